@@ -1,0 +1,140 @@
+#include "platform/events/EventDispatcher.h"
+
+#include <algorithm>
+
+namespace platform {
+
+EventDispatcher::EventDispatcher(QObject *parent) : QObject(parent) {}
+
+EventDispatcher::~EventDispatcher()
+{
+    removeAllEventListeners();
+}
+
+quint64 EventDispatcher::add(const QString &type, QObject *owner, const QByteArray &key, Handler handler,
+                             int priority)
+{
+    if (!owner || !handler)
+        return 0;
+    if (!key.isEmpty()) {
+        for (const auto &r : m_listeners) {
+            if (!r->removed && r->type == type && r->owner == owner && r->key == key)
+                return r->id;
+        }
+    }
+    auto reg = std::make_shared<Registration>(
+        Registration{m_nextId++, type, owner, key, priority, std::move(handler)});
+    // Insert after every registration of the same or a higher priority.
+    auto pos = std::find_if(m_listeners.begin(), m_listeners.end(),
+                            [priority](const auto &r) { return r->priority < priority; });
+    m_listeners.insert(pos, reg);
+    watchOwner(owner);
+    return reg->id;
+}
+
+quint64 EventDispatcher::addEventListener(const QString &type, QObject *owner, Handler handler, int priority)
+{
+    return add(type, owner, {}, std::move(handler), priority);
+}
+
+void EventDispatcher::watchOwner(QObject *owner)
+{
+    if (owner == this || m_ownerWatches.contains(owner))
+        return;
+    m_ownerWatches.insert(owner, connect(owner, &QObject::destroyed, this,
+                                         [this, owner] { removeEventListenersOf(owner); }));
+}
+
+void EventDispatcher::dropRegistration(std::vector<std::shared_ptr<Registration>>::iterator it)
+{
+    (*it)->removed = true;
+    (*it)->handler = nullptr;
+    m_listeners.erase(it);
+}
+
+void EventDispatcher::remove(const QString &type, QObject *owner, const QByteArray &key)
+{
+    auto it = std::find_if(m_listeners.begin(), m_listeners.end(), [&](const auto &r) {
+        return r->type == type && r->owner == owner && r->key == key;
+    });
+    if (it != m_listeners.end())
+        dropRegistration(it);
+}
+
+void EventDispatcher::removeEventListener(quint64 handle)
+{
+    auto it = std::find_if(m_listeners.begin(), m_listeners.end(),
+                           [handle](const auto &r) { return r->id == handle; });
+    if (it != m_listeners.end())
+        dropRegistration(it);
+}
+
+void EventDispatcher::removeEventListenersOf(QObject *owner)
+{
+    for (auto it = m_listeners.begin(); it != m_listeners.end();) {
+        // A destroyed owner has already cleared its QPointer, so match on the
+        // raw address through the watch table as well.
+        if ((*it)->owner == owner || (*it)->owner.isNull()) {
+            (*it)->removed = true;
+            (*it)->handler = nullptr;
+            it = m_listeners.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    if (auto c = m_ownerWatches.take(owner))
+        disconnect(c);
+}
+
+void EventDispatcher::removeAllEventListeners()
+{
+    for (auto &r : m_listeners) {
+        r->removed = true;
+        r->handler = nullptr;
+    }
+    m_listeners.clear();
+    for (const auto &c : std::as_const(m_ownerWatches))
+        disconnect(c);
+    m_ownerWatches.clear();
+}
+
+bool EventDispatcher::hasEventListener(const QString &type) const
+{
+    return std::any_of(m_listeners.begin(), m_listeners.end(),
+                       [&](const auto &r) { return r->type == type && !r->owner.isNull(); });
+}
+
+void EventDispatcher::callListeners(Event &event)
+{
+    std::vector<std::shared_ptr<Registration>> snapshot;
+    for (const auto &r : m_listeners) {
+        if (r->type == event.type())
+            snapshot.push_back(r);
+    }
+    for (const auto &r : snapshot) {
+        if (r->removed || r->owner.isNull())
+            continue;
+        Handler handler = r->handler; // the listener may remove itself while it runs
+        handler(event);
+        if (event.m_immediateStopped)
+            break;
+    }
+}
+
+bool EventDispatcher::dispatchEvent(Event &event)
+{
+    if (!event.m_target)
+        event.m_target = this;
+    QPointer<EventDispatcher> node(this);
+    while (node) {
+        event.m_currentTarget = node;
+        node->callListeners(event);
+        if (event.m_propagationStopped || !event.m_bubbles || !node)
+            break;
+        node = node->bubbleParent();
+    }
+    event.m_currentTarget = nullptr;
+    return !event.m_defaultPrevented;
+}
+
+} // namespace platform
