@@ -1,0 +1,254 @@
+#include "platform/webview/WebEngineView.h"
+
+#include "platform/host/Host.h"
+#include "platform/webview/WebViewEvent.h"
+
+#include <QApplication>
+#include <QColor>
+#include <QFile>
+#include <QPainter>
+#include <QPointer>
+#include <QSet>
+#include <QWebChannel>
+#include <QWebEngineLoadingInfo>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
+#include <QWebEngineSettings>
+#include <QWebEngineView>
+
+namespace platform {
+
+namespace {
+
+const QString CHANNEL_OBJECT = QStringLiteral("nativeChannel");
+const QString JAVASCRIPT_SCHEME = QStringLiteral("javascript:");
+
+// The page's end of the script-message channel: texts posted before the
+// channel is connected are queued and sent once it is.
+const char *const CHANNEL_BOOTSTRAP = R"JS(
+(function () {
+    var queue = [];
+    var port = null;
+    window.nativeChannel = {
+        postMessage: function (text) {
+            text = String(text);
+            if (port) port.postMessage(text); else queue.push(text);
+        }
+    };
+    new QWebChannel(qt.webChannelTransport, function (channel) {
+        port = channel.objects.nativeChannel;
+        queue.forEach(function (t) { port.postMessage(t); });
+        queue = [];
+    });
+})();
+)JS";
+
+class ChannelObject : public QObject {
+    Q_OBJECT
+public:
+    std::function<void(const QString &)> onMessage;
+
+public slots:
+    void postMessage(const QString &text)
+    {
+        if (onMessage)
+            onMessage(text);
+    }
+};
+
+class Page : public QWebEnginePage {
+public:
+    using QWebEnginePage::QWebEnginePage;
+    std::function<bool(const QUrl &)> onMainFrameNavigation;
+
+protected:
+    bool acceptNavigationRequest(const QUrl &url, NavigationType, bool isMainFrame) override
+    {
+        return !isMainFrame || !onMainFrameNavigation || onMainFrameNavigation(url);
+    }
+};
+
+QWebEngineProfile *sharedProfile()
+{
+    static QPointer<QWebEngineProfile> profile;
+    if (!profile)
+        profile = new QWebEngineProfile(qApp);
+    return profile;
+}
+
+QString channelScriptSource()
+{
+    QFile f(QStringLiteral(":/qtwebchannel/qwebchannel.js"));
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(f.readAll()) + QString::fromUtf8(CHANNEL_BOOTSTRAP);
+}
+
+QString addressText(const QUrl &url)
+{
+    return url.isEmpty() ? QString("") : url.toString(QUrl::FullyEncoded);
+}
+
+} // namespace
+
+struct WebEngineView::Private {
+    QPointer<QWebEngineView> view;
+    Page *page = nullptr;
+    QPointer<ChannelObject> channelObject;
+    // Navigations a listener cancelled; the engine reports each as a failed
+    // load, which is not an error of the page.
+    QSet<QUrl> cancelled;
+};
+
+WebEngineView::WebEngineView(WebViewKind kind, const QRect &rect, const QVariantMap &options)
+    : WebView(kind), d(std::make_unique<Private>())
+{
+    Host *host = Host::current();
+    d->view = new QWebEngineView(host ? host->nativeParent() : nullptr);
+    d->page = new Page(sharedProfile(), d->view);
+    d->view->setPage(d->page);
+
+    QWebEngineSettings *s = d->page->settings();
+    s->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, true);
+    s->setAttribute(QWebEngineSettings::PlaybackRequiresUserGesture,
+                    options.value(QStringLiteral("mediaPlaybackRequiresUserAction"), false).toBool());
+    if (kind == WebViewKind::Native) {
+        s->setAttribute(QWebEngineSettings::ShowScrollBars,
+                        options.value(QStringLiteral("allowScrolling"), true).toBool());
+        if (options.value(QStringLiteral("backgroundEnabled"), false).toBool())
+            d->page->setBackgroundColor(QColor::fromRgb(QRgb(options.value(QStringLiteral("backgroundColour"), 0).toUInt())));
+
+        auto *channelObject = new ChannelObject;
+        channelObject->setParent(d->page);
+        d->channelObject = channelObject;
+        channelObject->onMessage = [this](const QString &text) {
+            WebViewEvent e(SCRIPT_MESSAGE, location(), text);
+            dispatchEvent(e);
+        };
+        auto *channel = new QWebChannel(d->page);
+        channel->registerObject(CHANNEL_OBJECT, channelObject);
+        d->page->setWebChannel(channel, QWebEngineScript::MainWorld);
+
+        QWebEngineScript script;
+        script.setName(QStringLiteral("nativeChannel"));
+        script.setSourceCode(channelScriptSource());
+        script.setInjectionPoint(QWebEngineScript::DocumentCreation);
+        script.setWorldId(QWebEngineScript::MainWorld);
+        script.setRunsOnSubFrames(false);
+        d->page->scripts().insert(script);
+    }
+
+    d->page->onMainFrameNavigation = [this](const QUrl &url) {
+        QPointer<WebEngineView> self(this);
+        WebViewEvent e(LOCATION_CHANGING, addressText(url));
+        dispatchEvent(e);
+        if (!self)
+            return false;
+        if (e.isDefaultPrevented()) {
+            d->cancelled.insert(url);
+            return false;
+        }
+        return true;
+    };
+    connect(d->page, &QWebEnginePage::urlChanged, this, [this](const QUrl &url) {
+        WebViewEvent e(LOCATION_CHANGE, addressText(url));
+        dispatchEvent(e);
+    });
+    connect(d->page, &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo &info) {
+        if (info.status() == QWebEngineLoadingInfo::LoadSucceededStatus) {
+            WebViewEvent e(COMPLETE, addressText(info.url()));
+            dispatchEvent(e);
+        } else if (info.status() == QWebEngineLoadingInfo::LoadFailedStatus) {
+            if (d->cancelled.remove(info.url()))
+                return;
+            WebViewEvent e(ERROR, addressText(info.url()), info.errorString(), info.errorCode());
+            dispatchEvent(e);
+        }
+    });
+
+    d->view->setGeometry(rect);
+    d->view->show();
+}
+
+WebEngineView::~WebEngineView()
+{
+    dispose();
+}
+
+QRect WebEngineView::viewPort() const
+{
+    return d->view ? d->view->geometry() : QRect();
+}
+
+void WebEngineView::setViewPort(const QRect &rect)
+{
+    if (d->view)
+        d->view->setGeometry(rect);
+}
+
+void WebEngineView::loadUrl(const QString &url)
+{
+    if (!d->view)
+        return;
+    // The script of a "javascript:" address runs as written: the shell
+    // writes it unencoded, so decoding it would alter its data.
+    if (url.startsWith(JAVASCRIPT_SCHEME, Qt::CaseInsensitive)) {
+        evaluateJavaScript(url.mid(JAVASCRIPT_SCHEME.size()), {});
+        return;
+    }
+    d->page->load(QUrl(url));
+}
+
+void WebEngineView::loadString(const QString &text, const QString &mimeType)
+{
+    if (d->view)
+        d->page->setContent(text.toUtf8(), mimeType + QStringLiteral(";charset=UTF-8"));
+}
+
+void WebEngineView::evaluateJavaScript(const QString &script, ResultCallback result)
+{
+    if (!d->view) {
+        if (result)
+            result(QJsonValue());
+        return;
+    }
+    d->page->runJavaScript(script, QWebEngineScript::MainWorld, [result](const QVariant &value) {
+        if (result)
+            result(QJsonValue::fromVariant(value));
+    });
+}
+
+void WebEngineView::drawViewPortToImage(QImage &image)
+{
+    if (!d->view || image.isNull())
+        return;
+    const QImage shot = d->view->grab().toImage();
+    QPainter painter(&image);
+    painter.drawImage(image.rect(), shot);
+}
+
+QString WebEngineView::location() const
+{
+    return d->view ? addressText(d->page->url()) : QString();
+}
+
+void WebEngineView::dispose()
+{
+    if (!d->view)
+        return;
+    d->page->onMainFrameNavigation = nullptr;
+    if (d->channelObject)
+        d->channelObject->onMessage = nullptr;
+    disconnect(d->page, nullptr, this, nullptr);
+    d->view->hide();
+    // Later, since a dispose may come from inside one of the view's events.
+    d->view->deleteLater();
+    d->view = nullptr;
+    d->page = nullptr;
+}
+
+} // namespace platform
+
+#include "WebEngineView.moc"

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "platform/webview/WebView.h"
+
+#include <memory>
+
+namespace platform {
+
+// The Qt WebEngine backend for both kinds. The view is a widget of the
+// current Host's native parent, in an off-the-record profile of the process.
+// Pages from file:// may reach remote (loopback) addresses. The native kind
+// offers the page `window.nativeChannel.postMessage(text)` from document
+// creation on; its texts arrive as "scriptMessage" events.
+class WebEngineView : public WebView {
+    Q_OBJECT
+public:
+    WebEngineView(WebViewKind kind, const QRect &rect, const QVariantMap &options);
+    ~WebEngineView() override;
+
+    QRect viewPort() const override;
+    void setViewPort(const QRect &rect) override;
+    void loadUrl(const QString &url) override;
+    void loadString(const QString &text, const QString &mimeType) override;
+    void evaluateJavaScript(const QString &script, ResultCallback result) override;
+    void drawViewPortToImage(QImage &image) override;
+    QString location() const override;
+    void dispose() override;
+
+private:
+    struct Private;
+    std::unique_ptr<Private> d;
+};
+
+} // namespace platform

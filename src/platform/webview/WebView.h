@@ -1,0 +1,67 @@
+#pragma once
+
+#include "platform/events/EventDispatcher.h"
+
+#include <QImage>
+#include <QJsonValue>
+#include <QRect>
+#include <QString>
+#include <QVariantMap>
+
+#include <functional>
+
+namespace platform {
+
+// The two kinds of web view the shell can host: the native component, which
+// offers a script-message channel, and the simpler built-in view, which the
+// page reaches only through navigations.
+enum class WebViewKind { Native, Builtin };
+
+// A platform web view: a native widget placed by a rectangle in root-surface
+// coordinates over everything the display tree paints. Events (WebViewEvent):
+// "locationChanging" (cancelable, before every navigation), "locationChange",
+// "complete", "error", and for the native kind "scriptMessage" with the text
+// the page posted. A cancelled navigation is not reported as an error.
+class WebView : public EventDispatcher {
+    Q_OBJECT
+public:
+    static inline const QString LOCATION_CHANGING = QStringLiteral("locationChanging");
+    static inline const QString LOCATION_CHANGE = QStringLiteral("locationChange");
+    static inline const QString COMPLETE = QStringLiteral("complete");
+    static inline const QString ERROR = QStringLiteral("error");
+    static inline const QString SCRIPT_MESSAGE = QStringLiteral("scriptMessage");
+
+    // Receives a script's result as a JSON value (null for undefined or
+    // when the script failed).
+    using ResultCallback = std::function<void(const QJsonValue &result)>;
+
+    ~WebView() override;
+
+    WebViewKind kind() const { return m_kind; }
+
+    virtual QRect viewPort() const = 0;
+    virtual void setViewPort(const QRect &rect) = 0;
+
+    // Loads an address; a "javascript:" address evaluates its script in the
+    // page instead.
+    virtual void loadUrl(const QString &url) = 0;
+    // Shows `text` as a page of the given type.
+    virtual void loadString(const QString &text, const QString &mimeType = QStringLiteral("text/html")) = 0;
+    virtual void evaluateJavaScript(const QString &script, ResultCallback result = {}) = 0;
+
+    // Draws what the view shows into `image`, scaled to fill it.
+    virtual void drawViewPortToImage(QImage &image) = 0;
+    // The current address; empty before the first load.
+    virtual QString location() const = 0;
+
+    // Removes the view from the screen and frees it; no event follows.
+    virtual void dispose() = 0;
+
+protected:
+    explicit WebView(WebViewKind kind, QObject *parent = nullptr);
+
+private:
+    WebViewKind m_kind;
+};
+
+} // namespace platform

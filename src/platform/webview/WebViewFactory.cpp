@@ -1,0 +1,33 @@
+#include "platform/webview/WebViewFactory.h"
+
+#include "platform/webview/WebEngineView.h"
+
+namespace platform {
+
+namespace {
+WebViewFactory::Backend &backend()
+{
+    static WebViewFactory::Backend b;
+    return b;
+}
+} // namespace
+
+bool WebViewFactory::isSupported(WebViewKind)
+{
+    // Qt WebEngine serves both kinds wherever the shell runs.
+    return true;
+}
+
+std::unique_ptr<WebView> WebViewFactory::create(WebViewKind kind, const QRect &rect, const QVariantMap &options)
+{
+    if (backend())
+        return backend()(kind, rect, options);
+    return std::make_unique<WebEngineView>(kind, rect, options);
+}
+
+void WebViewFactory::setBackend(Backend b)
+{
+    backend() = std::move(b);
+}
+
+} // namespace platform

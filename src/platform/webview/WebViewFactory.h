@@ -1,0 +1,30 @@
+#pragma once
+
+#include "platform/webview/WebView.h"
+
+#include <QRect>
+#include <QVariantMap>
+
+#include <functional>
+#include <memory>
+
+namespace platform {
+
+// Makes platform web views. The default backend is Qt WebEngine for both
+// kinds, parented to the current Host's native parent; tests install a
+// backend of their own.
+class WebViewFactory {
+public:
+    using Backend = std::function<std::unique_ptr<WebView>(WebViewKind, const QRect &, const QVariantMap &)>;
+
+    // Whether the kind can be made on this device.
+    static bool isSupported(WebViewKind kind);
+    // A new view at `rect` (root-surface coordinates). `options` are the
+    // host's creation options by name; a backend uses those it understands.
+    static std::unique_ptr<WebView> create(WebViewKind kind, const QRect &rect, const QVariantMap &options = {});
+
+    // Replaces the backend; an empty function restores the default.
+    static void setBackend(Backend backend);
+};
+
+} // namespace platform
