@@ -1,0 +1,3 @@
+#include "wv/IWv.h"
+
+IWv::~IWv() = default;

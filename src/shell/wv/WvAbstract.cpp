@@ -1,0 +1,262 @@
+#include "wv/WvAbstract.h"
+
+#include "wv/WvAbstractBridge.h"
+#include "wv/WvBackground.h"
+#include "wv/WvBuiltin.h"
+#include "wv/WvEvent.h"
+#include "wv/WvNative.h"
+#include "wv/WvStill.h"
+
+#include "platform/Log.h"
+#include "platform/webview/WebView.h"
+#include "platform/webview/WebViewEvent.h"
+#include "platform/webview/WebViewFactory.h"
+
+#include <cmath>
+
+namespace {
+const QColor GREEN(0x00, 0xFF, 0x00);
+const QRgb NO_VIEW_GREY = 0xFFCCCCCC;
+
+QRect toPixels(const QRectF &r)
+{
+    return QRect(int(std::lround(r.x())), int(std::lround(r.y())), int(std::lround(r.width())),
+                 int(std::lround(r.height())));
+}
+
+WvBackground *makeBackground(const WvAbstract::Bounds &bounds)
+{
+    QColor invisible = GREEN;
+    invisible.setAlphaF(0);
+    if (const auto *rect = std::get_if<QRectF>(&bounds))
+        return new WvBackground(*rect, invisible);
+    if (const auto *size = std::get_if<QSizeF>(&bounds))
+        return new WvBackground(QRectF(QPointF(0, 0), *size), invisible);
+    return new WvBackground(QRectF(0, 0, 100, 100), GREEN);
+}
+
+const QStringList FORWARDED = {WvEvent::LOCATION_CHANGING, WvEvent::LOCATION_CHANGE, WvEvent::COMPLETE,
+                               WvEvent::ERROR};
+} // namespace
+
+std::unique_ptr<WvAbstract> WvAbstract::factory(const Bounds &bounds)
+{
+    if (platform::WebViewFactory::isSupported(platform::WebViewKind::Native))
+        return std::make_unique<WvNative>(bounds);
+    return std::make_unique<WvBuiltin>(bounds);
+}
+
+WvAbstract::WvAbstract(const Bounds &bounds, QObject *parent)
+    : DisplayContainer(parent), _bk(makeBackground(bounds))
+{
+    addChild(_bk);
+}
+
+WvAbstract::~WvAbstract()
+{
+    if (m_view) {
+        m_view->removeEventListenersOf(this);
+        m_view->dispose();
+    }
+}
+
+void WvAbstract::create(const std::optional<WvOptions> &opt)
+{
+    dispose(false);
+    if (_freeze) {
+        delete removeChild(_freeze);
+        _freeze = nullptr;
+    }
+    DisplayContainer::setVisible(true);
+    const QRect rect = viewPort();
+    m_view = createView(rect, opt.value_or(WvOptions()));
+    bridge();
+    _bridge->init();
+    for (const QString &type : FORWARDED)
+        m_view->addEventListener(type, this, [this](platform::Event &e) {
+            if (auto *ve = dynamic_cast<platform::WebViewEvent *>(&e))
+                forward(*ve);
+        });
+}
+
+void WvAbstract::dispose(bool full)
+{
+    if (_bridge)
+        _bridge->dispose(full);
+    if (m_view) {
+        m_view->removeEventListenersOf(this);
+        m_view->dispose();
+        m_view.reset();
+    }
+}
+
+void WvAbstract::loadUrl(const QString &url)
+{
+    if (m_view)
+        m_view->loadUrl(url);
+}
+
+void WvAbstract::loadString(const QString &text)
+{
+    if (m_view)
+        m_view->loadString(text, QStringLiteral("text/html"));
+}
+
+void WvAbstract::setX(qreal x)
+{
+    DisplayContainer::setX(x);
+    applyIfLive();
+}
+
+void WvAbstract::setY(qreal y)
+{
+    DisplayContainer::setY(y);
+    applyIfLive();
+}
+
+qreal WvAbstract::width() const
+{
+    return _bk->boundsInParent().width();
+}
+
+void WvAbstract::setWidth(qreal w)
+{
+    if (_bk->rect().width() != 0)
+        _bk->setScaleX(w / _bk->rect().width());
+    applyIfLive();
+}
+
+qreal WvAbstract::height() const
+{
+    return _bk->boundsInParent().height();
+}
+
+void WvAbstract::setHeight(qreal h)
+{
+    if (_bk->rect().height() != 0)
+        _bk->setScaleY(h / _bk->rect().height());
+    applyIfLive();
+}
+
+qreal WvAbstract::scaleX() const
+{
+    return _bk->scaleX();
+}
+
+void WvAbstract::setScaleX(qreal s)
+{
+    _bk->setScaleX(s);
+    applyIfLive();
+}
+
+qreal WvAbstract::scaleY() const
+{
+    return _bk->scaleY();
+}
+
+void WvAbstract::setScaleY(qreal s)
+{
+    _bk->setScaleY(s);
+    applyIfLive();
+}
+
+IWvBridge *WvAbstract::bridge()
+{
+    if (!_bridge)
+        _bridge = createBridge();
+    return _bridge.get();
+}
+
+void WvAbstract::setFreeze(bool frozen)
+{
+    if (frozen) {
+        if (!_freeze) {
+            _freeze = new WvStill(getBitmapData(), localBounds());
+            addChild(_freeze);
+        }
+        applyViewPort(hiddenViewPort());
+        return;
+    }
+    if (isVisible())
+        applyViewPort(viewPort());
+    if (_freeze) {
+        delete removeChild(_freeze);
+        _freeze = nullptr;
+    }
+}
+
+void WvAbstract::setVisible(bool visible)
+{
+    DisplayContainer::setVisible(visible);
+    if (!visible)
+        applyViewPort(hiddenViewPort());
+    else if (!_freeze)
+        applyViewPort(viewPort());
+}
+
+QImage WvAbstract::getBitmapData()
+{
+    if (!m_view) {
+        QImage grey(QSize(int(std::lround(width())), int(std::lround(height()))).expandedTo(QSize(1, 1)),
+                    QImage::Format_ARGB32);
+        grey.fill(QColor::fromRgba(NO_VIEW_GREY));
+        return grey;
+    }
+    const QRect rect = viewPort();
+    QImage picture(rect.size().expandedTo(QSize(1, 1)), QImage::Format_ARGB32);
+    picture.fill(Qt::white);
+    m_view->drawViewPortToImage(picture);
+    return picture;
+}
+
+QString WvAbstract::location() const
+{
+    return m_view ? m_view->location() : QString();
+}
+
+QRect WvAbstract::viewPort() const
+{
+    return toPixels(concatenatedTransform().mapRect(localBounds()));
+}
+
+QRectF WvAbstract::localBounds() const
+{
+    QRectF bounds = _bk->boundsInParent();
+    if (_freeze)
+        bounds |= _freeze->localTransform().mapRect(_freeze->rect());
+    return bounds;
+}
+
+QRect WvAbstract::hiddenViewPort() const
+{
+    QRect rect = viewPort();
+    rect.moveTopLeft(QPoint(OFF_SCREEN, OFF_SCREEN));
+    return rect;
+}
+
+void WvAbstract::applyViewPort(const QRect &rect)
+{
+    if (m_view)
+        m_view->setViewPort(rect);
+}
+
+void WvAbstract::applyIfLive()
+{
+    if (!_freeze && isVisible())
+        applyViewPort(viewPort());
+}
+
+void WvAbstract::forward(platform::WebViewEvent &e)
+{
+    WvEvent event(e);
+    platform::Log::line(QStringLiteral("WvEvent %1 %2 %3").arg(event.type()).arg(event.code()).arg(event.data()));
+    dispatchEvent(event);
+    // Listeners that cancel through the plain Event interface reach only
+    // the forwarded event; carry their decision to the view's event.
+    if (event.isDefaultPrevented())
+        e.preventDefault();
+    if (event.isImmediatePropagationStopped())
+        e.stopImmediatePropagation();
+    else if (event.isPropagationStopped())
+        e.stopPropagation();
+}

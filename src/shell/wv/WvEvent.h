@@ -1,0 +1,38 @@
+#pragma once
+
+#include "platform/events/Event.h"
+
+#include <QString>
+
+namespace platform {
+class WebViewEvent;
+}
+
+// A web view event forwarded by a host, with the view's event inside (valid
+// while it is dispatched). Cancelling this event cancels the view's event
+// too: a cancelled "locationChanging" stops the navigation.
+class WvEvent : public platform::Event {
+public:
+    static inline const QString LOCATION_CHANGING = QStringLiteral("locationChanging");
+    static inline const QString LOCATION_CHANGE = QStringLiteral("locationChange");
+    static inline const QString COMPLETE = QStringLiteral("complete");
+    static inline const QString ERROR = QStringLiteral("error");
+
+    explicit WvEvent(platform::WebViewEvent &source);
+
+    // The view event's code or error number, else -1.
+    int code() const { return m_code; }
+    // The view event's data text, else its location, else "".
+    const QString &data() const { return m_data; }
+    platform::WebViewEvent &source() const { return m_source; }
+
+    // Cancelling acts on the view's event first, then on this one.
+    void preventDefault();
+    void stopPropagation();
+    void stopImmediatePropagation();
+
+private:
+    platform::WebViewEvent &m_source;
+    int m_code;
+    QString m_data;
+};
