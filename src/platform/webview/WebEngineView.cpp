@@ -97,8 +97,8 @@ struct WebEngineView::Private {
     QPointer<QWebEngineView> view;
     Page *page = nullptr;
     QPointer<ChannelObject> channelObject;
-    // Navigations a listener cancelled; the engine reports each as a failed
-    // load, which is not an error of the page.
+    // Navigations a listener cancelled and the engine has not ended yet;
+    // their end is not an error of the page.
     QSet<QUrl> cancelled;
 };
 
@@ -156,15 +156,27 @@ WebEngineView::WebEngineView(WebViewKind kind, const QRect &rect, const QVariant
         WebViewEvent e(LOCATION_CHANGE, addressText(url));
         dispatchEvent(e);
     });
+    // The engine ends a cancelled navigation as a stopped load (error -3,
+    // with loadFinished(false)); it is neither a completion nor an error.
     connect(d->page, &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo &info) {
-        if (info.status() == QWebEngineLoadingInfo::LoadSucceededStatus) {
+        switch (info.status()) {
+        case QWebEngineLoadingInfo::LoadSucceededStatus: {
             WebViewEvent e(COMPLETE, addressText(info.url()));
             dispatchEvent(e);
-        } else if (info.status() == QWebEngineLoadingInfo::LoadFailedStatus) {
+            break;
+        }
+        case QWebEngineLoadingInfo::LoadFailedStatus: {
             if (d->cancelled.remove(info.url()))
-                return;
+                break;
             WebViewEvent e(ERROR, addressText(info.url()), info.errorString(), info.errorCode());
             dispatchEvent(e);
+            break;
+        }
+        case QWebEngineLoadingInfo::LoadStoppedStatus:
+            d->cancelled.remove(info.url());
+            break;
+        case QWebEngineLoadingInfo::LoadStartedStatus:
+            break;
         }
     });
 
