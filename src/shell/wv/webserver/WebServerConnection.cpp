@@ -68,10 +68,6 @@ WebServerConnection::WebServerConnection(QTcpSocket *socket, const WebServer::Li
     });
     connect(m_socket, &QTcpSocket::readyRead, this, &WebServerConnection::onReadyRead);
     connect(m_socket, &QTcpSocket::disconnected, this, &WebServerConnection::onDisconnected);
-
-    // Bytes may have arrived before the signals were connected.
-    if (m_socket->bytesAvailable() > 0)
-        onReadyRead();
 }
 
 void WebServerConnection::onReadyRead()
