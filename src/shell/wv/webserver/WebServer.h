@@ -14,8 +14,10 @@ class WebServerConnection;
 // "/" + bridge id + "/" + service; the handler replies through the event.
 //
 // Handlers are the listeners of this dispatcher, registered under their
-// service key (addEventListener / removeEventListener; a handler registered
-// twice under one key is kept once, and goes away with its owner).
+// service key, e.g.
+//   server.addEventListener(WebServerEvent::serviceKey(id, name), this, &Bridge::onRequest);
+// A handler registered twice under one key is kept once, and goes away with
+// its owner. A key without handler gets the not-found reply.
 class WebServer : public platform::EventDispatcher {
     Q_OBJECT
 public:

@@ -419,6 +419,15 @@ TEST_F(WebServerTest, SearchesUpwardPastPortsInUse)
     EXPECT_EQ(exchange(moved.port(), {"GET /X/y HTTP/1.1\r\n\r\n"}), kNotFound);
 }
 
+TEST_F(WebServerTest, StopsAtTheLastPort)
+{
+    QTcpServer holder;
+    holder.listen(QHostAddress::LocalHost, 65535); // when this fails someone else holds it
+    WebServer none(65535, testLimits());
+    EXPECT_EQ(none.status(), 0);
+    EXPECT_EQ(none.port(), 65535);
+}
+
 TEST_F(WebServerTest, ActivationKeepsALiveListenerAndReplacesADeadOne)
 {
     serveEcho();
