@@ -1,0 +1,132 @@
+#include "wv/webserver/WebServer.h"
+
+#include "Int21h.h"
+#include "wv/webserver/WebServerConnection.h"
+#include "wv/webserver/WebServerEvent.h"
+
+#include "platform/Log.h"
+
+#include <QCoreApplication>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+namespace {
+constexpr int kLastPort = 65535;
+}
+
+WebServer &WebServer::that()
+{
+    // Parented to the application, so that it closes before the event
+    // system goes away.
+    static QPointer<WebServer> server;
+    if (!server)
+        server = new WebServer(DEFAULT_PORT, QCoreApplication::instance());
+    return *server;
+}
+
+WebServer::WebServer(int startPort, QObject *parent)
+    : WebServer(startPort, Limits(), parent)
+{
+}
+
+WebServer::WebServer(int startPort, const Limits &limits, QObject *parent)
+    : EventDispatcher(parent)
+    , m_port(startPort)
+    , m_uid(Int21h::NewGuid())
+    , m_limits(limits)
+{
+    open();
+}
+
+WebServer::~WebServer() = default;
+
+void WebServer::open()
+{
+    if (m_status == 1 && listenerAlive())
+        return;
+    m_status = 0;
+    delete m_listener;
+
+    for (;;) {
+        auto *listener = new QTcpServer(this);
+        if (listener->listen(QHostAddress::LocalHost, quint16(m_port))) {
+            m_listener = listener;
+            connect(listener, &QTcpServer::newConnection, this, &WebServer::acceptConnections);
+            platform::Log::line(QStringLiteral("Listening on port ") + QString::number(m_port));
+            m_status = 1;
+            return;
+        }
+        platform::Log::line(QStringLiteral("WebServer: port %1: %2").arg(m_port).arg(listener->errorString()));
+        delete listener;
+        if (m_port >= kLastPort) {
+            platform::Log::line(QStringLiteral("WebServer: no port left to listen on"));
+            return;
+        }
+        ++m_port;
+    }
+}
+
+bool WebServer::listenerAlive()
+{
+    // While the listener holds the port no second socket can bind it.
+    QTcpServer probe;
+    if (probe.listen(QHostAddress::LocalHost, quint16(m_port))) {
+        probe.close();
+        return false;
+    }
+    // The port may be held by someone else while ours was closed.
+    if (!m_listener || !m_listener->isListening())
+        return false;
+    platform::Log::line(QStringLiteral(">>>>> ") + m_uid + QLatin1Char(' ') + QString::number(m_status)
+                        + QLatin1Char(' ') + probe.errorString());
+    return true;
+}
+
+void WebServer::acceptConnections()
+{
+    while (QTcpSocket *socket = m_listener->nextPendingConnection()) {
+        new WebServerConnection(
+            socket, m_limits,
+            [this](WebServerConnection &connection, const QString &text) { handleRequest(connection, text); },
+            this);
+    }
+}
+
+void WebServer::handleRequest(WebServerConnection &connection, const QString &text)
+{
+    // Path: from the fifth character to the one before "HTTP/"; a text
+    // without "HTTP/" gives its first four characters (the ends swap).
+    qsizetype from = qMin<qsizetype>(4, text.size());
+    qsizetype to = qBound<qsizetype>(0, text.indexOf(QLatin1String("HTTP/")) - 1, text.size());
+    if (from > to)
+        std::swap(from, to);
+    const QString path = Int21h::trim(text.mid(from, to - from));
+
+    qsizetype bodyAt = text.indexOf(QLatin1String("\r\n\r\n"));
+    if (bodyAt < 0)
+        bodyAt = text.indexOf(QLatin1String("\n\n"));
+    const QString body = Int21h::trim(bodyAt < 0 ? text : text.mid(bodyAt));
+    const QJsonValue request = Int21h::jsonDecode(body);
+
+    const QStringList pieces = Int21h::strTokens(path, QStringLiteral("/"));
+    if (pieces.size() < 2 || !hasEventListener(WebServerEvent::serviceKey(pieces[0], pieces[1]))) {
+        connection.sendNotFound();
+        return;
+    }
+
+    QPointer<WebServerConnection> target(&connection);
+    WebServerEvent event(pieces[0], pieces[1], pieces.value(2), request,
+                         [target](bool success, const QJsonValue &response) {
+                             if (!target)
+                                 return; // the client has gone
+                             if (success)
+                                 target->sendSuccess(response);
+                             else
+                                 target->sendFailure();
+                         });
+    try {
+        dispatchEvent(event);
+    } catch (...) {
+        event.SendResponseError();
+    }
+}

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "platform/events/EventDispatcher.h"
+
+#include <QPointer>
+#include <QString>
+
+class QTcpServer;
+class WebServerConnection;
+
+// The local service server: one HTTP listener on 127.0.0.1 for the pages of
+// the app. A request for /<bridge id>/<service>/<action> goes, as a
+// WebServerEvent, to the handler registered under the service key
+// "/" + bridge id + "/" + service; the handler replies through the event.
+//
+// Handlers are the listeners of this dispatcher, registered under their
+// service key, e.g.
+//   server.addEventListener(WebServerEvent::serviceKey(id, name), this, &Bridge::onRequest);
+// A handler registered twice under one key is kept once, and goes away with
+// its owner. A key without handler gets the not-found reply.
+class WebServer : public platform::EventDispatcher {
+    Q_OBJECT
+public:
+    static constexpr int DEFAULT_PORT = 9889;
+
+    // Bounds on one connection.
+    struct Limits {
+        // A request without an ended header block is taken as it stands
+        // once nothing more has arrived for this long.
+        int idleMs = 1000;
+        // A request not complete this long after its first byte fails.
+        int requestMs = 30000;
+        // A handler that has not replied this long after the request was
+        // delivered gets the failure reply sent for it.
+        int replyMs = 120000;
+        // A larger request fails at once.
+        qint64 maxRequestBytes = 16 * 1024 * 1024;
+    };
+
+    // The one server of the process; the first call creates it and opens it,
+    // so that port() is known when the call returns.
+    static WebServer &that();
+
+    // A server of its own that searches from `startPort` upward; it opens at
+    // once. Tests use it to stay off the default port.
+    explicit WebServer(int startPort = DEFAULT_PORT, QObject *parent = nullptr);
+    WebServer(int startPort, const Limits &limits, QObject *parent = nullptr);
+    ~WebServer() override;
+
+    // The port bound to, or about to be tried. Never lowered.
+    int port() const { return m_port; }
+    // 1 while a listener is open, 0 otherwise.
+    int status() const { return m_status; }
+    const QString &uid() const { return m_uid; }
+    const Limits &limits() const { return m_limits; }
+
+    // Opens the listener when it is not open. Call it on every activation
+    // of the app: a live listener is kept, a dead one is replaced on the
+    // same port when that port can still be bound.
+    void open();
+
+private:
+    bool listenerAlive();
+    void acceptConnections();
+    void handleRequest(WebServerConnection &connection, const QString &text);
+
+    int m_port;
+    int m_status = 0;
+    QString m_uid;
+    Limits m_limits;
+    QPointer<QTcpServer> m_listener;
+};
