@@ -5,6 +5,8 @@
 #include "platform/app/Platform.h"
 #include "platform/display/Stage.h"
 
+#include <memory>
+
 namespace {
 const QString PORTRAIT = QStringLiteral("portrait");
 const QString LANDSCAPE = QStringLiteral("landscape");
@@ -12,8 +14,12 @@ const QString LANDSCAPE = QStringLiteral("landscape");
 
 Layout &Layout::that()
 {
-    static Layout layout(Common::stage());
-    return layout;
+    // One per root surface: a run has exactly one; a new surface given to
+    // Common::init (a fresh start in the same process) gets its own.
+    static std::unique_ptr<Layout> layout;
+    if (!layout || layout->m_stage != Common::stage())
+        layout = std::make_unique<Layout>(Common::stage());
+    return *layout;
 }
 
 Layout::Layout(platform::Stage *stage) : m_stage(stage)

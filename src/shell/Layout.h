@@ -22,7 +22,8 @@ public:
     static constexpr double PORTRAIT_SAFE_MARGIN = 180;
     static constexpr double LANDSCAPE_SAFE_MARGIN = 180;
 
-    // The singleton, on the root surface of Common::stage().
+    // The singleton, on the root surface of Common::stage(); created on
+    // first use.
     static Layout &that();
 
     explicit Layout(platform::Stage *stage);
