@@ -5,7 +5,6 @@
 #include "platform/app/Platform.h"
 #include "platform/display/Stage.h"
 
-#include <QtGlobal>
 
 #include <algorithm>
 #include <cmath>
@@ -109,10 +108,5 @@ double MobileDevice::screenInches()
         w = stage ? stage->fullScreenWidth() : 0;
         h = stage ? stage->fullScreenHeight() : 0;
     }
-    const double inches = std::hypot(w / d->screenDpi(), h / d->screenDpi());
-    // Pixel counts and densities are whole numbers; a diagonal within a
-    // rounding error of a whole hundredth is that hundredth (a 6.5 inch
-    // screen measured as 6.500000000000001 is still a phone).
-    const double hundredths = std::round(inches * 100);
-    return std::abs(inches * 100 - hundredths) < 1e-6 ? hundredths / 100 : inches;
+    return std::hypot(w / d->screenDpi(), h / d->screenDpi());
 }
