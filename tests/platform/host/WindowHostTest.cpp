@@ -95,3 +95,22 @@ TEST(WindowHost, ResizingTheWindowResizesTheStageAndTheNativeLayer)
     EXPECT_EQ(stage.fullScreenSize(), QSize(120, 90));
     EXPECT_EQ(host.nativeParent()->size(), QSize(120, 90));
 }
+
+TEST(WindowHost, PaintsTheStageOneToOne)
+{
+    Stage stage(QSize(40, 30));
+    WindowHost host(&stage);
+    auto *box = new DisplayContainer;
+    box->graphics().beginFill(0x00FF00);
+    box->graphics().drawRect(0, 0, 10, 10);
+    stage.addChild(box);
+    QImage painted = host.grab().toImage();
+    ASSERT_EQ(painted.size(), QSize(40, 30));
+    EXPECT_EQ(painted.pixel(5, 5), qRgb(0, 255, 0));
+    EXPECT_EQ(painted.pixel(20, 20), qRgb(0, 0, 0));
+
+    box->setPosition(20, 15);
+    painted = host.grab().toImage();
+    EXPECT_EQ(painted.pixel(25, 20), qRgb(0, 255, 0));
+    EXPECT_EQ(painted.pixel(5, 5), qRgb(0, 0, 0));
+}
