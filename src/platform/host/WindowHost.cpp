@@ -2,6 +2,7 @@
 
 #include "platform/display/Stage.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -27,6 +28,7 @@ WindowHost::WindowHost(Stage *stage, QWidget *parent)
 
     connect(stage, &Stage::changed, this, qOverload<>(&QWidget::update));
     connect(stage, &Stage::handCursorChanged, this, &WindowHost::updateCursor);
+    qApp->installEventFilter(this);
 }
 
 WindowHost::~WindowHost() = default;
@@ -91,22 +93,41 @@ void WindowHost::leaveEvent(QEvent *event)
     m_stage->pointerLeave();
 }
 
-void WindowHost::keyPressEvent(QKeyEvent *event)
+bool WindowHost::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
+        return false;
+    auto *key = static_cast<QKeyEvent *>(event);
+    auto *widget = qobject_cast<QWidget *>(watched);
+    if (!widget || stageKeyCode(key->key()) != Stage::BACK_KEY || (widget != this && !isAncestorOf(widget)))
+        return false;
+    return forwardKey(key);
+}
+
+bool WindowHost::forwardKey(QKeyEvent *event)
 {
     const int code = stageKeyCode(event->key());
     if (!code)
-        return QWidget::keyPressEvent(event);
+        return false;
     const QString text = event->text();
-    m_stage->keyDown(code, text.isEmpty() ? 0 : text.at(0).unicode());
+    const uint charCode = text.isEmpty() ? 0 : text.at(0).unicode();
+    if (event->type() == QEvent::KeyPress)
+        m_stage->keyDown(code, charCode);
+    else
+        m_stage->keyUp(code, charCode);
+    return true;
+}
+
+void WindowHost::keyPressEvent(QKeyEvent *event)
+{
+    if (!forwardKey(event))
+        QWidget::keyPressEvent(event);
 }
 
 void WindowHost::keyReleaseEvent(QKeyEvent *event)
 {
-    const int code = stageKeyCode(event->key());
-    if (!code)
-        return QWidget::keyReleaseEvent(event);
-    const QString text = event->text();
-    m_stage->keyUp(code, text.isEmpty() ? 0 : text.at(0).unicode());
+    if (!forwardKey(event))
+        QWidget::keyReleaseEvent(event);
 }
 
 void WindowHost::updateCursor(bool hand)

@@ -10,7 +10,9 @@ namespace platform {
 // device pixel, repaints it whenever it changes, feeds it mouse (and touch,
 // as the mouse) and keys, and shows the pointing hand the stage asks for.
 // Resizing the window resizes the stage. Escape and the platform's back
-// key both reach the stage as Stage::BACK_KEY; other keys keep Qt's codes.
+// key both reach the stage as Stage::BACK_KEY, even while a native
+// component has the focus (as the back key does on a phone); other keys
+// keep Qt's codes and reach the stage when the window itself has the focus.
 // Native components are children of a transparent layer over the painting;
 // pointer input that they do not take falls through to the stage.
 class WindowHost : public QWidget, public Host {
@@ -27,6 +29,7 @@ public:
     static int stageKeyCode(int qtKey);
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
@@ -38,6 +41,8 @@ protected:
 
 private:
     QPointF toStage(QPointF widgetPos) const;
+    // Passes a key on to the stage; false when it is not for the stage.
+    bool forwardKey(QKeyEvent *event);
     void updateCursor(bool hand);
 
     Stage *m_stage;

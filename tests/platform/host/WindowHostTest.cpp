@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
 
 #include <gtest/gtest.h>
@@ -55,6 +56,19 @@ TEST(WindowHost, EscapeAndBackBecomeTheBackKeyOtherKeysKeepQtCodes)
                                                   {KeyboardEvent::KEY_DOWN, int(Qt::Key_A)}};
     EXPECT_EQ(seen, expected);
     EXPECT_EQ(charCode, uint('a'));
+
+    // A focused native component does not swallow the back key, only the
+    // keys it takes.
+    seen.clear();
+    auto *native = new QLineEdit(host.nativeParent());
+    sendKey(native, QEvent::KeyPress, Qt::Key_Escape);
+    sendKey(native, QEvent::KeyPress, Qt::Key_B, QStringLiteral("b"));
+    EXPECT_EQ(seen, (QList<std::pair<QString, int>>{{KeyboardEvent::KEY_DOWN, Stage::BACK_KEY}}));
+    EXPECT_EQ(native->text(), QStringLiteral("b"));
+    // Keys elsewhere in the application are not the stage's.
+    QWidget elsewhere;
+    sendKey(&elsewhere, QEvent::KeyPress, Qt::Key_Escape);
+    EXPECT_EQ(seen.size(), 1);
 }
 
 TEST(WindowHost, MouseOnTheNativeLayerReachesTheStageAndSetsTheHandCursor)
