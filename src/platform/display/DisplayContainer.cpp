@@ -74,8 +74,77 @@ void DisplayContainer::forgetChild(DisplayObject *child)
     invalidate();
 }
 
+Graphics &DisplayContainer::graphics()
+{
+    if (!m_graphics)
+        m_graphics = std::make_unique<Graphics>([this] { invalidate(); });
+    return *m_graphics;
+}
+
+namespace {
+bool toChildSpace(const DisplayObject *child, const QPointF &p, QPointF *out)
+{
+    bool invertible = false;
+    const QTransform inverse = child->localTransform().inverted(&invertible);
+    if (invertible)
+        *out = inverse.map(p);
+    return invertible;
+}
+} // namespace
+
+DisplayObject *DisplayContainer::pointerTargetAt(const QPointF &local) const
+{
+    for (qsizetype i = m_children.size() - 1; i >= 0; --i) {
+        DisplayObject *child = m_children.at(i);
+        QPointF p;
+        if (!child->isVisible() || !toChildSpace(child, local, &p))
+            continue;
+        if (m_mouseChildren && child->isInteractive()) {
+            if (auto *container = qobject_cast<DisplayContainer *>(child)) {
+                if (DisplayObject *target = container->pointerTargetAt(p))
+                    return target;
+            } else if (child->mouseEnabled() && child->hitsShape(p)) {
+                return child;
+            }
+            continue;
+        }
+        if (mouseEnabled() && child->hitsShape(p))
+            return const_cast<DisplayContainer *>(this);
+    }
+    if (mouseEnabled() && m_graphics && m_graphics->contains(local))
+        return const_cast<DisplayContainer *>(this);
+    return nullptr;
+}
+
+QRectF DisplayContainer::boundsThrough(const QTransform &toTarget) const
+{
+    QRectF out;
+    if (m_graphics && !m_graphics->isEmpty())
+        out = toTarget.mapRect(m_graphics->bounds());
+    for (const DisplayObject *child : m_children) {
+        const QRectF r = child->boundsThrough(child->localTransform() * toTarget);
+        if (!r.isNull())
+            out = out.isNull() ? r : out.united(r);
+    }
+    return out;
+}
+
+bool DisplayContainer::hitsShape(const QPointF &local) const
+{
+    if (m_graphics && m_graphics->contains(local))
+        return true;
+    for (const DisplayObject *child : m_children) {
+        QPointF p;
+        if (child->isVisible() && toChildSpace(child, local, &p) && child->hitsShape(p))
+            return true;
+    }
+    return false;
+}
+
 void DisplayContainer::paint(QPainter &painter)
 {
+    if (m_graphics)
+        m_graphics->paint(painter);
     for (DisplayObject *child : std::as_const(m_children)) {
         if (!child->isVisible() || child->alpha() <= 0)
             continue;

@@ -2,6 +2,8 @@
 
 #include "platform/display/DisplayContainer.h"
 
+#include <QPainter>
+
 namespace platform {
 
 DisplayObject::DisplayObject(QObject *parent) : EventDispatcher(parent) {}
@@ -89,7 +91,65 @@ QPointF DisplayObject::globalToLocal(const QPointF &p) const
     return concatenatedTransform().inverted().map(p);
 }
 
+QRectF DisplayObject::getBounds(const DisplayObject *targetSpace) const
+{
+    QTransform toTarget;
+    if (targetSpace && targetSpace != this)
+        toTarget = concatenatedTransform() * targetSpace->concatenatedTransform().inverted();
+    return boundsThrough(toTarget);
+}
+
+qreal DisplayObject::width() const
+{
+    return boundsThrough(localTransform()).width();
+}
+
+qreal DisplayObject::height() const
+{
+    return boundsThrough(localTransform()).height();
+}
+
+bool DisplayObject::hitTestPoint(qreal x, qreal y, bool shapeFlag) const
+{
+    const QPointF global(x, y);
+    if (!shapeFlag)
+        return boundsThrough(concatenatedTransform()).contains(global);
+    bool invertible = false;
+    const QTransform toLocal = concatenatedTransform().inverted(&invertible);
+    return invertible && hitsShape(toLocal.map(global));
+}
+
+QRectF DisplayObject::boundsThrough(const QTransform &) const
+{
+    return {};
+}
+
+bool DisplayObject::hitsShape(const QPointF &) const
+{
+    return false;
+}
+
+QImage DisplayObject::drawToImage(QSize size, const QTransform &transform, QColor background)
+{
+    QImage image(size.expandedTo(QSize(0, 0)), QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull())
+        return image;
+    image.fill(background);
+    QPainter painter(&image);
+    preparePainter(painter);
+    painter.setTransform(transform);
+    paint(painter);
+    return image;
+}
+
 void DisplayObject::paint(QPainter &) {}
+
+void DisplayObject::preparePainter(QPainter &painter)
+{
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+}
 
 EventDispatcher *DisplayObject::bubbleParent() const
 {

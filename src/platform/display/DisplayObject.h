@@ -2,8 +2,11 @@
 
 #include "platform/events/EventDispatcher.h"
 
+#include <QColor>
+#include <QImage>
 #include <QPointF>
 #include <QRectF>
+#include <QSize>
 #include <QString>
 #include <QTransform>
 
@@ -16,6 +19,11 @@ class Stage;
 
 // A node of the display tree: position, scale, alpha and visibility relative
 // to its parent. Bubbling events travel up through display parents.
+//
+// Pointer input goes to interactive objects (containers, text fields); a hit
+// on a plain picture or shape goes to the container that holds it. An object
+// with mouseEnabled off receives no pointer events itself: hits on it pass
+// through to what lies below.
 class DisplayObject : public EventDispatcher {
     Q_OBJECT
 public:
@@ -40,6 +48,35 @@ public:
     bool isVisible() const { return m_visible; }
     void setVisible(bool visible);
 
+    // Pointer input flags. The host shows a pointing hand over an object
+    // that receives the pointer while buttonMode and useHandCursor are on.
+    bool mouseEnabled() const { return m_mouseEnabled; }
+    void setMouseEnabled(bool enabled) { m_mouseEnabled = enabled; }
+    bool buttonMode() const { return m_buttonMode; }
+    void setButtonMode(bool on) { m_buttonMode = on; }
+    bool useHandCursor() const { return m_useHandCursor; }
+    void setUseHandCursor(bool on) { m_useHandCursor = on; }
+    // Whether the object can be the target of pointer events.
+    virtual bool isInteractive() const { return false; }
+
+    // The rectangle around this object and all its descendants (hidden ones
+    // included), in the space of `targetSpace`; null means this object's own
+    // space. A null rectangle when nothing is drawn.
+    QRectF getBounds(const DisplayObject *targetSpace) const;
+    // The size of the bounds in the parent's space (scale included).
+    qreal width() const;
+    qreal height() const;
+    // Whether a point in root-surface coordinates falls inside the bounds or,
+    // with shapeFlag, on something actually drawn (hidden parts excluded).
+    bool hitTestPoint(qreal x, qreal y, bool shapeFlag = false) const;
+
+    // Paints this object's content and descendants into a new picture of
+    // `size`, through `transform` from this object's space, on `background`.
+    // The object's own position, scale, alpha and visibility are not applied
+    // (it is drawn as if at the origin, shown, opaque); its descendants'
+    // are. The same painting as the window's.
+    QImage drawToImage(QSize size, const QTransform &transform = {}, QColor background = Qt::transparent);
+
     DisplayContainer *displayParent() const { return m_parent; }
     // The root surface this object is on, or null when it is not on one.
     virtual Stage *stage() const;
@@ -53,6 +90,14 @@ public:
 
     // Paints this object (already transformed into its own space).
     virtual void paint(QPainter &painter);
+    // The render settings every painting of the tree uses.
+    static void preparePainter(QPainter &painter);
+
+    // Bounds of the object and its descendants through `toTarget`.
+    virtual QRectF boundsThrough(const QTransform &toTarget) const;
+    // Whether a point in this object's space is on something drawn by it or
+    // a shown descendant.
+    virtual bool hitsShape(const QPointF &local) const;
 
 protected:
     EventDispatcher *bubbleParent() const override;
@@ -67,6 +112,9 @@ private:
     qreal m_scaleX = 1, m_scaleY = 1;
     qreal m_alpha = 1;
     bool m_visible = true;
+    bool m_mouseEnabled = true;
+    bool m_buttonMode = false;
+    bool m_useHandCursor = true;
     DisplayContainer *m_parent = nullptr;
 };
 

@@ -1,6 +1,7 @@
 #include "platform/display/Stage.h"
 
 #include "platform/events/KeyboardEvent.h"
+#include "platform/events/MouseEvent.h"
 
 #include <QImage>
 #include <QPainter>
@@ -64,14 +65,107 @@ bool Stage::keyUp(int keyCode, uint charCode)
     return dispatchEvent(e);
 }
 
+DisplayObject *Stage::pointerTarget(QPointF pos) const
+{
+    DisplayObject *target = pointerTargetAt(globalToLocal(pos));
+    return target ? target : const_cast<Stage *>(this);
+}
+
+void Stage::pointerDown(QPointF pos)
+{
+    m_pointer = pos;
+    m_buttonDown = true;
+    DisplayObject *target = pointerTarget(pos);
+    hover(target, pos);
+    m_pressed = target;
+    dispatchPointer(MouseEvent::MOUSE_DOWN, target, pos);
+}
+
+void Stage::pointerMove(QPointF pos)
+{
+    m_pointer = pos;
+    DisplayObject *target = pointerTarget(pos);
+    hover(target, pos);
+    dispatchPointer(MouseEvent::MOUSE_MOVE, target, pos);
+}
+
+void Stage::pointerUp(QPointF pos)
+{
+    m_pointer = pos;
+    m_buttonDown = false;
+    QPointer<DisplayObject> target = pointerTarget(pos);
+    hover(target, pos);
+    const QPointer<DisplayObject> pressed = m_pressed;
+    m_pressed.clear();
+    dispatchPointer(MouseEvent::MOUSE_UP, target, pos);
+    // A click needs press and release on the same object, still on the stage.
+    if (target && target == pressed && target->stage() == this)
+        dispatchPointer(MouseEvent::CLICK, target, pos);
+}
+
+void Stage::pointerLeave()
+{
+    hover(nullptr, m_pointer);
+}
+
+void Stage::dispatchPointer(const QString &type, DisplayObject *target, QPointF pos)
+{
+    if (!target)
+        return;
+    MouseEvent e(type, true, target->globalToLocal(pos), pos, m_buttonDown);
+    target->dispatchEvent(e);
+}
+
+void Stage::hover(DisplayObject *target, QPointF pos)
+{
+    // The objects under the pointer, from the target up to (not including)
+    // the stage, which the pointer never leaves while on the surface.
+    auto chain = [this](DisplayObject *o) {
+        QList<QPointer<DisplayObject>> out;
+        for (; o && o != this; o = o->displayParent())
+            out.append(o);
+        return out;
+    };
+    const QPointer<DisplayObject> old = m_over;
+    const QList<QPointer<DisplayObject>> before = chain(old);
+    const QList<QPointer<DisplayObject>> after = chain(target);
+    m_over = target;
+    if (old != target) {
+        QPointer<DisplayObject> to = target;
+        for (const QPointer<DisplayObject> &o : before) {
+            if (o && !after.contains(o)) {
+                MouseEvent e(MouseEvent::ROLL_OUT, false, o->globalToLocal(pos), pos, m_buttonDown, to);
+                o->dispatchEvent(e);
+            }
+        }
+        for (qsizetype i = after.size() - 1; i >= 0; --i) {
+            const QPointer<DisplayObject> &o = after.at(i);
+            if (o && !before.contains(o)) {
+                MouseEvent e(MouseEvent::ROLL_OVER, false, o->globalToLocal(pos), pos, m_buttonDown, old);
+                o->dispatchEvent(e);
+            }
+        }
+    }
+    const bool hand = m_over && m_over->buttonMode() && m_over->useHandCursor();
+    if (hand != m_handCursor) {
+        m_handCursor = hand;
+        emit handCursorChanged(hand);
+    }
+}
+
+void Stage::render(QPainter &painter)
+{
+    painter.fillRect(QRect(QPoint(0, 0), m_size), Qt::black);
+    preparePainter(painter);
+    painter.setTransform(localTransform(), true);
+    paint(painter);
+}
+
 QImage Stage::snapshot()
 {
     QImage image(m_size, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::black);
     QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    paint(painter);
+    render(painter);
     return image;
 }
 

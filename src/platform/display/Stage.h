@@ -2,6 +2,7 @@
 
 #include "platform/display/DisplayContainer.h"
 
+#include <QPointer>
 #include <QSize>
 #include <QTimer>
 
@@ -9,7 +10,10 @@ namespace platform {
 
 // The root display surface: its full-screen size in device pixels, its frame
 // rate and the frame ticks ("enterFrame", dispatched on the stage). A host
-// (desktop window or headless) paints it and feeds it input.
+// (desktop window or headless) paints it and feeds it input: keys, and the
+// pointer (mouse or touch alike) in stage coordinates, which the stage turns
+// into mouse events on the topmost object that takes them (the stage itself
+// when the pointer is over nothing).
 class Stage : public DisplayContainer {
     Q_OBJECT
 public:
@@ -38,6 +42,20 @@ public:
     bool keyDown(int keyCode, uint charCode = 0);
     bool keyUp(int keyCode, uint charCode = 0);
 
+    void pointerDown(QPointF pos);
+    void pointerMove(QPointF pos);
+    void pointerUp(QPointF pos);
+    // The pointer left the surface: every object under it is rolled out.
+    void pointerLeave();
+    // The object that receives pointer input at a stage position.
+    DisplayObject *pointerTarget(QPointF pos) const;
+    QPointF pointerPosition() const { return m_pointer; }
+    bool isPointerDown() const { return m_buttonDown; }
+    // Whether the object under the pointer asks for the pointing hand.
+    bool showsHandCursor() const { return m_handCursor; }
+
+    // Paints the whole surface (black ground) as the host shows it.
+    void render(QPainter &painter);
     // Paints the whole surface into a picture of its full-screen size.
     QImage snapshot();
 
@@ -45,9 +63,13 @@ signals:
     // The picture changed and should be repainted.
     void changed();
     void resized(QSize size);
+    void handCursorChanged(bool hand);
 
 private:
     void tick();
+    void dispatchPointer(const QString &type, DisplayObject *target, QPointF pos);
+    // Moves the hover to `target`, sending rollOut and rollOver.
+    void hover(DisplayObject *target, QPointF pos);
 
     void invalidate() override;
 
@@ -55,6 +77,11 @@ private:
     qreal m_frameRate = 25;
     QTimer m_frames;
     bool m_changedPending = false;
+    QPointF m_pointer;
+    bool m_buttonDown = false;
+    bool m_handCursor = false;
+    QPointer<DisplayObject> m_pressed;
+    QPointer<DisplayObject> m_over;
 };
 
 } // namespace platform

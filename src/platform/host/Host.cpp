@@ -1,5 +1,11 @@
 #include "platform/host/Host.h"
 
+#include "platform/display/Stage.h"
+#include "platform/host/ScreenshotWriter.h"
+
+#include <QPainter>
+#include <QWidget>
+
 namespace platform {
 
 namespace {
@@ -20,6 +26,34 @@ Host::~Host()
 Host *Host::current()
 {
     return g_current;
+}
+
+QRect Host::nativeRect(const QRectF &stageRect) const
+{
+    const qreal ratio = nativeParent()->devicePixelRatioF();
+    const QRectF r(stageRect.topLeft() / ratio, stageRect.size() / ratio);
+    return r.toRect();
+}
+
+QImage Host::screenshot()
+{
+    QImage image = stage()->snapshot();
+    QPainter painter(&image);
+    const qreal ratio = nativeParent()->devicePixelRatioF();
+    for (QObject *o : nativeParent()->children()) {
+        auto *child = qobject_cast<QWidget *>(o);
+        if (!child || !child->isVisible())
+            continue;
+        const QPixmap picture = child->grab();
+        painter.drawPixmap(QRectF(QPointF(child->pos()) * ratio, QSizeF(child->size()) * ratio), picture,
+                           QRectF(picture.rect()));
+    }
+    return image;
+}
+
+ScreenshotWriter *Host::writeScreenshot(const QString &file, int delayMs, bool quitWhenWritten)
+{
+    return new ScreenshotWriter(this, file, delayMs, quitWhenWritten);
 }
 
 } // namespace platform

@@ -1,18 +1,21 @@
 #pragma once
 
 #include <QImage>
+#include <QRect>
 #include <QString>
 
 class QWidget;
 
 namespace platform {
 
+class ScreenshotWriter;
 class Stage;
 
 // What shows the root surface: a desktop window, or nothing at all when
 // headless. Native components (web views, camera previews) are widgets
-// parented to nativeParent(), placed in stage (device pixel) coordinates over
-// the painted surface. One host exists per process; current() reaches it.
+// parented to nativeParent(), placed over the painted surface at
+// nativeRect() of their stage (device pixel) rectangle. One host exists per
+// process; current() reaches it.
 class Host {
 public:
     virtual ~Host();
@@ -23,8 +26,18 @@ public:
     // The widget native components are children of; in headless mode it is
     // an offscreen widget of the stage's size.
     virtual QWidget *nativeParent() const = 0;
-    // The painted surface with the native components drawn over it.
-    virtual QImage screenshot() = 0;
+    // A rectangle in stage coordinates in nativeParent()'s coordinates.
+    QRect nativeRect(const QRectF &stageRect) const;
+    // The painted surface with the shown native components drawn over it at
+    // their places.
+    virtual QImage screenshot();
+
+    // Writes screenshot() as a picture file (format from the suffix, PNG
+    // when none) once the stage has ticked its first frame and then `delayMs`
+    // more have passed. With quitWhenWritten the application then exits, with
+    // status 0 when the file was written and 1 when not.
+    // Returns the writer, which reports with written() and then goes away.
+    ScreenshotWriter *writeScreenshot(const QString &file, int delayMs = 0, bool quitWhenWritten = false);
 
 protected:
     Host();

@@ -1,0 +1,271 @@
+#include "platform/display/TextField.h"
+
+#include <QPainter>
+#include <QTextLine>
+
+#include <cmath>
+
+namespace platform {
+
+namespace {
+QColor rgbColour(quint32 rgb)
+{
+    return QColor::fromRgb(QRgb(rgb & 0xFFFFFF));
+}
+} // namespace
+
+TextField::TextField(QObject *parent) : DisplayObject(parent), m_font(DEFAULT_FONT_FAMILY)
+{
+    m_font.setPixelSize(12);
+}
+
+TextField::~TextField() = default;
+
+void TextField::setText(const QString &text)
+{
+    m_text = text;
+    changed();
+}
+
+void TextField::setFieldSize(qreal width, qreal height)
+{
+    m_box = QRectF(0, 0, std::max<qreal>(0, width), std::max<qreal>(0, height));
+    changed();
+}
+
+void TextField::setFontFamily(const QString &family)
+{
+    m_font.setFamily(family);
+    changed();
+}
+
+void TextField::setFontSize(int pixels)
+{
+    m_font.setPixelSize(std::max(1, pixels));
+    changed();
+}
+
+void TextField::setBold(bool on)
+{
+    m_font.setBold(on);
+    changed();
+}
+
+void TextField::setTextColor(quint32 rgb)
+{
+    m_color = rgb;
+    invalidate();
+}
+
+void TextField::setAlign(Align align)
+{
+    m_align = align;
+    invalidate();
+}
+
+void TextField::setMultiline(bool on)
+{
+    m_multiline = on;
+    changed();
+}
+
+void TextField::setWordWrap(bool on)
+{
+    m_wordWrap = on;
+    changed();
+}
+
+void TextField::setAutoSize(AutoSize mode)
+{
+    m_autoSize = mode;
+    changed();
+}
+
+void TextField::setBackground(bool on)
+{
+    m_background = on;
+    invalidate();
+}
+
+void TextField::setBackgroundColor(quint32 rgb)
+{
+    m_backgroundColor = rgb;
+    invalidate();
+}
+
+void TextField::setBorder(bool on)
+{
+    m_border = on;
+    invalidate();
+}
+
+void TextField::setBorderColor(quint32 rgb)
+{
+    m_borderColor = rgb;
+    invalidate();
+}
+
+void TextField::changed()
+{
+    m_layout.reset();
+    if (m_autoSize != AutoSize::None) {
+        const qreal oldWidth = m_box.width();
+        qreal width = oldWidth;
+        if (!m_wordWrap)
+            width = std::ceil(textWidth()) + 2 * GUTTER;
+        m_box = QRectF(0, 0, width, std::ceil(textHeight()) + 2 * GUTTER);
+        if (m_autoSize == AutoSize::Center)
+            setX(x() + (oldWidth - width) / 2);
+        else if (m_autoSize == AutoSize::Right)
+            setX(x() + oldWidth - width);
+    }
+    invalidate();
+}
+
+const QTextLayout &TextField::layout() const
+{
+    if (m_layout)
+        return *m_layout;
+    QString text = m_text;
+    if (m_multiline) {
+        text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        text.replace(QChar('\r'), QChar('\n'));
+        text.replace(QChar('\n'), QChar::LineSeparator);
+    } else {
+        text.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+        text.replace(QChar('\r'), QChar(' '));
+        text.replace(QChar('\n'), QChar(' '));
+    }
+    m_layout = std::make_unique<QTextLayout>(text, m_font);
+    QTextOption option;
+    const bool wrap = m_multiline && m_wordWrap;
+    option.setWrapMode(wrap ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
+    m_layout->setTextOption(option);
+    const qreal wrapWidth = std::max<qreal>(1, m_box.width() - 2 * GUTTER);
+    qreal y = 0;
+    m_layout->beginLayout();
+    for (QTextLine line = m_layout->createLine(); line.isValid(); line = m_layout->createLine()) {
+        if (wrap)
+            line.setLineWidth(wrapWidth);
+        else
+            line.setNumColumns(int(text.size()) + 1);
+        line.setPosition(QPointF(0, y));
+        y += line.height();
+    }
+    m_layout->endLayout();
+    return *m_layout;
+}
+
+int TextField::numLines() const
+{
+    return std::max(1, layout().lineCount());
+}
+
+qreal TextField::lineTop(int line) const
+{
+    const QTextLayout &l = layout();
+    return line >= 1 && line <= l.lineCount() ? l.lineAt(line - 1).y() : 0;
+}
+
+qreal TextField::lineBottom(int line) const
+{
+    const QTextLayout &l = layout();
+    if (line < 1 || line > l.lineCount())
+        return 0;
+    const QTextLine t = l.lineAt(line - 1);
+    return t.y() + t.height();
+}
+
+qreal TextField::visibleHeight() const
+{
+    return m_box.height() - 2 * GUTTER;
+}
+
+int TextField::maxScrollV() const
+{
+    const int lines = layout().lineCount();
+    const qreal end = lineBottom(lines);
+    for (int s = 1; s <= lines; ++s) {
+        // A small tolerance keeps a box sized to its lines from losing one
+        // to rounding.
+        if (end - lineTop(s) <= visibleHeight() + 0.01)
+            return s;
+    }
+    return std::max(1, lines);
+}
+
+int TextField::scrollV() const
+{
+    return std::clamp(m_scrollV, 1, maxScrollV());
+}
+
+void TextField::setScrollV(int line)
+{
+    const int clamped = std::clamp(line, 1, maxScrollV());
+    if (clamped == m_scrollV)
+        return;
+    m_scrollV = clamped;
+    invalidate();
+}
+
+int TextField::bottomScrollV() const
+{
+    const int top = scrollV();
+    const qreal limit = lineTop(top) + visibleHeight() + 0.01;
+    int bottom = top;
+    for (int line = top + 1; line <= layout().lineCount() && lineBottom(line) <= limit; ++line)
+        bottom = line;
+    return bottom;
+}
+
+qreal TextField::textWidth() const
+{
+    const QTextLayout &l = layout();
+    qreal w = 0;
+    for (int i = 0; i < l.lineCount(); ++i)
+        w = std::max(w, l.lineAt(i).naturalTextWidth());
+    return w;
+}
+
+qreal TextField::textHeight() const
+{
+    return lineBottom(layout().lineCount());
+}
+
+void TextField::paint(QPainter &painter)
+{
+    if (m_background)
+        painter.fillRect(m_box, rgbColour(m_backgroundColor));
+    const QTextLayout &l = layout();
+    painter.save();
+    painter.setClipRect(m_box, Qt::IntersectClip);
+    painter.setPen(rgbColour(m_color));
+    const qreal top = lineTop(scrollV());
+    const qreal room = m_box.width() - 2 * GUTTER;
+    const qreal factor = m_align == Align::Left ? 0 : m_align == Align::Center ? 0.5 : 1;
+    for (int i = scrollV() - 1; i < l.lineCount(); ++i) {
+        const QTextLine line = l.lineAt(i);
+        if (line.y() - top > visibleHeight())
+            break;
+        const qreal dx = GUTTER + factor * (room - line.naturalTextWidth());
+        line.draw(&painter, QPointF(dx, GUTTER - top));
+    }
+    painter.restore();
+    if (m_border) {
+        painter.setPen(QPen(rgbColour(m_borderColor), 1));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(m_box.adjusted(0.5, 0.5, -0.5, -0.5));
+    }
+}
+
+QRectF TextField::boundsThrough(const QTransform &toTarget) const
+{
+    return toTarget.mapRect(m_box);
+}
+
+bool TextField::hitsShape(const QPointF &local) const
+{
+    return m_box.contains(local);
+}
+
+} // namespace platform

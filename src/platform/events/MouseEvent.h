@@ -1,0 +1,45 @@
+#pragma once
+
+#include "platform/events/Event.h"
+
+#include <QPointF>
+#include <QPointer>
+
+namespace platform {
+
+class DisplayObject;
+
+// A pointer event on the display tree. A touch counts as the mouse. The
+// positions are those of the pointer at the time: local ones in the target's
+// space, stage ones in root-surface coordinates. Press, release, click and
+// move bubble through display parents; rollOver and rollOut are sent to
+// each object the pointer enters or leaves and do not bubble.
+class MouseEvent : public Event {
+public:
+    static inline const QString MOUSE_DOWN = QStringLiteral("mouseDown");
+    static inline const QString MOUSE_UP = QStringLiteral("mouseUp");
+    static inline const QString CLICK = QStringLiteral("click");
+    static inline const QString MOUSE_MOVE = QStringLiteral("mouseMove");
+    static inline const QString ROLL_OVER = QStringLiteral("rollOver");
+    static inline const QString ROLL_OUT = QStringLiteral("rollOut");
+
+    MouseEvent(const QString &type, bool bubbles, QPointF local, QPointF stagePos, bool buttonDown,
+               DisplayObject *relatedObject = nullptr);
+
+    qreal localX() const { return m_local.x(); }
+    qreal localY() const { return m_local.y(); }
+    qreal stageX() const { return m_stage.x(); }
+    qreal stageY() const { return m_stage.y(); }
+    bool buttonDown() const { return m_buttonDown; }
+    // For rollOver, the object the pointer came from; for rollOut, the one
+    // it went to (null when none).
+    DisplayObject *relatedObject() const { return m_related; }
+
+private:
+    QPointF m_local;
+    QPointF m_stage;
+    bool m_buttonDown;
+    QPointer<DisplayObject> m_related;
+};
+
+} // namespace platform

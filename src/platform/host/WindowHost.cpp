@@ -1,0 +1,141 @@
+#include "platform/host/WindowHost.h"
+
+#include "platform/display/Stage.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+
+#include <cmath>
+
+namespace platform {
+
+WindowHost::WindowHost(Stage *stage, QWidget *parent)
+    : QWidget(parent), m_stage(stage), m_nativeLayer(new QWidget(this))
+{
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setFocusPolicy(Qt::StrongFocus);
+    setMouseTracking(true);
+    // The layer paints nothing and ignores the pointer, so the painting
+    // shows through and unclaimed pointer input reaches this widget.
+    m_nativeLayer->setMouseTracking(true);
+    m_nativeLayer->setFocusPolicy(Qt::NoFocus);
+
+    const qreal ratio = devicePixelRatioF();
+    resize(QSize(int(std::lround(stage->fullScreenWidth() / ratio)), int(std::lround(stage->fullScreenHeight() / ratio))));
+    m_nativeLayer->setGeometry(rect());
+
+    connect(stage, &Stage::changed, this, qOverload<>(&QWidget::update));
+    connect(stage, &Stage::handCursorChanged, this, &WindowHost::updateCursor);
+    qApp->installEventFilter(this);
+}
+
+WindowHost::~WindowHost() = default;
+
+int WindowHost::stageKeyCode(int qtKey)
+{
+    switch (qtKey) {
+    case Qt::Key_Back:
+    case Qt::Key_Escape:
+        return Stage::BACK_KEY;
+    case Qt::Key_PageUp:
+        // Qt's code for it is the stage's back key code; it must not end
+        // the app, so it is not passed on.
+        return 0;
+    default:
+        return qtKey;
+    }
+}
+
+void WindowHost::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.scale(1 / devicePixelRatioF(), 1 / devicePixelRatioF());
+    m_stage->render(painter);
+}
+
+void WindowHost::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    m_nativeLayer->setGeometry(rect());
+    const qreal ratio = devicePixelRatioF();
+    m_stage->setFullScreenSize(QSize(int(std::lround(width() * ratio)), int(std::lround(height() * ratio))));
+}
+
+QPointF WindowHost::toStage(QPointF widgetPos) const
+{
+    return widgetPos * devicePixelRatioF();
+}
+
+void WindowHost::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton)
+        return QWidget::mousePressEvent(event);
+    m_stage->pointerDown(toStage(event->position()));
+}
+
+void WindowHost::mouseMoveEvent(QMouseEvent *event)
+{
+    m_stage->pointerMove(toStage(event->position()));
+}
+
+void WindowHost::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton)
+        return QWidget::mouseReleaseEvent(event);
+    m_stage->pointerUp(toStage(event->position()));
+}
+
+void WindowHost::leaveEvent(QEvent *event)
+{
+    QWidget::leaveEvent(event);
+    m_stage->pointerLeave();
+}
+
+bool WindowHost::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
+        return false;
+    auto *key = static_cast<QKeyEvent *>(event);
+    auto *widget = qobject_cast<QWidget *>(watched);
+    if (!widget || stageKeyCode(key->key()) != Stage::BACK_KEY || (widget != this && !isAncestorOf(widget)))
+        return false;
+    return forwardKey(key);
+}
+
+bool WindowHost::forwardKey(QKeyEvent *event)
+{
+    const int code = stageKeyCode(event->key());
+    if (!code)
+        return false;
+    const QString text = event->text();
+    const uint charCode = text.isEmpty() ? 0 : text.at(0).unicode();
+    if (event->type() == QEvent::KeyPress)
+        m_stage->keyDown(code, charCode);
+    else
+        m_stage->keyUp(code, charCode);
+    return true;
+}
+
+void WindowHost::keyPressEvent(QKeyEvent *event)
+{
+    if (!forwardKey(event))
+        QWidget::keyPressEvent(event);
+}
+
+void WindowHost::keyReleaseEvent(QKeyEvent *event)
+{
+    if (!forwardKey(event))
+        QWidget::keyReleaseEvent(event);
+}
+
+void WindowHost::updateCursor(bool hand)
+{
+    if (hand)
+        setCursor(Qt::PointingHandCursor);
+    else
+        unsetCursor();
+}
+
+} // namespace platform

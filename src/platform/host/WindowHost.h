@@ -1,0 +1,52 @@
+#pragma once
+
+#include "platform/host/Host.h"
+
+#include <QWidget>
+
+namespace platform {
+
+// The desktop host: a window that paints the stage one stage pixel per
+// device pixel, repaints it whenever it changes, feeds it mouse (and touch,
+// as the mouse) and keys, and shows the pointing hand the stage asks for.
+// Resizing the window resizes the stage. Escape and the platform's back
+// key both reach the stage as Stage::BACK_KEY, even while a native
+// component has the focus (as the back key does on a phone); other keys
+// keep Qt's codes and reach the stage when the window itself has the focus.
+// Native components are children of a transparent layer over the painting;
+// pointer input that they do not take falls through to the stage.
+class WindowHost : public QWidget, public Host {
+    Q_OBJECT
+public:
+    // The stage is not owned and must outlive the host.
+    explicit WindowHost(Stage *stage, QWidget *parent = nullptr);
+    ~WindowHost() override;
+
+    Stage *stage() const override { return m_stage; }
+    QWidget *nativeParent() const override { return m_nativeLayer; }
+
+    // The stage key code for a Qt key.
+    static int stageKeyCode(int qtKey);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void keyReleaseEvent(QKeyEvent *event) override;
+
+private:
+    QPointF toStage(QPointF widgetPos) const;
+    // Passes a key on to the stage; false when it is not for the stage.
+    bool forwardKey(QKeyEvent *event);
+    void updateCursor(bool hand);
+
+    Stage *m_stage;
+    QWidget *m_nativeLayer;
+};
+
+} // namespace platform

@@ -1,0 +1,130 @@
+#include "platform/display/Stage.h"
+#include "platform/events/KeyboardEvent.h"
+#include "platform/events/MouseEvent.h"
+#include "platform/host/WindowHost.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+
+#include <gtest/gtest.h>
+
+using namespace platform;
+
+namespace {
+void sendKey(QWidget *w, QEvent::Type type, int key, const QString &text = {})
+{
+    QKeyEvent e(type, key, Qt::NoModifier, text);
+    QApplication::sendEvent(w, &e);
+}
+
+void sendMouse(QWidget *target, QEvent::Type type, QPointF pos, Qt::MouseButton button = Qt::LeftButton)
+{
+    const Qt::MouseButtons buttons = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
+    QMouseEvent e(type, pos, target->mapToGlobal(pos), type == QEvent::MouseMove ? Qt::NoButton : button, buttons,
+                  Qt::NoModifier);
+    QApplication::sendEvent(target, &e);
+}
+} // namespace
+
+TEST(WindowHost, EscapeAndBackBecomeTheBackKeyOtherKeysKeepQtCodes)
+{
+    Stage stage(QSize(100, 80));
+    WindowHost host(&stage);
+    QObject owner;
+    QList<std::pair<QString, int>> seen;
+    uint charCode = 0;
+    for (const QString &type : {KeyboardEvent::KEY_DOWN, KeyboardEvent::KEY_UP}) {
+        stage.addEventListener(type, &owner, [&](Event &e) {
+            auto &k = static_cast<KeyboardEvent &>(e);
+            seen.append({e.type(), k.keyCode()});
+            if (k.keyCode() == Qt::Key_A)
+                charCode = k.charCode();
+        });
+    }
+    sendKey(&host, QEvent::KeyPress, Qt::Key_Escape);
+    sendKey(&host, QEvent::KeyRelease, Qt::Key_Escape);
+    sendKey(&host, QEvent::KeyPress, Qt::Key_Back);
+    sendKey(&host, QEvent::KeyPress, Qt::Key_A, QStringLiteral("a"));
+    // Qt's page-up code equals the back key's: it must not pass as one.
+    sendKey(&host, QEvent::KeyPress, Qt::Key_PageUp);
+
+    const QList<std::pair<QString, int>> expected{{KeyboardEvent::KEY_DOWN, Stage::BACK_KEY},
+                                                  {KeyboardEvent::KEY_UP, Stage::BACK_KEY},
+                                                  {KeyboardEvent::KEY_DOWN, Stage::BACK_KEY},
+                                                  {KeyboardEvent::KEY_DOWN, int(Qt::Key_A)}};
+    EXPECT_EQ(seen, expected);
+    EXPECT_EQ(charCode, uint('a'));
+
+    // A focused native component does not swallow the back key, only the
+    // keys it takes.
+    seen.clear();
+    auto *native = new QLineEdit(host.nativeParent());
+    sendKey(native, QEvent::KeyPress, Qt::Key_Escape);
+    sendKey(native, QEvent::KeyPress, Qt::Key_B, QStringLiteral("b"));
+    EXPECT_EQ(seen, (QList<std::pair<QString, int>>{{KeyboardEvent::KEY_DOWN, Stage::BACK_KEY}}));
+    EXPECT_EQ(native->text(), QStringLiteral("b"));
+    // Keys elsewhere in the application are not the stage's.
+    QWidget elsewhere;
+    sendKey(&elsewhere, QEvent::KeyPress, Qt::Key_Escape);
+    EXPECT_EQ(seen.size(), 1);
+}
+
+TEST(WindowHost, MouseOnTheNativeLayerReachesTheStageAndSetsTheHandCursor)
+{
+    Stage stage(QSize(100, 80));
+    WindowHost host(&stage);
+    auto *button = new DisplayContainer;
+    button->graphics().beginFill(0xFF0000);
+    button->graphics().drawRect(10, 10, 30, 30);
+    button->setButtonMode(true);
+    stage.addChild(button);
+    QObject owner;
+    QStringList seen;
+    for (const QString &type : {MouseEvent::MOUSE_DOWN, MouseEvent::MOUSE_UP, MouseEvent::CLICK})
+        button->addEventListener(type, &owner, [&](Event &e) { seen.append(e.type()); });
+
+    // The layer covers the painting; what it does not take falls through.
+    QWidget *layer = host.nativeParent();
+    ASSERT_EQ(layer->parentWidget(), &host);
+    sendMouse(layer, QEvent::MouseMove, QPointF(20, 20));
+    EXPECT_EQ(host.cursor().shape(), Qt::PointingHandCursor);
+    sendMouse(layer, QEvent::MouseButtonPress, QPointF(20, 20));
+    sendMouse(layer, QEvent::MouseButtonRelease, QPointF(21, 20));
+    EXPECT_EQ(seen, (QStringList{MouseEvent::MOUSE_DOWN, MouseEvent::MOUSE_UP, MouseEvent::CLICK}));
+
+    sendMouse(layer, QEvent::MouseMove, QPointF(80, 70));
+    EXPECT_EQ(host.cursor().shape(), Qt::ArrowCursor);
+}
+
+TEST(WindowHost, ResizingTheWindowResizesTheStageAndTheNativeLayer)
+{
+    Stage stage(QSize(100, 80));
+    WindowHost host(&stage);
+    EXPECT_EQ(host.size(), QSize(100, 80));
+    host.resize(120, 90);
+    host.show(); // resize events are delivered to shown widgets
+    QApplication::processEvents();
+    EXPECT_EQ(stage.fullScreenSize(), QSize(120, 90));
+    EXPECT_EQ(host.nativeParent()->size(), QSize(120, 90));
+}
+
+TEST(WindowHost, PaintsTheStageOneToOne)
+{
+    Stage stage(QSize(40, 30));
+    WindowHost host(&stage);
+    auto *box = new DisplayContainer;
+    box->graphics().beginFill(0x00FF00);
+    box->graphics().drawRect(0, 0, 10, 10);
+    stage.addChild(box);
+    QImage painted = host.grab().toImage();
+    ASSERT_EQ(painted.size(), QSize(40, 30));
+    EXPECT_EQ(painted.pixel(5, 5), qRgb(0, 255, 0));
+    EXPECT_EQ(painted.pixel(20, 20), qRgb(0, 0, 0));
+
+    box->setPosition(20, 15);
+    painted = host.grab().toImage();
+    EXPECT_EQ(painted.pixel(25, 20), qRgb(0, 255, 0));
+    EXPECT_EQ(painted.pixel(5, 5), qRgb(0, 0, 0));
+}

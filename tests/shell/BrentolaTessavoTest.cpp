@@ -1,0 +1,131 @@
+#include "BrentolaTessavo.h"
+
+#include "Globals.h"
+#include "support/LoopHelpers.h"
+#include "support/TestPlatform.h"
+
+#include "platform/Log.h"
+#include "platform/display/Stage.h"
+
+#include <QGuiApplication>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using testsupport::TestPlatform;
+
+namespace {
+// Collects the diagnostic log while alive.
+class LogCapture {
+public:
+    LogCapture() : m_token(platform::Log::addSink([this](const QString &line) { lines << line; })) {}
+    ~LogCapture() { platform::Log::removeSink(m_token); }
+    QStringList lines;
+
+private:
+    int m_token;
+};
+
+// One start of the application on a fresh surface.
+struct AppRun {
+    explicit AppRun(TestPlatform &p, QSize screen = QSize(1080, 1920)) : stage(screen)
+    {
+        stage.stopFrames();
+        p.platform().device().setPlayerType(QStringLiteral("Desktop"));
+        p.platform().device().setVersion(QStringLiteral("LNX 6,4,2"));
+        p.platform().application().setExitHandler([this](int code) { exits << code; });
+        app = new BrentolaTessavo(&stage);
+    }
+    QStringList facts() const { return log.lines.filter(QRegularExpression(QStringLiteral("^>>> "))); }
+
+    LogCapture log;
+    platform::Stage stage;
+    BrentolaTessavo *app = nullptr;
+    QList<int> exits;
+};
+} // namespace
+
+TEST(BrentolaTessavoTest, LogsTheThirteenStartupFactsInOrder)
+{
+    TestPlatform platform;
+    AppRun run(platform);
+    const QString uid = Globals::deviceUid();
+    EXPECT_EQ(run.facts(), (QStringList{
+                               ">>> versionNumber:   8.5.1",
+                               ">>> xmlAspectRatio:  portrait",
+                               ">>> aspectRatio:     portrait",
+                               ">>> deviceUid:       " + uid,
+                               ">>> deviceType:      DSK",
+                               ">>> isDebugger:      false",
+                               ">>> deviceLocale:    it_IT",
+                               ">>> hasNetwork:      false",
+                               ">>> size:     \t    (w:1440,h:1920)",
+                               ">>> deviceSize:      (w:1080,h:1920)",
+                               ">>> safeBounds:      (x=180, y=0, w=1080, h=1920)",
+                               ">>> visibleBounds:   (x=180, y=0, w=1080, h=1920)",
+                               ">>> xmlRetina:       true",
+                           }));
+    EXPECT_EQ(run.stage.childAt(0), run.app);
+    EXPECT_TRUE(platform.platform().application().keepAwake());
+}
+
+TEST(BrentolaTessavoTest, UnreadableDescriptorLogsNullsAndStartsAnyway)
+{
+    TestPlatform::Setup setup;
+    setup.descriptor = QString();
+    TestPlatform platform(setup);
+    AppRun run(platform, QSize(1920, 1080));
+    const QStringList facts = run.facts();
+    ASSERT_EQ(facts.size(), 13);
+    EXPECT_EQ(facts[0], QStringLiteral(">>> versionNumber:   null"));
+    EXPECT_EQ(facts[1], QStringLiteral(">>> xmlAspectRatio:  null"));
+    EXPECT_EQ(facts[2], QStringLiteral(">>> aspectRatio:     landscape"));
+    EXPECT_EQ(facts[11], QStringLiteral(">>> visibleBounds:   (x=0, y=180, w=1920, h=1080)"));
+    EXPECT_EQ(facts[12], QStringLiteral(">>> xmlRetina:       false"));
+}
+
+TEST(BrentolaTessavoTest, WithoutAMachineIdTheStoredIdentifierIsLoggedOnEveryRun)
+{
+    QTemporaryDir storage;
+    TestPlatform::Setup setup;
+    setup.machineId = std::nullopt;
+    setup.storageDirectory = storage.path();
+    QString logged;
+    {
+        TestPlatform platform(setup);
+        AppRun run(platform);
+        logged = run.facts().value(3).mid(21);
+        ASSERT_EQ(logged.size(), 32);
+        EXPECT_EQ(platform.platform().privateStore().item(Globals::DEVICE_ID_ITEM), logged.toUtf8());
+    }
+    TestPlatform platform(setup);
+    AppRun next(platform);
+    EXPECT_EQ(next.facts().value(3), QStringLiteral(">>> deviceUid:       ") + logged);
+}
+
+TEST(BrentolaTessavoTest, BackKeyIsPreventedAndExitsOtherKeysAreLeftAlone)
+{
+    TestPlatform platform;
+    AppRun run(platform);
+    for (int key : {int(Qt::Key_Escape), int(Qt::Key_Backspace), int('A'), 0}) {
+        EXPECT_TRUE(run.stage.keyDown(key)) << key;
+        EXPECT_TRUE(run.stage.keyUp(platform::Stage::BACK_KEY));
+    }
+    EXPECT_TRUE(run.exits.isEmpty());
+    EXPECT_FALSE(run.stage.keyDown(platform::Stage::BACK_KEY));
+    EXPECT_EQ(run.exits, QList<int>{0});
+}
+
+TEST(BrentolaTessavoTest, LifecycleEventsReachTheirHandlers)
+{
+    TestPlatform platform;
+    AppRun run(platform);
+    run.log.lines.clear();
+    platform.platform().application().start({});
+    ASSERT_TRUE(testsupport::waitUntil([&] { return run.log.lines.size() >= 2; }));
+    emit qGuiApp->applicationStateChanged(Qt::ApplicationInactive);
+    emit qGuiApp->applicationStateChanged(Qt::ApplicationSuspended);
+    emit qGuiApp->applicationStateChanged(Qt::ApplicationActive);
+    EXPECT_EQ(run.log.lines, (QStringList{"onInvokeApp", "onActivateApp", "onDeactivateApp", "onDeactivateApp", "onActivateApp"}));
+}
