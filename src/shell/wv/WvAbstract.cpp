@@ -1,13 +1,13 @@
 #include "wv/WvAbstract.h"
 
 #include "wv/WvAbstractBridge.h"
-#include "wv/WvBackground.h"
 #include "wv/WvBuiltin.h"
 #include "wv/WvEvent.h"
 #include "wv/WvNative.h"
-#include "wv/WvStill.h"
 
 #include "platform/Log.h"
+#include "platform/display/Bitmap.h"
+#include "platform/display/Shape.h"
 #include "platform/webview/WebView.h"
 #include "platform/webview/WebViewEvent.h"
 #include "platform/webview/WebViewFactory.h"
@@ -15,7 +15,7 @@
 #include <cmath>
 
 namespace {
-const QColor GREEN(0x00, 0xFF, 0x00);
+constexpr quint32 GREEN = 0x00FF00;
 const QRgb NO_VIEW_GREY = 0xFFCCCCCC;
 
 QRect toPixels(const QRectF &r)
@@ -24,15 +24,22 @@ QRect toPixels(const QRectF &r)
                  int(std::lround(r.height())));
 }
 
-WvBackground *makeBackground(const WvAbstract::Bounds &bounds)
+platform::Shape *makeBackground(const WvAbstract::Bounds &bounds)
 {
-    QColor invisible = GREEN;
-    invisible.setAlphaF(0);
-    if (const auto *rect = std::get_if<QRectF>(&bounds))
-        return new WvBackground(*rect, invisible);
-    if (const auto *size = std::get_if<QSizeF>(&bounds))
-        return new WvBackground(QRectF(QPointF(0, 0), *size), invisible);
-    return new WvBackground(QRectF(0, 0, 100, 100), GREEN);
+    auto *bk = new platform::Shape;
+    platform::Graphics &g = bk->graphics();
+    if (const auto *rect = std::get_if<QRectF>(&bounds)) {
+        g.beginFill(GREEN, 0);
+        g.drawRect(rect->x(), rect->y(), rect->width(), rect->height());
+    } else if (const auto *size = std::get_if<Size>(&bounds)) {
+        g.beginFill(GREEN, 0);
+        g.drawRect(0, 0, size->width, size->height);
+    } else {
+        g.beginFill(GREEN, 1);
+        g.drawRect(0, 0, 100, 100);
+    }
+    g.endFill();
+    return bk;
 }
 
 const QStringList FORWARDED = {WvEvent::LOCATION_CHANGING, WvEvent::LOCATION_CHANGE, WvEvent::COMPLETE,
@@ -116,25 +123,27 @@ void WvAbstract::setY(qreal y)
 
 qreal WvAbstract::width() const
 {
-    return _bk->boundsInParent().width();
+    return _bk->width();
 }
 
 void WvAbstract::setWidth(qreal w)
 {
-    if (_bk->rect().width() != 0)
-        _bk->setScaleX(w / _bk->rect().width());
+    const qreal unscaled = _bk->graphics().bounds().width();
+    if (unscaled != 0)
+        _bk->setScaleX(w / unscaled);
     applyIfLive();
 }
 
 qreal WvAbstract::height() const
 {
-    return _bk->boundsInParent().height();
+    return _bk->height();
 }
 
 void WvAbstract::setHeight(qreal h)
 {
-    if (_bk->rect().height() != 0)
-        _bk->setScaleY(h / _bk->rect().height());
+    const qreal unscaled = _bk->graphics().bounds().height();
+    if (unscaled != 0)
+        _bk->setScaleY(h / unscaled);
     applyIfLive();
 }
 
@@ -171,7 +180,11 @@ void WvAbstract::setFreeze(bool frozen)
 {
     if (frozen) {
         if (!_freeze) {
-            _freeze = new WvStill(getBitmapData(), localBounds());
+            const QRectF place = getBounds(this);
+            _freeze = new platform::Bitmap(getBitmapData(), true);
+            _freeze->setPosition(place.x(), place.y());
+            _freeze->setScaleX(place.width() / _freeze->image().width());
+            _freeze->setScaleY(place.height() / _freeze->image().height());
             addChild(_freeze);
         }
         applyViewPort(hiddenViewPort());
@@ -216,15 +229,7 @@ QString WvAbstract::location() const
 
 QRect WvAbstract::viewPort() const
 {
-    return toPixels(concatenatedTransform().mapRect(localBounds()));
-}
-
-QRectF WvAbstract::localBounds() const
-{
-    QRectF bounds = _bk->boundsInParent();
-    if (_freeze)
-        bounds |= _freeze->localTransform().mapRect(_freeze->rect());
-    return bounds;
+    return toPixels(concatenatedTransform().mapRect(getBounds(this)));
 }
 
 QRect WvAbstract::hiddenViewPort() const

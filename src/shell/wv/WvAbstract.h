@@ -3,22 +3,23 @@
 #include "wv/IWv.h"
 #include "wv/WvOptions.h"
 
+#include "Size.h"
+
 #include "platform/display/DisplayContainer.h"
 
 #include <QPointer>
 #include <QRect>
 #include <QRectF>
-#include <QSizeF>
 
 #include <memory>
 #include <variant>
 
 class WvAbstractBridge;
-class WvBackground;
-class WvStill;
 namespace platform {
+class Bitmap;
+class Shape;
 class WebViewEvent;
-}
+} // namespace platform
 
 // What both host kinds share: the background that gives the host its size,
 // the view port (the host's bounds in root-surface coordinates), hiding,
@@ -27,7 +28,7 @@ class WvAbstract : public platform::DisplayContainer, public IWv {
     Q_OBJECT
 public:
     // A rectangle, a size, or nothing (a 100 by 100 opaque green square).
-    using Bounds = std::variant<std::monostate, QRectF, QSizeF>;
+    using Bounds = std::variant<std::monostate, QRectF, Size>;
 
     // The x and y a hidden or frozen view is moved to.
     static constexpr int OFF_SCREEN = 5000;
@@ -78,11 +79,10 @@ private:
     void applyViewPort(const QRect &rect);
     void applyIfLive();
     QRect hiddenViewPort() const;
-    QRectF localBounds() const;
     void forward(platform::WebViewEvent &e);
 
-    WvBackground *_bk;
-    WvStill *_freeze = nullptr;
+    platform::Shape *_bk;
+    platform::Bitmap *_freeze = nullptr;
     std::unique_ptr<WvAbstractBridge> _bridge;
     std::unique_ptr<platform::WebView> m_view;
 };

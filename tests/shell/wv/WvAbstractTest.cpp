@@ -1,10 +1,9 @@
-#include "wv/WvBackground.h"
 #include "wv/WvBuiltin.h"
 #include "wv/WvEvent.h"
 #include "wv/WvNative.h"
 #include "wv/WvNativeBridge.h"
-#include "wv/WvStill.h"
 
+#include "platform/display/Bitmap.h"
 #include "platform/display/Stage.h"
 
 #include "support/FakeWebView.h"
@@ -22,7 +21,7 @@ struct HostOnStage {
     FakeWebViewBackend backend;
     platform::Stage stage{QSize(1000, 1000)};
     platform::DisplayContainer *layer = new platform::DisplayContainer;
-    WvNative *host = new WvNative(QSizeF(200, 100));
+    WvNative *host = new WvNative(Size(200, 100));
 
     HostOnStage()
     {
@@ -41,20 +40,17 @@ struct HostOnStage {
 TEST(WvAbstract, BackgroundFollowsTheBounds)
 {
     WvBuiltin bare;
-    const auto *bk = static_cast<WvBackground *>(bare.childAt(0));
     EXPECT_EQ(bare.width(), 100);
     EXPECT_EQ(bare.height(), 100);
-    EXPECT_EQ(bk->colour(), QColor(0x00, 0xFF, 0x00));
-    EXPECT_EQ(bk->colour().alphaF(), 1);
+    EXPECT_EQ(bare.drawToImage(QSize(120, 120)).pixelColor(50, 50), QColor(0x00, 0xFF, 0x00));
 
-    WvBuiltin sized(QSizeF(1440, 2000));
-    const auto *sizedBk = static_cast<WvBackground *>(sized.childAt(0));
+    WvBuiltin sized(Size(1440, 2000));
     EXPECT_EQ(sized.width(), 1440);
     EXPECT_EQ(sized.height(), 2000);
-    EXPECT_EQ(sizedBk->colour().alphaF(), 0);
+    EXPECT_EQ(sized.drawToImage(QSize(100, 100)).pixelColor(50, 50).alpha(), 0);
 
     WvBuiltin placed(QRectF(7, 8, 30, 40));
-    EXPECT_EQ(static_cast<WvBackground *>(placed.childAt(0))->rect(), QRectF(7, 8, 30, 40));
+    EXPECT_EQ(placed.getBounds(&placed), QRectF(7, 8, 30, 40));
 }
 
 TEST(WvAbstract, ViewPortFollowsMovesSizeAndScaleInRootCoordinates)
@@ -102,15 +98,15 @@ TEST(WvAbstract, FreezeKeepsTheFirstPictureAndStopsFollowingMoves)
     s.host->setFreeze(true);
     ASSERT_TRUE(s.host->freeze());
     EXPECT_EQ(s.view().viewPort(), QRect(5000, 5000, 400, 200));
-    const auto *still = static_cast<WvStill *>(s.host->childAt(s.host->numChildren() - 1));
-    EXPECT_EQ(still->rect(), QRectF(0, 0, 200, 100));
+    const auto *still = static_cast<platform::Bitmap *>(s.host->childAt(s.host->numChildren() - 1));
+    EXPECT_EQ(still->getBounds(s.host), QRectF(0, 0, 200, 100));
     EXPECT_EQ(still->image().size(), QSize(400, 200));
     EXPECT_EQ(still->image().pixelColor(1, 1), QColor(Qt::red));
 
     s.view().shownColour = Qt::blue;
     s.host->setFreeze(true);
     EXPECT_EQ(s.host->numChildren(), 2);
-    EXPECT_EQ(static_cast<WvStill *>(s.host->childAt(1))->image().pixelColor(1, 1), QColor(Qt::red));
+    EXPECT_EQ(static_cast<platform::Bitmap *>(s.host->childAt(1))->image().pixelColor(1, 1), QColor(Qt::red));
 
     s.host->setX(30);
     EXPECT_EQ(s.view().viewPort(), QRect(5000, 5000, 400, 200));
@@ -143,7 +139,7 @@ TEST(WvAbstract, UnfreezingAHiddenHostLeavesTheViewOffScreen)
 TEST(WvAbstract, WithoutAViewNothingIsLoadedAndThePictureIsGrey)
 {
     FakeWebViewBackend backend;
-    WvNative host(QSizeF(30, 20));
+    WvNative host(Size(30, 20));
     host.loadUrl(QStringLiteral("file:///x.html"));
     host.loadString(QStringLiteral("<p>x</p>"));
     EXPECT_TRUE(host.location().isNull());

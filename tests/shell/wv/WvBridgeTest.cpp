@@ -39,7 +39,7 @@ template <class Host>
 struct BridgeOnFake {
     FakeWebViewBackend backend;
     platform::Stage stage{QSize(400, 400)};
-    Host *host = new Host(QSizeF(100, 100));
+    Host *host = new Host(Size(100, 100));
     WvAbstractBridge *bridge;
     std::shared_ptr<EchoStartService> service = std::make_shared<EchoStartService>();
 

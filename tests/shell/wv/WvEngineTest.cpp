@@ -9,10 +9,10 @@
 #include "Int21h.h"
 
 #include "platform/display/Stage.h"
+#include "platform/host/HeadlessHost.h"
 #include "platform/webview/WebView.h"
 
 #include "support/LoopHelpers.h"
-#include "support/OffscreenTestHost.h"
 
 #include <QElapsedTimer>
 #include <QJsonArray>
@@ -73,10 +73,11 @@ class WvEngine : public ::testing::TestWithParam<Kind> {};
 
 TEST_P(WvEngine, PageStartsCallsHelloOverHttpAndLosesItsServicesOnDispose)
 {
-    testsupport::OffscreenTestHost platformHost(QSize(400, 300));
-    WvAbstract *host = GetParam() == Kind::Native ? static_cast<WvAbstract *>(new WvNative(QSizeF(400, 300)))
-                                                  : static_cast<WvAbstract *>(new WvBuiltin(QSizeF(400, 300)));
-    platformHost.stage()->addChild(host);
+    platform::Stage stage(QSize(400, 300));
+    platform::HeadlessHost platformHost(&stage);
+    WvAbstract *host = GetParam() == Kind::Native ? static_cast<WvAbstract *>(new WvNative(Size(400, 300)))
+                                                  : static_cast<WvAbstract *>(new WvBuiltin(Size(400, 300)));
+    stage.addChild(host);
     auto *bridge = static_cast<WvAbstractBridge *>(host->bridge());
     bridge->setDefaultService(std::make_shared<StartService>());
 
@@ -138,10 +139,11 @@ TEST_P(WvEngine, PageStartsCallsHelloOverHttpAndLosesItsServicesOnDispose)
 
 TEST_P(WvEngine, ViewIsPlacedDrawnAndReportsLoadErrors)
 {
-    testsupport::OffscreenTestHost platformHost(QSize(400, 300));
-    WvAbstract *host = GetParam() == Kind::Native ? static_cast<WvAbstract *>(new WvNative(QSizeF(100, 80)))
-                                                  : static_cast<WvAbstract *>(new WvBuiltin(QSizeF(100, 80)));
-    platformHost.stage()->addChild(host);
+    platform::Stage stage(QSize(400, 300));
+    platform::HeadlessHost platformHost(&stage);
+    WvAbstract *host = GetParam() == Kind::Native ? static_cast<WvAbstract *>(new WvNative(Size(100, 80)))
+                                                  : static_cast<WvAbstract *>(new WvBuiltin(Size(100, 80)));
+    stage.addChild(host);
     host->setPosition(10, 20);
     host->create();
     EXPECT_EQ(host->webView()->viewPort(), QRect(10, 20, 100, 80));
