@@ -8,6 +8,7 @@
 #include "CustomEvent.h"
 #include "Int21h.h"
 
+#include "platform/Log.h"
 #include "platform/webview/WebView.h"
 #include "platform/webview/WebViewEvent.h"
 
@@ -127,7 +128,14 @@ void WvAbstractBridge::handleMessage(const QJsonValue &message)
         return;
     if (!_wv || !m_view)
         return;
-    onStarted(record.value(QStringLiteral("rq")), m_view->location());
+    // The startup data holds the user's session: only the app's own pages,
+    // which are local files, get it, never a remote page shown in the view.
+    const QString location = m_view->location();
+    if (!location.startsWith(QStringLiteral("file:"), Qt::CaseInsensitive)) {
+        platform::Log::line(QStringLiteral("start message ignored from ") + location);
+        return;
+    }
+    onStarted(record.value(QStringLiteral("rq")), location);
 }
 
 void WvAbstractBridge::onStarted(const QJsonValue &data, const QString &currPage)

@@ -124,6 +124,15 @@ TEST(WvBridge, NativeStartMessagesInJsonOrUriEncodedFormRunTheHandshake)
     }
 }
 
+TEST(WvBridge, RemotePagesDoNotGetTheStartupData)
+{
+    BridgeOnFake<WvNative> s;
+    s.view().fireLocationChange("http://example.org/page.html");
+    s.view().fireScriptMessage(startMessage("#zorBridgeManager/start"));
+    EXPECT_TRUE(s.view().evaluations.isEmpty());
+    EXPECT_EQ(s.bridge->aData(), QJsonValue());
+}
+
 TEST(WvBridge, BaseAddressCarriesThePortAndTheBridgeId)
 {
     BridgeOnFake<WvNative> s;
