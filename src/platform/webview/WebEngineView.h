@@ -11,6 +11,9 @@ namespace platform {
 // Pages from file:// may reach remote (loopback) addresses. The native kind
 // offers the page `window.nativeChannel.postMessage(text)` from document
 // creation on; its texts arrive as "scriptMessage" events.
+// Options used: mediaPlaybackRequiresUserAction (both kinds); allowScrolling,
+// backgroundEnabled and backgroundColour (native kind). The others have no
+// counterpart in the engine on the desktop and are ignored.
 class WebEngineView : public WebView {
     Q_OBJECT
 public:
