@@ -42,8 +42,12 @@ platform::Shape *makeBackground(const WvAbstract::Bounds &bounds)
     return bk;
 }
 
-const QStringList FORWARDED = {WvEvent::LOCATION_CHANGING, WvEvent::LOCATION_CHANGE, WvEvent::COMPLETE,
-                               WvEvent::ERROR};
+const QStringList &forwardedTypes()
+{
+    static const QStringList types = {WvEvent::LOCATION_CHANGING, WvEvent::LOCATION_CHANGE, WvEvent::COMPLETE,
+                                      WvEvent::ERROR};
+    return types;
+}
 } // namespace
 
 std::unique_ptr<WvAbstract> WvAbstract::factory(const Bounds &bounds)
@@ -79,7 +83,7 @@ void WvAbstract::create(const std::optional<WvOptions> &opt)
     m_view = createView(rect, opt.value_or(WvOptions()));
     bridge();
     _bridge->init();
-    for (const QString &type : FORWARDED)
+    for (const QString &type : forwardedTypes())
         m_view->addEventListener(type, this, [this](platform::Event &e) {
             if (auto *ve = dynamic_cast<platform::WebViewEvent *>(&e))
                 forward(*ve);
