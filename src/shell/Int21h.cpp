@@ -11,6 +11,7 @@
 #include <QMetaObject>
 #include <QObject>
 #include <QRandomGenerator>
+#include <QStringDecoder>
 #include <QUrl>
 
 #include <charconv>
@@ -333,6 +334,14 @@ QString Int21h::strDecode16(const QString &str)
     return out;
 }
 
+QString Int21h::utf8Text(const QByteArray &bytes)
+{
+    if (!bytes.startsWith("\xEF\xBB\xBF"))
+        return QString::fromUtf8(bytes);
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+    return decoder.decode(bytes);
+}
+
 QString Int21h::base64Encode(const QString &str)
 {
     return QString::fromLatin1(str.toUtf8().toBase64());
@@ -347,7 +356,7 @@ std::optional<QString> Int21h::base64Decode(const QString &encoded)
     auto result = QByteArray::fromBase64Encoding(encoded.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
     if (!result)
         return std::nullopt;
-    return QString::fromUtf8(*result);
+    return utf8Text(*result);
 }
 
 QString Int21h::MD5(const QString &str)

@@ -71,6 +71,9 @@ public:
     // four hex digits is one code unit; a group that is not four hex digits
     // gives U+FFFD. Null and "" give "".
     static QString strDecode16(const QString &str);
+    // The bytes read as UTF-8, a leading U+FEFF kept as a character (it is
+    // text here, not a byte-order mark); malformed sequences give U+FFFD.
+    static QString utf8Text(const QByteArray &bytes);
     // Standard Base64 (with padding, no line breaks) of the UTF-8 bytes.
     static QString base64Encode(const QString &str);
     // The bytes read as UTF-8; nullopt when the text is not standard Base64

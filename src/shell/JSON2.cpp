@@ -1,5 +1,7 @@
 #include "JSON2.h"
 
+#include "Int21h.h"
+
 #include <QJsonArray>
 #include <QJsonObject>
 
@@ -119,7 +121,7 @@ public:
     bool number_integer(number_integer_t v) override { return put(QJsonValue(double(v))); }
     bool number_unsigned(number_unsigned_t v) override { return put(QJsonValue(double(v))); }
     bool number_float(number_float_t v, const string_t &) override { return put(QJsonValue(v)); }
-    bool string(string_t &v) override { return put(QJsonValue(QString::fromUtf8(v.data(), qsizetype(v.size())))); }
+    bool string(string_t &v) override { return put(QJsonValue(text(v))); }
     bool binary(binary_t &) override { return false; }
     bool start_object(std::size_t) override
     {
@@ -128,7 +130,7 @@ public:
     }
     bool key(string_t &v) override
     {
-        m_stack.back().key = QString::fromUtf8(v.data(), qsizetype(v.size()));
+        m_stack.back().key = text(v);
         return true;
     }
     bool end_object() override
@@ -154,6 +156,11 @@ public:
     }
 
 private:
+    static QString text(const string_t &utf8)
+    {
+        return Int21h::utf8Text(QByteArray::fromRawData(utf8.data(), qsizetype(utf8.size())));
+    }
+
     struct Frame {
         bool isObject;
         QString key;
@@ -228,6 +235,11 @@ QJsonValue JSON2::parseUtf8(const QByteArray &utf8, bool *ok)
 {
     QJsonSax sax;
     bool parsed = false;
+    if (utf8.startsWith("\xEF\xBB\xBF")) { // U+FEFF is no JSON white space
+        if (ok)
+            *ok = false;
+        return QJsonValue(QJsonValue::Null);
+    }
     try {
         parsed = nlohmann::json::sax_parse(utf8.constBegin(), utf8.constEnd(), &sax,
                                            nlohmann::json::input_format_t::json, true);

@@ -204,7 +204,7 @@ TEST(Int21h, Base64OfUtf8Bytes)
     struct Case {
         QString text, encoded;
     } cases[] = {
-        {"", ""}, {"f", "Zg=="}, {"fo", "Zm8="}, {"foo", "Zm9v"}, {u"\u00E9"_s, "w6k="}, {u"\u00FF\u00FE?>"_s, "w7/Dvj8+"},
+        {"", ""}, {"f", "Zg=="}, {"fo", "Zm8="}, {"foo", "Zm9v"}, {u"\u00E9"_s, "w6k="}, {u"\u00FF\u00FE?>"_s, "w7/Dvj8+"}, {u"\uFEFFx"_s, "77u/eA=="},
     };
     for (const auto &c : cases) {
         EXPECT_EQ(Int21h::base64Encode(c.text), c.encoded);
