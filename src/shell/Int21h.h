@@ -26,6 +26,7 @@ public:
     // ECMAScript text form, arrays and objects their compact JSON.
     static QString safe(const QJsonValue &s);
     static QString safe(const QString &s);
+    static QString safe(const char *s) { return safe(QString::fromUtf8(s)); }
     // safe(s) with the typographic references &lsquo; &rsquo; &ldquo;
     // &rdquo; &quot; &hellip; &ndash; &mdash; replaced by plain characters;
     // an empty result gives " ".

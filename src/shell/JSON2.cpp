@@ -17,8 +17,14 @@ void writeString(QString &out, const QString &s)
 {
     static const char hex[] = "0123456789abcdef";
     out.append(QLatin1Char('"'));
-    for (QChar c : s) {
-        const char16_t u = c.unicode();
+    const QChar *data = s.constData();
+    qsizetype plainFrom = 0;
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        const char16_t u = data[i].unicode();
+        if (u >= 0x20 && u != '"' && u != '\\')
+            continue;
+        out.append(data + plainFrom, i - plainFrom); // the run of characters written as they are
+        plainFrom = i + 1;
         switch (u) {
         case '"': out.append(QLatin1String("\\\"")); break;
         case '\\': out.append(QLatin1String("\\\\")); break;
@@ -28,22 +34,19 @@ void writeString(QString &out, const QString &s)
         case '\r': out.append(QLatin1String("\\r")); break;
         case '\t': out.append(QLatin1String("\\t")); break;
         default:
-            if (u < 0x20) {
-                out.append(QLatin1String("\\u00"));
-                out.append(QLatin1Char(hex[u >> 4]));
-                out.append(QLatin1Char(hex[u & 0xF]));
-            } else {
-                out.append(c);
-            }
+            out.append(QLatin1String("\\u00"));
+            out.append(QLatin1Char(hex[u >> 4]));
+            out.append(QLatin1Char(hex[u & 0xF]));
         }
     }
+    out.append(data + plainFrom, s.size() - plainFrom);
     out.append(QLatin1Char('"'));
 }
 
 void writeIndent(QString &out, int level)
 {
     out.append(QLatin1Char('\n'));
-    out.append(QString(level * 4, QLatin1Char(' ')));
+    out.resize(out.size() + level * 4, QLatin1Char(' '));
 }
 
 void writeValue(QString &out, const QJsonValue &v, bool trim, int level)

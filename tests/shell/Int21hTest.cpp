@@ -46,7 +46,7 @@ TEST(Int21h, SafeGivesEmptyNotNullAndKeepsInnerAndOtherSpace)
     EXPECT_EQ(Int21h::safe(QJsonValue()), "");
     EXPECT_EQ(Int21h::safe(QJsonValue(QJsonValue::Undefined)), "");
     EXPECT_EQ(Int21h::safe(QString(" \r\n\t\f  ")), "");
-    EXPECT_EQ(Int21h::safe(QString(" a b\n")), "a b");
+    EXPECT_EQ(Int21h::safe(" a b\n"), "a b");
     EXPECT_EQ(Int21h::safe(QString(u"\u00A0x\u000B"_s)), QString(u"\u00A0x\u000B"_s));
     EXPECT_EQ(Int21h::safe(QJsonValue(42)), "42");
     EXPECT_EQ(Int21h::safe(QJsonValue(-1.5)), "-1.5");
