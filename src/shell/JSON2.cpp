@@ -49,7 +49,8 @@ void writeIndent(QString &out, int level)
     out.resize(out.size() + level * 4, QLatin1Char(' '));
 }
 
-void writeValue(QString &out, const QJsonValue &v, bool trim, int level)
+// False when the value is nested deeper than JSON2::MaxDepth.
+bool writeValue(QString &out, const QJsonValue &v, bool trim, int level)
 {
     switch (v.type()) {
     case QJsonValue::Null:
@@ -66,6 +67,8 @@ void writeValue(QString &out, const QJsonValue &v, bool trim, int level)
         writeString(out, v.toString());
         break;
     case QJsonValue::Array: {
+        if (level >= JSON2::MaxDepth)
+            return false;
         const QJsonArray a = v.toArray();
         if (a.isEmpty()) {
             out.append(QLatin1String("[]"));
@@ -79,7 +82,8 @@ void writeValue(QString &out, const QJsonValue &v, bool trim, int level)
             first = false;
             if (!trim)
                 writeIndent(out, level + 1);
-            writeValue(out, e, trim, level + 1);
+            if (!writeValue(out, e, trim, level + 1))
+                return false;
         }
         if (!trim)
             writeIndent(out, level);
@@ -87,6 +91,8 @@ void writeValue(QString &out, const QJsonValue &v, bool trim, int level)
         break;
     }
     case QJsonValue::Object: {
+        if (level >= JSON2::MaxDepth)
+            return false;
         const QJsonObject o = v.toObject();
         bool first = true;
         out.append(QLatin1Char('{'));
@@ -100,7 +106,8 @@ void writeValue(QString &out, const QJsonValue &v, bool trim, int level)
                 writeIndent(out, level + 1);
             writeString(out, it.key());
             out.append(trim ? QLatin1String(":") : QLatin1String(": "));
-            writeValue(out, it.value(), trim, level + 1);
+            if (!writeValue(out, it.value(), trim, level + 1))
+                return false;
         }
         if (first) {
             out.append(QLatin1Char('}'));
@@ -112,6 +119,7 @@ void writeValue(QString &out, const QJsonValue &v, bool trim, int level)
         break;
     }
     }
+    return true;
 }
 
 // Builds QJsonValues straight from nlohmann's strict SAX parser.
@@ -128,6 +136,8 @@ public:
     bool binary(binary_t &) override { return false; }
     bool start_object(std::size_t) override
     {
+        if (m_stack.size() >= size_t(JSON2::MaxDepth))
+            return false;
         m_stack.push_back(Frame{true, {}, {}, {}});
         return true;
     }
@@ -144,6 +154,8 @@ public:
     }
     bool start_array(std::size_t) override
     {
+        if (m_stack.size() >= size_t(JSON2::MaxDepth))
+            return false;
         m_stack.push_back(Frame{false, {}, {}, {}});
         return true;
     }
@@ -230,7 +242,8 @@ QString JSON2::stringify(const QJsonValue &value, bool trimSpace)
     if (value.isUndefined())
         return QString(QLatin1String(""));
     QString out;
-    writeValue(out, value, trimSpace, 0);
+    if (!writeValue(out, value, trimSpace, 0))
+        return QString(QLatin1String(""));
     return out;
 }
 

@@ -81,14 +81,22 @@ TEST(JSON2Reader, AcceptsAnyTopLevelValueAndTheLastOfARepeatedKey)
     EXPECT_EQ(JSON2::parse(u"\"\uFEFF\uFEFFa\""_s), u"\uFEFF\uFEFFa"_s); // not taken for byte-order marks
 }
 
-TEST(JSON2Reader, DeepNestingIsReadWithoutExhaustingTheStack)
+TEST(JSON2, NestingIsBoundedInBothDirections)
 {
-    const int depth = 100000;
-    const QByteArray deep = QByteArray(depth, '[') + QByteArray(depth, ']');
+    const auto nested = [](int depth) { return QByteArray(depth, '[') + QByteArray(depth, ']'); };
     bool ok = false;
-    const QJsonValue v = JSON2::parseUtf8(deep, &ok);
+    const QJsonValue deepest = JSON2::parseUtf8(nested(JSON2::MaxDepth), &ok);
     EXPECT_TRUE(ok);
-    EXPECT_TRUE(v.isArray());
+    EXPECT_EQ(JSON2::stringify(deepest, true).toUtf8(), nested(JSON2::MaxDepth));
+    JSON2::parseUtf8(nested(JSON2::MaxDepth + 1), &ok);
+    EXPECT_FALSE(ok);
+    JSON2::parseUtf8(QByteArray(1000000, '{'), &ok);
+    EXPECT_FALSE(ok);
+
+    QJsonValue tooDeep = deepest;
+    tooDeep = QJsonObject{{"a", tooDeep}};
+    EXPECT_EQ(JSON2::stringify(tooDeep), "");
+    EXPECT_FALSE(JSON2::stringify(tooDeep, true).isNull());
 }
 
 // The writer against Node's JSON.stringify(v, null, 4) and JSON.stringify(v).

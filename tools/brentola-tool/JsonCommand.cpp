@@ -17,7 +17,8 @@ public:
         return QStringLiteral("Reads a JSON text on standard input and writes it in the system's\n"
                               "indented form (four spaces per level), or without any white space\n"
                               "with --compact. Object members come out in key order. Exit status 1\n"
-                              "when the input is not strict JSON.");
+                              "when the input is not strict JSON or nests deeper than %1 levels.")
+            .arg(JSON2::MaxDepth);
     }
 
     int run(const QStringList &args, CommandIo &io) override
