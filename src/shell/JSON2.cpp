@@ -1,5 +1,7 @@
 #include "JSON2.h"
 
+#include "Int21h.h"
+
 #include <QJsonArray>
 #include <QJsonObject>
 
@@ -15,8 +17,14 @@ void writeString(QString &out, const QString &s)
 {
     static const char hex[] = "0123456789abcdef";
     out.append(QLatin1Char('"'));
-    for (QChar c : s) {
-        const char16_t u = c.unicode();
+    const QChar *data = s.constData();
+    qsizetype plainFrom = 0;
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        const char16_t u = data[i].unicode();
+        if (u >= 0x20 && u != '"' && u != '\\')
+            continue;
+        out.append(data + plainFrom, i - plainFrom); // the run of characters written as they are
+        plainFrom = i + 1;
         switch (u) {
         case '"': out.append(QLatin1String("\\\"")); break;
         case '\\': out.append(QLatin1String("\\\\")); break;
@@ -26,25 +34,23 @@ void writeString(QString &out, const QString &s)
         case '\r': out.append(QLatin1String("\\r")); break;
         case '\t': out.append(QLatin1String("\\t")); break;
         default:
-            if (u < 0x20) {
-                out.append(QLatin1String("\\u00"));
-                out.append(QLatin1Char(hex[u >> 4]));
-                out.append(QLatin1Char(hex[u & 0xF]));
-            } else {
-                out.append(c);
-            }
+            out.append(QLatin1String("\\u00"));
+            out.append(QLatin1Char(hex[u >> 4]));
+            out.append(QLatin1Char(hex[u & 0xF]));
         }
     }
+    out.append(data + plainFrom, s.size() - plainFrom);
     out.append(QLatin1Char('"'));
 }
 
 void writeIndent(QString &out, int level)
 {
     out.append(QLatin1Char('\n'));
-    out.append(QString(level * 4, QLatin1Char(' ')));
+    out.resize(out.size() + level * 4, QLatin1Char(' '));
 }
 
-void writeValue(QString &out, const QJsonValue &v, bool trim, int level)
+// False when the value is nested deeper than JSON2::MaxDepth.
+bool writeValue(QString &out, const QJsonValue &v, bool trim, int level)
 {
     switch (v.type()) {
     case QJsonValue::Null:
@@ -61,6 +67,8 @@ void writeValue(QString &out, const QJsonValue &v, bool trim, int level)
         writeString(out, v.toString());
         break;
     case QJsonValue::Array: {
+        if (level >= JSON2::MaxDepth)
+            return false;
         const QJsonArray a = v.toArray();
         if (a.isEmpty()) {
             out.append(QLatin1String("[]"));
@@ -74,7 +82,8 @@ void writeValue(QString &out, const QJsonValue &v, bool trim, int level)
             first = false;
             if (!trim)
                 writeIndent(out, level + 1);
-            writeValue(out, e, trim, level + 1);
+            if (!writeValue(out, e, trim, level + 1))
+                return false;
         }
         if (!trim)
             writeIndent(out, level);
@@ -82,6 +91,8 @@ void writeValue(QString &out, const QJsonValue &v, bool trim, int level)
         break;
     }
     case QJsonValue::Object: {
+        if (level >= JSON2::MaxDepth)
+            return false;
         const QJsonObject o = v.toObject();
         bool first = true;
         out.append(QLatin1Char('{'));
@@ -95,7 +106,8 @@ void writeValue(QString &out, const QJsonValue &v, bool trim, int level)
                 writeIndent(out, level + 1);
             writeString(out, it.key());
             out.append(trim ? QLatin1String(":") : QLatin1String(": "));
-            writeValue(out, it.value(), trim, level + 1);
+            if (!writeValue(out, it.value(), trim, level + 1))
+                return false;
         }
         if (first) {
             out.append(QLatin1Char('}'));
@@ -107,6 +119,7 @@ void writeValue(QString &out, const QJsonValue &v, bool trim, int level)
         break;
     }
     }
+    return true;
 }
 
 // Builds QJsonValues straight from nlohmann's strict SAX parser.
@@ -119,16 +132,18 @@ public:
     bool number_integer(number_integer_t v) override { return put(QJsonValue(double(v))); }
     bool number_unsigned(number_unsigned_t v) override { return put(QJsonValue(double(v))); }
     bool number_float(number_float_t v, const string_t &) override { return put(QJsonValue(v)); }
-    bool string(string_t &v) override { return put(QJsonValue(QString::fromUtf8(v.data(), qsizetype(v.size())))); }
+    bool string(string_t &v) override { return put(QJsonValue(text(v))); }
     bool binary(binary_t &) override { return false; }
     bool start_object(std::size_t) override
     {
+        if (m_stack.size() >= size_t(JSON2::MaxDepth))
+            return false;
         m_stack.push_back(Frame{true, {}, {}, {}});
         return true;
     }
     bool key(string_t &v) override
     {
-        m_stack.back().key = QString::fromUtf8(v.data(), qsizetype(v.size()));
+        m_stack.back().key = text(v);
         return true;
     }
     bool end_object() override
@@ -139,6 +154,8 @@ public:
     }
     bool start_array(std::size_t) override
     {
+        if (m_stack.size() >= size_t(JSON2::MaxDepth))
+            return false;
         m_stack.push_back(Frame{false, {}, {}, {}});
         return true;
     }
@@ -154,6 +171,11 @@ public:
     }
 
 private:
+    static QString text(const string_t &utf8)
+    {
+        return Int21h::utf8Text(QByteArray::fromRawData(utf8.data(), qsizetype(utf8.size())));
+    }
+
     struct Frame {
         bool isObject;
         QString key;
@@ -220,7 +242,8 @@ QString JSON2::stringify(const QJsonValue &value, bool trimSpace)
     if (value.isUndefined())
         return QString(QLatin1String(""));
     QString out;
-    writeValue(out, value, trimSpace, 0);
+    if (!writeValue(out, value, trimSpace, 0))
+        return QString(QLatin1String(""));
     return out;
 }
 
@@ -228,6 +251,11 @@ QJsonValue JSON2::parseUtf8(const QByteArray &utf8, bool *ok)
 {
     QJsonSax sax;
     bool parsed = false;
+    if (utf8.startsWith("\xEF\xBB\xBF")) { // U+FEFF is no JSON white space
+        if (ok)
+            *ok = false;
+        return QJsonValue(QJsonValue::Null);
+    }
     try {
         parsed = nlohmann::json::sax_parse(utf8.constBegin(), utf8.constEnd(), &sax,
                                            nlohmann::json::input_format_t::json, true);

@@ -8,7 +8,11 @@
 // trimSpace); reading accepts strict JSON only.
 class JSON2 {
 public:
-    // "" on failure (there is none for a QJsonValue; undefined writes "").
+    // Arrays and objects nest at most this deep, in both directions; deeper
+    // values are a failure rather than a risk to the stack.
+    static constexpr int MaxDepth = 1000;
+
+    // "" on failure: undefined, or a value nested deeper than MaxDepth.
     static QString stringify(const QJsonValue &value, bool trimSpace = false);
     // Null on any failure, a null or empty text included.
     static QJsonValue parse(const QString &text);
