@@ -1,36 +1,141 @@
 #pragma once
 
+#include <QJsonArray>
 #include <QJsonValue>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
 #include <optional>
 
-// Class-wide helpers for texts and data. Texts are UTF-16; where they become
-// bytes (MD5, Base64) they are UTF-8.
+class QObject;
+
+// Class-wide helpers for texts and data. Texts are UTF-16 and lengths count
+// code units; where texts become bytes (MD5, Base64) they are UTF-8.
 class Int21h {
 public:
+    // --- Texts and tokens ---------------------------------------------------
+
     // Cuts `str` at every character of `delimiters`, dropping empty pieces.
+    // A null `str` or an empty `delimiters` gives no tokens.
     static QStringList strTokens(const QString &str, const QString &delimiters);
     // Without leading and trailing white space; a null text gives "null".
     static QString trim(const QString &str);
-    // "" for null/undefined; else the value's text without the blanks
-    // (space, tab, CR, LF, FF) at its ends.
+    // "" for null/undefined; else the value's text form without the blanks
+    // (space, tab, CR, LF, FF) at its ends. Numbers and booleans have their
+    // ECMAScript text form, arrays and objects their compact JSON.
     static QString safe(const QJsonValue &s);
     static QString safe(const QString &s);
-    static bool isNullOrEmpty(const QString &str) { return str.isEmpty(); }
-    // Every occurrence, left to right, without overlap.
+    static QString safe(const char *s) { return safe(QString::fromUtf8(s)); }
+    // safe(s) with the typographic references &lsquo; &rsquo; &ldquo;
+    // &rdquo; &quot; &hellip; &ndash; &mdash; replaced by plain characters;
+    // an empty result gives " ".
+    static QString safeHtmlText(const QJsonValue &s);
+    // An SQL text literal: apostrophes doubled, enclosed in apostrophes; null
+    // and "" give ''.
+    static QString sqlQuote(const QString &str);
+    // Every occurrence, left to right, without overlap; inserted text is not
+    // searched again. An empty `toFind` leaves `str` unchanged.
     static QString replaceAll(const QString &str, const QString &toFind, const QString &toReplace);
+    // True for null and ""; white space is not empty.
+    static bool isNullOrEmpty(const QString &str) { return str.isEmpty(); }
+    // Whether `p_string` ends with `p_end`; false when `p_end` is longer.
+    static bool endsWith(const QString &p_string, const QString &p_end);
+    // -1, 0 or 1 comparing safe(s1) with safe(s2) code unit by code unit (a
+    // proper prefix first); with ignoreCase both are lower-cased by the system
+    // locale's rules first.
+    static int Compare(const QString &s1, const QString &s2, bool ignoreCase = false);
+    // The class name of an object: its C++ qualified name from the meta-object
+    // with "::" written as ".", e.g. "platform.Stage"; a class outside any
+    // namespace gives its bare name. A null pointer gives "null".
+    static QString getClassName(const QObject *o);
+    // The class of an untyped value: "null" (null or undefined), "Boolean",
+    // "Number", "String", "Array" or "Object".
+    static QString getClassName(const QJsonValue &o);
 
-    // Standard Base64 of the UTF-8 bytes.
+    // --- Numbers from text --------------------------------------------------
+
+    // ECMAScript parseInt: leading white space, an optional sign, then decimal
+    // digits, or hexadecimal ones after 0x/0X; the value wraps to 32 bits.
+    // `defValue` when `str` does not start with an integer.
+    static qint32 atoi(const QString &str, qint32 defValue = 0);
+    // ECMAScript parseFloat: leading white space, then the longest decimal
+    // number (sign, digits, fraction, exponent, or Infinity). `defValue` when
+    // `str` does not start with a number.
+    static double atol(const QString &str, qint32 defValue = 0);
+
+    // --- Hexadecimal, Base64, MD5, GUID ---------------------------------------
+
+    // Each code unit as four upper-case hex digits; null and "" give "".
+    static QString strEncode16(const QString &str);
+    // "0" appended until the length is a multiple of four, then each group of
+    // four hex digits is one code unit; a group that is not four hex digits
+    // gives U+FFFD. Null and "" give "".
+    static QString strDecode16(const QString &str);
+    // The bytes read as UTF-8, a leading U+FEFF kept as a character (it is
+    // text here, not a byte-order mark); malformed sequences give U+FFFD.
+    static QString utf8Text(const QByteArray &bytes);
+    // Standard Base64 (with padding, no line breaks) of the UTF-8 bytes.
     static QString base64Encode(const QString &str);
-    // The bytes read as UTF-8; nullopt when the text is not Base64.
+    // The bytes read as UTF-8; nullopt when the text is not standard Base64
+    // (a character outside the alphabet, white space included). Missing
+    // padding is accepted.
     static std::optional<QString> base64Decode(const QString &encoded);
-    // 32 upper-case hex digits of the UTF-8 bytes; null for a null text.
+    // 32 upper-case hex digits of the MD5 of the UTF-8 bytes; null for a null
+    // text.
     static QString MD5(const QString &str);
     // 32 upper-case hex digits: 20 random, 8 clock, 4 random.
     static QString NewGuid();
 
+    // --- JSON, random numbers, local store, outside addresses, conversions ----
+
+    // JSON2::stringify: indented unless trimSpace.
     static QString jsonEncode(const QJsonValue &obj, bool trimSpace = false);
+    // JSON2::parse: strict; null on failure.
     static QJsonValue jsonDecode(const QString &json);
+
+    // floor(r * 100 * max) mod (max - min + 1) + min, r uniform in [0, 1) and
+    // the remainder taking the dividend's sign. Note the order: max first.
+    static double rnd(double max, double min = 0);
+    // floor(r * 10 * max) mod (max - min + 1) + min, wrapped to 32 bits. For
+    // 0 < max and min <= max the result lies in [min, max]. Note: min first.
+    static qint32 RndInt(qint32 min, qint32 max);
+    // safe(str), then `pad` put in front, whole, while the text is shorter
+    // than `len`; never cut. An empty pad adds nothing.
+    static QString lPad(const QJsonValue &str, const QString &pad, int len);
+
+    // The value under `key` in the local store named `sharedObjectName`; null
+    // when the store cannot be opened or has no such key.
+    static QString getSharedObject(const QString &sharedObjectName, const QString &key);
+    // Stores `value` under `key` and writes the store at once; does nothing
+    // when the store cannot be opened.
+    static void setSharedObject(const QString &sharedObjectName, const QString &key, const QString &value);
+
+    // Asks the system to open `url` outside the app. The desktop has no named
+    // windows, so `target` is not used. An address without a scheme and any
+    // failure are ignored.
+    static void navigateUrl(const QString &url, const QString &target = QString());
+
+    // For i = 0, 1, ... every "{i}" in the text replaced by the i-th value's
+    // text (a text as it is, null as "", others as in safe but untrimmed);
+    // each step works on the result of the one before.
+    template <typename... Values>
+    static QString Format(const QString &str, const Values &...values)
+    {
+        return formatValues(str, QList<QJsonValue>{QJsonValue(values)...});
+    }
+
+    // A new untyped array holding the elements of any sequence whose elements
+    // convert to QJsonValue, in order.
+    template <typename Sequence>
+    static QJsonArray VectorToArray(const Sequence &v)
+    {
+        QJsonArray array;
+        for (const auto &element : v)
+            array.append(QJsonValue(element));
+        return array;
+    }
+
+private:
+    static QString formatValues(const QString &str, const QList<QJsonValue> &values);
 };

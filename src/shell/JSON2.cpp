@@ -1,5 +1,7 @@
 #include "JSON2.h"
 
+#include "Int21h.h"
+
 #include <QJsonArray>
 #include <QJsonObject>
 
@@ -15,8 +17,14 @@ void writeString(QString &out, const QString &s)
 {
     static const char hex[] = "0123456789abcdef";
     out.append(QLatin1Char('"'));
-    for (QChar c : s) {
-        const char16_t u = c.unicode();
+    const QChar *data = s.constData();
+    qsizetype plainFrom = 0;
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        const char16_t u = data[i].unicode();
+        if (u >= 0x20 && u != '"' && u != '\\')
+            continue;
+        out.append(data + plainFrom, i - plainFrom); // the run of characters written as they are
+        plainFrom = i + 1;
         switch (u) {
         case '"': out.append(QLatin1String("\\\"")); break;
         case '\\': out.append(QLatin1String("\\\\")); break;
@@ -26,22 +34,19 @@ void writeString(QString &out, const QString &s)
         case '\r': out.append(QLatin1String("\\r")); break;
         case '\t': out.append(QLatin1String("\\t")); break;
         default:
-            if (u < 0x20) {
-                out.append(QLatin1String("\\u00"));
-                out.append(QLatin1Char(hex[u >> 4]));
-                out.append(QLatin1Char(hex[u & 0xF]));
-            } else {
-                out.append(c);
-            }
+            out.append(QLatin1String("\\u00"));
+            out.append(QLatin1Char(hex[u >> 4]));
+            out.append(QLatin1Char(hex[u & 0xF]));
         }
     }
+    out.append(data + plainFrom, s.size() - plainFrom);
     out.append(QLatin1Char('"'));
 }
 
 void writeIndent(QString &out, int level)
 {
     out.append(QLatin1Char('\n'));
-    out.append(QString(level * 4, QLatin1Char(' ')));
+    out.resize(out.size() + level * 4, QLatin1Char(' '));
 }
 
 void writeValue(QString &out, const QJsonValue &v, bool trim, int level)
@@ -119,7 +124,7 @@ public:
     bool number_integer(number_integer_t v) override { return put(QJsonValue(double(v))); }
     bool number_unsigned(number_unsigned_t v) override { return put(QJsonValue(double(v))); }
     bool number_float(number_float_t v, const string_t &) override { return put(QJsonValue(v)); }
-    bool string(string_t &v) override { return put(QJsonValue(QString::fromUtf8(v.data(), qsizetype(v.size())))); }
+    bool string(string_t &v) override { return put(QJsonValue(text(v))); }
     bool binary(binary_t &) override { return false; }
     bool start_object(std::size_t) override
     {
@@ -128,7 +133,7 @@ public:
     }
     bool key(string_t &v) override
     {
-        m_stack.back().key = QString::fromUtf8(v.data(), qsizetype(v.size()));
+        m_stack.back().key = text(v);
         return true;
     }
     bool end_object() override
@@ -154,6 +159,11 @@ public:
     }
 
 private:
+    static QString text(const string_t &utf8)
+    {
+        return Int21h::utf8Text(QByteArray::fromRawData(utf8.data(), qsizetype(utf8.size())));
+    }
+
     struct Frame {
         bool isObject;
         QString key;
@@ -228,6 +238,11 @@ QJsonValue JSON2::parseUtf8(const QByteArray &utf8, bool *ok)
 {
     QJsonSax sax;
     bool parsed = false;
+    if (utf8.startsWith("\xEF\xBB\xBF")) { // U+FEFF is no JSON white space
+        if (ok)
+            *ok = false;
+        return QJsonValue(QJsonValue::Null);
+    }
     try {
         parsed = nlohmann::json::sax_parse(utf8.constBegin(), utf8.constEnd(), &sax,
                                            nlohmann::json::input_format_t::json, true);

@@ -1,0 +1,89 @@
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct ToolRun {
+    int exitCode = -1;
+    QByteArray out, err;
+};
+
+ToolRun runTool(const QStringList &args, const QByteArray &input = {})
+{
+    QProcess process;
+    process.start(BRENTOLA_BINARY_DIR "/tools/brentola-tool/brentola-tool", args);
+    ToolRun run;
+    if (!process.waitForStarted(10000))
+        return run;
+    process.write(input);
+    process.closeWriteChannel();
+    if (!process.waitForFinished(30000) || process.exitStatus() != QProcess::NormalExit)
+        return run;
+    run.exitCode = process.exitCode();
+    run.out = process.readAllStandardOutput();
+    run.err = process.readAllStandardError();
+    return run;
+}
+
+} // namespace
+
+TEST(BrentolaTool, JsonRewritesInTheSystemsFormOrFailsClearly)
+{
+    ToolRun r = runTool({"json"}, "{\"b\":[1,2e21,\"\\u00e9\\n\"],\"a\":{},\"a\":[]}\n");
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out, "{\n    \"a\": [],\n    \"b\": [\n        1,\n        2e+21,\n        \"\xC3\xA9\\n\"\n    ]\n}\n");
+
+    r = runTool({"json", "--compact"}, " [ 1.50 , null , true ] ");
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.out, "[1.5,null,true]\n");
+
+    for (const QByteArray &bad : {QByteArray(""), QByteArray("[1,]"), QByteArray("{'a':1}"), QByteArray("1 2")}) {
+        r = runTool({"json"}, bad);
+        EXPECT_EQ(r.exitCode, 1) << bad.toStdString();
+        EXPECT_TRUE(r.out.isEmpty());
+        EXPECT_EQ(r.err, "brentola-tool json: the input is not JSON\n");
+    }
+}
+
+TEST(BrentolaTool, Md5GuidAndBase64)
+{
+    ToolRun r = runTool({"md5", "abc"});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.out, "900150983CD24FB0D6963F7D28E17F72\n");
+
+    r = runTool({"guid"});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_TRUE(QRegularExpression("^[0-9A-F]{32}\n$").match(QString::fromLatin1(r.out)).hasMatch()) << r.out.toStdString();
+
+    r = runTool({"base64", "encode", "h\xC3\xA9"});
+    EXPECT_EQ(r.out, "aMOp\n");
+    r = runTool({"base64", "encode"}, "hi\n"); // standard input as it is
+    EXPECT_EQ(r.out, "aGkK\n");
+    r = runTool({"base64", "decode"}, "aMOp\n");
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.out, "h\xC3\xA9");
+    r = runTool({"base64", "decode", "aGkK"});
+    EXPECT_EQ(r.out, "hi\n");
+    r = runTool({"base64", "decode", "a!b="});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err, "brentola-tool base64: the input is not Base64\n");
+}
+
+TEST(BrentolaTool, WrongCommandLinesExitWithTwoAndHelpListsEveryCommand)
+{
+    const QList<QStringList> wrong{{}, {"bogus"}, {"json", "--pretty"}, {"md5"}, {"md5", "a", "b"},
+                                   {"guid", "x"}, {"base64"}, {"base64", "rot13", "x"}};
+    for (const QStringList &args : wrong) {
+        const ToolRun r = runTool(args);
+        EXPECT_EQ(r.exitCode, 2) << args.join(' ').toStdString();
+        EXPECT_TRUE(r.out.isEmpty());
+        EXPECT_FALSE(r.err.isEmpty());
+    }
+    const ToolRun help = runTool({"--help"});
+    EXPECT_EQ(help.exitCode, 0);
+    for (const char *line : {"\n  json [--compact]\n", "\n  md5 TEXT\n", "\n  guid\n", "\n  base64 encode|decode [TEXT]\n"})
+        EXPECT_TRUE(help.out.contains(line)) << line;
+}
