@@ -156,10 +156,10 @@ void Database::onOpenError(platform::SqlErrorEvent &event)
 
 void Database::execute(const SqlStatement &statement, const SqlResponder &responder)
 {
-    if (ready())
-        m_connection->execute(statement, responder);
-    else
+    if (!ready())
         m_waiting.append({statement, responder});
+    else if (m_connection) // none once disposed
+        m_connection->execute(statement, responder);
 }
 
 void Database::enqueueStoreOp(std::function<void()> op)

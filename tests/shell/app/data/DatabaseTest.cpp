@@ -99,8 +99,11 @@ TEST_F(DatabaseTest, AFreshInstallationCopiesTheShippedDatabaseAndOpensIt)
         sql(db, "INSERT INTO ActionQueue (TS, PRIORITY, ActionId, ActionType, JsonStream) VALUES (:ts, 0, 'A', 'T', '{}')",
             {{":ts", 1}})));
     db.dispose();
+    bool called = false;
+    db.storeGet("x", [&](const QJsonValue &) { called = true; });
     auto again = openDb();
     EXPECT_EQ(std::get<SqlResult>(sql(*again, "SELECT * FROM ActionQueue")).rows.size(), 1);
+    EXPECT_FALSE(called) << "a disposed store calls nothing back";
 }
 
 TEST_F(DatabaseTest, APackageWithoutADatabaseGetsOneBuiltFromTheSchema)
