@@ -62,10 +62,9 @@ public:
     // no callback is called afterwards.
     void dispose();
 
-    // The statements that build the store's tables.
-    static QString schema();
-
 private:
+    // The statements that build the store's tables (package/schema.sql).
+    static QString schema();
     void startOpen();
     void onOpen(platform::Event &event);
     void onOpenError(platform::SqlErrorEvent &event);
