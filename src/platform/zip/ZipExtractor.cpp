@@ -163,9 +163,14 @@ void ZipExtractor::extract(const QString &archive, const QString &folder)
         const QFileInfo target(folder);
         std::optional<QString> error;
         QString staging;
+        const QString stagingPrefix = QStringLiteral(".") + target.fileName() + QStringLiteral(".unzip-");
         if (QDir().mkpath(target.absolutePath())) {
-            QTemporaryDir stagingDir(target.absolutePath() + QStringLiteral("/.") + target.fileName()
-                                     + QStringLiteral(".unzip-XXXXXX"));
+            // Staging folders left by an extraction that was cut off (the
+            // process ended mid-way) go first.
+            QDir parent(target.absolutePath());
+            for (const QString &stale : parent.entryList({stagingPrefix + QLatin1Char('*')}, QDir::Dirs | QDir::Hidden))
+                QDir(parent.filePath(stale)).removeRecursively();
+            QTemporaryDir stagingDir(parent.filePath(stagingPrefix + QStringLiteral("XXXXXX")));
             stagingDir.setAutoRemove(false);
             staging = stagingDir.path();
             if (!stagingDir.isValid())

@@ -18,7 +18,8 @@ class WorkerThread;
 // or abandoned extraction leaves the target as it was. Before anything is
 // written, every entry is checked: an absolute path, a ".." step, a link or
 // any other special file fails the whole extraction, so nothing can land
-// outside the target.
+// outside the target. One extractor at a time works on a target: staging
+// folders beside it that an earlier, cut-off run left are removed.
 class ZipExtractor : public EventDispatcher {
     Q_OBJECT
 public:

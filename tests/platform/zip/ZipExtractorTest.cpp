@@ -112,6 +112,7 @@ protected:
 
 TEST_F(ZipExtractorTest, MergesAWholeArchiveOverTheFolder)
 {
+    writeFile(tmp.filePath("work/.www.unzip-Ab12Cd/index.html"), "left by a run that was cut off");
     const QString archive = tmp.filePath("content.zip");
     makeZip(archive, {{"index.html", "new index"},
                       {"img/", {}, Item::Folder},
@@ -129,7 +130,7 @@ TEST_F(ZipExtractorTest, MergesAWholeArchiveOverTheFolder)
     EXPECT_EQ(snapshot(target), expected);
     EXPECT_EQ(QDir(tmp.filePath("work")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
               QStringList({"www"}))
-        << "no staging folder is left behind";
+        << "no staging folder is left behind, nor one from a run that was cut off";
 }
 
 TEST_F(ZipExtractorTest, ExtractsIntoAFolderThatDoesNotExistYet)
