@@ -6,7 +6,8 @@
     X(JsonCommand)                \
     X(Md5Command)                 \
     X(GuidCommand)                \
-    X(Base64Command)
+    X(Base64Command)              \
+    X(DbCommand)
 
 #define BRENTOLA_TOOL_DECLARE(Class) std::unique_ptr<Command> make##Class();
 BRENTOLA_TOOL_COMMANDS(BRENTOLA_TOOL_DECLARE)

@@ -1,0 +1,218 @@
+#include "platform/zip/ZipExtractor.h"
+
+#include "platform/thread/WorkerThread.h"
+#include "platform/zip/FolderMerge.h"
+#include "platform/zip/ZipErrorEvent.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <zip.h>
+
+#include <sys/stat.h>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace platform {
+
+namespace {
+
+QString zipErrorText(int code)
+{
+    zip_error_t error;
+    zip_error_init_with_code(&error, code);
+    QString text = QString::fromUtf8(zip_error_strerror(&error));
+    zip_error_fini(&error);
+    return text;
+}
+
+struct Entry {
+    zip_uint64_t index;
+    QString path; // relative, '/'-separated
+    bool folder;
+};
+
+// The reason an entry may not be written, or the empty text.
+QString refusal(zip_t *za, zip_uint64_t index, const QString &name)
+{
+    if (name.isEmpty())
+        return QStringLiteral("entry %1 has no name").arg(index);
+    if (name.startsWith(QLatin1Char('/')) || name.startsWith(QLatin1Char('\\'))
+        || (name.size() >= 2 && name[1] == QLatin1Char(':') && name[0].isLetter()))
+        return QStringLiteral("absolute path in archive: %1").arg(name);
+    // Backslashes count as separators too: elsewhere they are.
+    const QStringList steps = name.split(QRegularExpression(QStringLiteral("[/\\\\]")));
+    if (steps.contains(QStringLiteral("..")))
+        return QStringLiteral("path leaves the folder: %1").arg(name);
+    zip_uint8_t opsys = 0;
+    zip_uint32_t attributes = 0;
+    if (zip_file_get_external_attributes(za, index, 0, &opsys, &attributes) == 0 && opsys == ZIP_OPSYS_UNIX) {
+        const mode_t type = (attributes >> 16) & S_IFMT;
+        if (type == S_IFLNK)
+            return QStringLiteral("link in archive: %1").arg(name);
+        if (type != 0 && type != S_IFREG && type != S_IFDIR)
+            return QStringLiteral("special file in archive: %1").arg(name);
+    }
+    return {};
+}
+
+std::optional<QString> writeEntry(zip_t *za, const Entry &entry, const QString &root, const std::atomic_bool &cancel)
+{
+    const QString target = root + QLatin1Char('/') + entry.path;
+    if (entry.folder) {
+        if (!QDir().mkpath(target))
+            return QStringLiteral("cannot create folder %1").arg(target);
+        return std::nullopt;
+    }
+    if (!QDir().mkpath(QFileInfo(target).absolutePath()))
+        return QStringLiteral("cannot create folder for %1").arg(target);
+    QFile out(target);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return QStringLiteral("cannot write %1: %2").arg(target, out.errorString());
+    zip_file_t *in = zip_fopen_index(za, entry.index, 0);
+    if (!in)
+        return QStringLiteral("cannot read %1: %2").arg(entry.path, QString::fromUtf8(zip_strerror(za)));
+    static constexpr zip_int64_t kChunk = 256 * 1024;
+    QByteArray buffer(kChunk, Qt::Uninitialized);
+    std::optional<QString> error;
+    for (;;) {
+        if (cancel) {
+            error = QStringLiteral("abandoned");
+            break;
+        }
+        const zip_int64_t n = zip_fread(in, buffer.data(), kChunk);
+        if (n < 0) {
+            error = QStringLiteral("cannot read %1: %2").arg(entry.path, QString::fromUtf8(zip_file_strerror(in)));
+            break;
+        }
+        if (n == 0)
+            break;
+        if (out.write(buffer.constData(), n) != n) {
+            error = QStringLiteral("cannot write %1: %2").arg(target, out.errorString());
+            break;
+        }
+    }
+    const int closed = zip_fclose(in);
+    if (!error && closed != 0)
+        error = QStringLiteral("cannot read %1: %2").arg(entry.path, zipErrorText(closed));
+    if (!error && !out.flush())
+        error = QStringLiteral("cannot write %1: %2").arg(target, out.errorString());
+    return error;
+}
+
+// Unpacks every entry of `archive` into `root` (an empty folder).
+std::optional<QString> unpack(const QString &archive, const QString &root, const std::atomic_bool &cancel)
+{
+    int code = 0;
+    zip_t *za = zip_open(QFile::encodeName(archive).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
+    if (!za)
+        return QStringLiteral("cannot open archive %1: %2").arg(archive, zipErrorText(code));
+    std::unique_ptr<zip_t, void (*)(zip_t *)> guard(za, zip_discard);
+
+    const zip_int64_t count = zip_get_num_entries(za, 0);
+    std::vector<Entry> entries;
+    entries.reserve(size_t(std::max<zip_int64_t>(count, 0)));
+    for (zip_int64_t i = 0; i < count; ++i) {
+        const char *raw = zip_get_name(za, zip_uint64_t(i), ZIP_FL_ENC_GUESS);
+        if (!raw)
+            return QStringLiteral("cannot read entry %1: %2").arg(i).arg(QString::fromUtf8(zip_strerror(za)));
+        const QString name = QString::fromUtf8(raw);
+        const QString refused = refusal(za, zip_uint64_t(i), name);
+        if (!refused.isEmpty())
+            return refused;
+        entries.push_back({zip_uint64_t(i), QString(name).replace(QLatin1Char('\\'), QLatin1Char('/')),
+                           name.endsWith(QLatin1Char('/')) || name.endsWith(QLatin1Char('\\'))});
+    }
+    for (const Entry &entry : entries) {
+        if (cancel)
+            return QStringLiteral("abandoned");
+        if (auto error = writeEntry(za, entry, root, cancel))
+            return error;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+ZipExtractor::ZipExtractor(QObject *parent)
+    : EventDispatcher(parent), m_worker(std::make_unique<WorkerThread>(QStringLiteral("unzip")))
+{
+}
+
+ZipExtractor::~ZipExtractor()
+{
+    dispose();
+    m_worker.reset();
+}
+
+void ZipExtractor::extract(const QString &archive, const QString &folder)
+{
+    dispose();
+    m_busy = true;
+    m_cancel = std::make_shared<std::atomic_bool>(false);
+    const quint64 generation = m_generation;
+    auto cancel = m_cancel;
+    QPointer<ZipExtractor> self(this);
+    m_worker->post([=]() -> WorkerThread::Continuation {
+        const QFileInfo target(folder);
+        std::optional<QString> error;
+        QString staging;
+        const QString stagingPrefix = QStringLiteral(".") + target.fileName() + QStringLiteral(".unzip-");
+        if (QDir().mkpath(target.absolutePath())) {
+            // Staging folders left by an extraction that was cut off (the
+            // process ended mid-way) go first.
+            QDir parent(target.absolutePath());
+            for (const QString &stale : parent.entryList({stagingPrefix + QLatin1Char('*')}, QDir::Dirs | QDir::Hidden))
+                QDir(parent.filePath(stale)).removeRecursively();
+            QTemporaryDir stagingDir(parent.filePath(stagingPrefix + QStringLiteral("XXXXXX")));
+            stagingDir.setAutoRemove(false);
+            staging = stagingDir.path();
+            if (!stagingDir.isValid())
+                error = QStringLiteral("cannot create a staging folder beside %1").arg(folder);
+        } else {
+            error = QStringLiteral("cannot create folder %1").arg(target.absolutePath());
+        }
+        if (!error)
+            error = unpack(archive, staging, *cancel);
+        // Once the merge starts it runs to the end: an abandoned merge would
+        // leave the target half updated.
+        const bool abandoned = *cancel;
+        if (!error && !abandoned) {
+            const QString merged = FolderMerge::moveOver(staging, target.absoluteFilePath());
+            if (!merged.isEmpty())
+                error = merged;
+        }
+        if (!staging.isEmpty() && QFileInfo::exists(staging))
+            QDir(staging).removeRecursively();
+        if (abandoned)
+            return {};
+        return [self, generation, error] {
+            if (!self || self->m_generation != generation)
+                return;
+            self->m_busy = false;
+            if (error) {
+                ZipErrorEvent event(ERROR, *error);
+                self->dispatchEvent(event);
+            } else {
+                Event event(COMPLETE);
+                self->dispatchEvent(event);
+            }
+        };
+    });
+}
+
+void ZipExtractor::dispose()
+{
+    if (m_cancel)
+        *m_cancel = true;
+    ++m_generation;
+    m_busy = false;
+}
+
+} // namespace platform

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "platform/events/EventDispatcher.h"
+
+#include <atomic>
+#include <memory>
+
+namespace platform {
+
+class WorkerThread;
+
+// Unpacks zip archives on a worker thread of its own and reports on the event
+// thread: COMPLETE, or a ZipErrorEvent ERROR.
+//
+// The entries are written into a fresh staging folder beside the target and
+// moved over the target only when every one of them is out (FolderMerge):
+// same-named files are replaced, files only in the target stay, and a failed
+// or abandoned extraction leaves the target as it was. Before anything is
+// written, every entry is checked: an absolute path, a ".." step, a link or
+// any other special file fails the whole extraction, so nothing can land
+// outside the target. One extractor at a time works on a target: staging
+// folders beside it that an earlier, cut-off run left are removed.
+class ZipExtractor : public EventDispatcher {
+    Q_OBJECT
+public:
+    static inline const QString COMPLETE = QStringLiteral("complete");
+    static inline const QString ERROR = QStringLiteral("error");
+
+    explicit ZipExtractor(QObject *parent = nullptr);
+    ~ZipExtractor() override;
+
+    // A new start abandons the extraction in flight without an event.
+    void extract(const QString &archive, const QString &folder);
+    // Abandons the extraction in flight without an event.
+    void dispose();
+
+    bool busy() const { return m_busy; }
+
+private:
+    std::unique_ptr<WorkerThread> m_worker;
+    std::shared_ptr<std::atomic_bool> m_cancel;
+    quint64 m_generation = 0;
+    bool m_busy = false;
+};
+
+} // namespace platform

@@ -1,0 +1,104 @@
+#include "app/data/DataArchive.h"
+
+#include "Int21h.h"
+#include "JSON2.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+DataArchive::DataArchive(const QJsonValue &document)
+{
+    if (document.isObject())
+        m_document = document.toObject();
+}
+
+std::shared_ptr<DataArchive> DataArchive::fromJson(const QString &text)
+{
+    const QJsonValue document = Int21h::jsonDecode(text);
+    if (!document.isObject())
+        return nullptr;
+    return std::make_shared<DataArchive>(document);
+}
+
+QString DataArchive::toJson(const DataArchive *archive)
+{
+    if (!archive || !archive->m_document)
+        return {};
+    return Int21h::jsonEncode(*archive->m_document);
+}
+
+std::shared_ptr<DataArchive> DataArchive::load(const QString &file)
+{
+    QFile in(file);
+    std::shared_ptr<DataArchive> archive;
+    if (in.open(QIODevice::ReadOnly))
+        archive = fromJson(QString::fromUtf8(in.readAll()));
+    return archive ? archive : std::make_shared<DataArchive>();
+}
+
+bool DataArchive::save(const DataArchive *archive, const QString &file)
+{
+    const QString text = toJson(archive);
+    if (text.isNull())
+        return !QFile::exists(file) || QFile::remove(file);
+    QSaveFile out(file);
+    if (!out.open(QIODevice::WriteOnly))
+        return false;
+    const QByteArray bytes = text.toUtf8();
+    if (out.write(bytes) != bytes.size()) {
+        out.cancelWriting();
+        return false;
+    }
+    return out.commit();
+}
+
+QString DataArchive::member(const QString &name) const
+{
+    if (!m_document)
+        return QStringLiteral("");
+    const QJsonValue value = m_document->value(name);
+    if (value.isString())
+        return value.toString();
+    if (value.isNull() || value.isUndefined())
+        return {};
+    return JSON2::stringify(value, true);
+}
+
+QString DataArchive::UpdateFullVersion() const
+{
+    auto part = [](const QString &text) { return text.isNull() ? QStringLiteral("null") : text; };
+    return part(UpdateIPAVersion()) + QLatin1Char('/') + part(UpdateDATAVersion());
+}
+
+void DataArchive::setZipUrl(const QString &url)
+{
+    if (m_document)
+        m_document->insert(QStringLiteral("ZipUrl"), url);
+}
+
+QJsonValue DataArchive::Data() const
+{
+    if (!m_document || !m_document->contains(QStringLiteral("Data")))
+        return QJsonValue::Null;
+    return m_document->value(QStringLiteral("Data"));
+}
+
+bool DataArchive::isNewerThan(const DataArchive &stored) const
+{
+    return UpdateFullVersion() != stored.UpdateFullVersion();
+}
+
+bool DataArchive::namesNewZipThan(const DataArchive &stored) const
+{
+    const QString url = ZipUrl();
+    return !url.isEmpty() && url != stored.ZipUrl();
+}
+
+bool DataArchive::updateToLastVersion()
+{
+    if (!m_lastVersion)
+        return false;
+    m_document = m_lastVersion->m_document;
+    m_lastVersion.reset();
+    return true;
+}

@@ -1,0 +1,235 @@
+#include "platform/zip/ZipErrorEvent.h"
+#include "platform/zip/ZipExtractor.h"
+
+#include "support/LoopHelpers.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+#include <zip.h>
+
+#include <sys/stat.h>
+
+#include <optional>
+#include <vector>
+
+using namespace platform;
+
+namespace {
+
+struct Item {
+    QString name;
+    QByteArray data;
+    enum Kind { File, Folder, Link } kind = File;
+};
+
+// Writes a real archive with libzip; names are stored as given, contents
+// deflated unless `stored`.
+void makeZip(const QString &path, const std::vector<Item> &items, bool stored = false)
+{
+    int code = 0;
+    zip_t *za = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+    ASSERT_NE(za, nullptr);
+    for (const Item &item : items) {
+        const QByteArray name = item.name.toUtf8();
+        zip_int64_t index;
+        if (item.kind == Item::Folder) {
+            index = zip_dir_add(za, name.constData(), ZIP_FL_ENC_UTF_8);
+        } else {
+            auto *copy = static_cast<char *>(malloc(size_t(std::max<qsizetype>(item.data.size(), 1))));
+            memcpy(copy, item.data.constData(), size_t(item.data.size()));
+            zip_source_t *src = zip_source_buffer(za, copy, zip_uint64_t(item.data.size()), 1);
+            index = zip_file_add(za, name.constData(), src, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
+        }
+        ASSERT_GE(index, 0) << zip_strerror(za);
+        if (stored)
+            zip_set_file_compression(za, zip_uint64_t(index), ZIP_CM_STORE, 0);
+        if (item.kind == Item::Link)
+            zip_file_set_external_attributes(za, zip_uint64_t(index), 0, ZIP_OPSYS_UNIX, zip_uint32_t(S_IFLNK | 0777) << 16);
+    }
+    ASSERT_EQ(zip_close(za), 0);
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeFile(const QString &path, const QByteArray &data)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(data);
+}
+
+// Every file under `root`, relative, with its content.
+QMap<QString, QByteArray> snapshot(const QString &root)
+{
+    QMap<QString, QByteArray> files;
+    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        files.insert(QDir(root).relativeFilePath(path), it.fileInfo().isDir() ? "<dir>" : readAll(path));
+    }
+    return files;
+}
+
+class ZipExtractorTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        target = tmp.filePath("work/www");
+        writeFile(target + "/index.html", "old index");
+        writeFile(target + "/only-old/keep.txt", "keep me");
+        writeFile(target + "/img/logo.png", "old logo");
+    }
+
+    // Runs an extraction; the error message, or nullopt on completion.
+    std::optional<QString> extract(const QString &archive)
+    {
+        std::optional<QString> error;
+        bool complete = false;
+        QObject owner;
+        extractor.addEventListener(ZipExtractor::COMPLETE, &owner, [&](Event &) { complete = true; });
+        extractor.addEventListener(ZipExtractor::ERROR, &owner,
+                                   [&](Event &e) { error = static_cast<ZipErrorEvent &>(e).message(); });
+        extractor.extract(archive, target);
+        EXPECT_TRUE(testsupport::waitUntil([&] { return complete || error; }, 20000));
+        EXPECT_FALSE(extractor.busy());
+        return error;
+    }
+
+    QTemporaryDir tmp;
+    QString target;
+    ZipExtractor extractor;
+};
+
+TEST_F(ZipExtractorTest, MergesAWholeArchiveOverTheFolder)
+{
+    writeFile(tmp.filePath("work/.www.unzip-Ab12Cd/index.html"), "left by a run that was cut off");
+    const QString archive = tmp.filePath("content.zip");
+    makeZip(archive, {{"index.html", "new index"},
+                      {"img/", {}, Item::Folder},
+                      {"img/logo.png", "new logo"},
+                      {"js/lib/deep/app.js", "console.log(1)"},
+                      {"empty/", {}, Item::Folder},
+                      {"vers.8.5.1.txt", ""}});
+    EXPECT_EQ(extract(archive), std::nullopt);
+
+    const QMap<QString, QByteArray> expected = {
+        {"index.html", "new index"}, {"img", "<dir>"}, {"img/logo.png", "new logo"},
+        {"js", "<dir>"}, {"js/lib", "<dir>"}, {"js/lib/deep", "<dir>"}, {"js/lib/deep/app.js", "console.log(1)"},
+        {"empty", "<dir>"}, {"vers.8.5.1.txt", ""},
+        {"only-old", "<dir>"}, {"only-old/keep.txt", "keep me"}};
+    EXPECT_EQ(snapshot(target), expected);
+    EXPECT_EQ(QDir(tmp.filePath("work")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList({"www"}))
+        << "no staging folder is left behind, nor one from a run that was cut off";
+}
+
+TEST_F(ZipExtractorTest, ExtractsIntoAFolderThatDoesNotExistYet)
+{
+    const QString archive = tmp.filePath("content.zip");
+    makeZip(archive, {{"a/b.txt", "b"}});
+    target = tmp.filePath("fresh/www");
+    EXPECT_EQ(extract(archive), std::nullopt);
+    EXPECT_EQ(readAll(target + "/a/b.txt"), "b");
+}
+
+TEST_F(ZipExtractorTest, UnsafeEntriesFailTheWholeExtractionAndWriteNothing)
+{
+    const QString outside = tmp.filePath("work/escaped.txt");
+    const struct {
+        const char *label;
+        Item item;
+    } cases[] = {
+        {"parent step", {"../escaped.txt", "x"}},
+        {"parent step inside", {"img/../../escaped.txt", "x"}},
+        {"backslash parent step", {"..\\escaped.txt", "x"}},
+        {"absolute", {outside, "x"}},
+        {"drive letter", {"C:/escaped.txt", "x"}},
+        {"symlink", {"img/link", tmp.filePath("work").toUtf8(), Item::Link}},
+    };
+    const auto before = snapshot(tmp.path());
+    for (const auto &c : cases) {
+        const QString archive = tmp.filePath("bad.zip");
+        // A harmless entry first: it must not be written either.
+        makeZip(archive, {{"index.html", "new index"}, c.item});
+        const auto error = extract(archive);
+        ASSERT_TRUE(error.has_value()) << c.label;
+        EXPECT_FALSE(error->isEmpty()) << c.label;
+        QFile::remove(archive);
+        EXPECT_EQ(snapshot(tmp.path()), before) << c.label;
+    }
+}
+
+TEST_F(ZipExtractorTest, BrokenArchivesFailAndLeaveTheFolderAsItWas)
+{
+    // Stored (uncompressed) entries, so the second one's bytes can be found
+    // and damaged: its checksum no longer matches after the first is out.
+    const QString damaged = tmp.filePath("damaged.zip");
+    makeZip(damaged, {{"index.html", "new index"}, {"img/logo.png", QByteArray(70000, 'L')}}, true);
+    QByteArray bytes = readAll(damaged);
+    const qsizetype at = bytes.indexOf(QByteArray(1000, 'L'));
+    ASSERT_GE(at, 0);
+    bytes[at + 500] = 'X';
+    writeFile(damaged, bytes);
+
+    const QString notZip = tmp.filePath("junk.zip");
+    writeFile(notZip, "this is not an archive");
+    const QString truncated = tmp.filePath("truncated.zip");
+    writeFile(truncated, readAll(damaged).left(2000));
+
+    const auto before = snapshot(tmp.filePath("work"));
+    for (const QString &archive : {damaged, notZip, truncated, tmp.filePath("missing.zip")}) {
+        const auto error = extract(archive);
+        EXPECT_TRUE(error.has_value()) << archive.toStdString();
+        EXPECT_EQ(snapshot(tmp.filePath("work")), before) << archive.toStdString();
+    }
+}
+
+TEST_F(ZipExtractorTest, ThingsInTheWayFailTheMergeBeforeAnythingMoves)
+{
+    // A folder of the target that is a link elsewhere must not be followed.
+    const QString elsewhere = tmp.filePath("elsewhere");
+    QDir().mkpath(elsewhere);
+    ASSERT_TRUE(QFile::link(elsewhere, target + "/linked"));
+    const std::vector<Item> archives[] = {
+        {{"index.html", "new index"}, {"only-old/keep.txt/inner.txt", "x"}},
+        {{"index.html", "new index"}, {"linked/planted.txt", "x"}},
+    };
+    const auto before = snapshot(tmp.path());
+    for (const auto &items : archives) {
+        const QString archive = tmp.filePath("content.zip");
+        makeZip(archive, items);
+        EXPECT_TRUE(extract(archive).has_value()) << items.back().name.toStdString();
+        QFile::remove(archive);
+        EXPECT_EQ(snapshot(tmp.path()), before) << items.back().name.toStdString();
+    }
+}
+
+TEST_F(ZipExtractorTest, AbandonedExtractionsReportNothing)
+{
+    const QString archive = tmp.filePath("content.zip");
+    makeZip(archive, {{"index.html", "new index"}});
+    int events = 0;
+    QObject owner;
+    extractor.addEventListener(ZipExtractor::COMPLETE, &owner, [&](Event &) { ++events; });
+    extractor.addEventListener(ZipExtractor::ERROR, &owner, [&](Event &) { ++events; });
+
+    extractor.extract(archive, target);
+    extractor.extract(archive, target); // abandons the first
+    ASSERT_TRUE(testsupport::waitUntil([&] { return events > 0; }));
+    extractor.extract(archive, target);
+    extractor.dispose();
+    testsupport::spinFor(200);
+    EXPECT_EQ(events, 1);
+}
+
+} // namespace

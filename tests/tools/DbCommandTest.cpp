@@ -1,0 +1,71 @@
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct ProcessRun {
+    int exitCode = -1;
+    QByteArray out, err;
+};
+
+ProcessRun run(const QString &program, const QStringList &args)
+{
+    QProcess process;
+    process.start(program, args);
+    ProcessRun r;
+    if (process.waitForFinished(30000) && process.exitStatus() == QProcess::NormalExit) {
+        r.exitCode = process.exitCode();
+        r.out = process.readAllStandardOutput();
+        r.err = process.readAllStandardError();
+    }
+    return r;
+}
+
+ProcessRun tool(const QStringList &args)
+{
+    return run(BRENTOLA_BINARY_DIR "/tools/brentola-tool/brentola-tool", args);
+}
+
+TEST(BrentolaToolDb, ShowWritesBothTablesAsJsonLines)
+{
+    QTemporaryDir tmp;
+    const QString db = tmp.filePath("db.sqlite");
+    ASSERT_TRUE(QFile::copy(BRENTOLA_BINARY_DIR "/package/storage/db.sqlite", db));
+    ASSERT_EQ(run("sqlite3", {db, "INSERT INTO QuarnStore VALUES ('it''s', 5, 1, 2.5, X'0001', 'text/plain', 'say \"hi\"', NULL);"
+                                  "INSERT INTO ActionQueue (TS, PRIORITY, ActionId, ActionType, JsonStream) VALUES (7, 5, 'A1', 'T', '{}');"})
+                  .exitCode,
+              0);
+    ProcessRun r = tool({"db", "show", db});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out,
+              "{\"row\":{\"ContentBody\":\"say \\\"hi\\\"\",\"ContentName\":null,\"ContentType\":\"text/plain\",\"KEY1\":1,"
+              "\"KEY2\":2.5,\"KEY3\":\"AAE=\",\"TS\":5,\"URI\":\"it's\"},\"table\":\"QuarnStore\"}\n"
+              "{\"row\":{\"ActionId\":\"A1\",\"ActionType\":\"T\",\"ID\":1,\"JsonStream\":\"{}\",\"PRIORITY\":5,\"TS\":7},"
+              "\"table\":\"ActionQueue\"}\n");
+}
+
+TEST(BrentolaToolDb, ShowRefusesWhatIsNotAStore)
+{
+    QTemporaryDir tmp;
+    const QString junk = tmp.filePath("junk");
+    QFile f(junk);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("not a database");
+    f.close();
+    const QString bare = tmp.filePath("bare.sqlite");
+    ASSERT_EQ(run("sqlite3", {bare, "CREATE TABLE QuarnStore (URI);"}).exitCode, 0);
+
+    for (const QString &file : {junk, bare, tmp.filePath("missing.sqlite")}) {
+        ProcessRun r = tool({"db", "show", file});
+        EXPECT_EQ(r.exitCode, 1) << file.toStdString();
+        EXPECT_TRUE(r.out.isEmpty());
+        EXPECT_TRUE(r.err.startsWith("brentola-tool db: ")) << r.err.toStdString();
+    }
+    EXPECT_FALSE(QFile::exists(tmp.filePath("missing.sqlite")));
+    EXPECT_EQ(tool({"db", "list", junk}).exitCode, 2);
+}
+
+} // namespace
