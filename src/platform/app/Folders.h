@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+
+namespace platform {
+
+// The application's three folders: the application folder (the installed
+// package, read-only), the private storage folder and the cache folder.
+// Paths are absolute, without a trailing separator. The storage and cache
+// folders are created when missing (the storage folder owner-only).
+class Folders {
+public:
+    Folders(const QString &applicationDirectory, const QString &storageDirectory, const QString &cacheDirectory);
+
+    // The per-user defaults for an application identifier: the XDG data and
+    // cache homes, each with a folder named by the identifier.
+    static QString defaultStorageDirectory(const QString &applicationId);
+    static QString defaultCacheDirectory(const QString &applicationId);
+
+    const QString &applicationDirectory() const { return m_application; }
+    const QString &storageDirectory() const { return m_storage; }
+    const QString &cacheDirectory() const { return m_cache; }
+
+private:
+    QString m_application;
+    QString m_storage;
+    QString m_cache;
+};
+
+} // namespace platform

@@ -1,0 +1,47 @@
+#include "platform/app/Platform.h"
+
+#include <QDir>
+#include <QList>
+
+namespace platform {
+
+namespace {
+// Live platforms, oldest first.
+QList<Platform *> &live()
+{
+    static QList<Platform *> platforms;
+    return platforms;
+}
+
+QString orDefault(const QString &given, const QString &fallback)
+{
+    return given.isEmpty() ? fallback : given;
+}
+} // namespace
+
+Platform::Platform(const Options &options)
+    : m_descriptor(QDir(options.applicationDirectory).filePath(DESCRIPTOR_FILE)),
+      m_folders(options.applicationDirectory,
+                orDefault(options.storageDirectory, Folders::defaultStorageDirectory(m_descriptor.id())),
+                orDefault(options.cacheDirectory, Folders::defaultCacheDirectory(m_descriptor.id()))),
+      m_settings(QDir(options.applicationDirectory).filePath(SETTINGS_FILE), options.settings),
+      m_identity(options.machineIdPath, m_descriptor.id().toUtf8()),
+      m_privateStore(QDir(m_folders.storageDirectory()).filePath(PRIVATE_STORE_FILE)),
+      m_network(options.offline),
+      m_application(std::make_unique<Application>())
+{
+    m_device.setDebugger(options.debugger);
+    live().append(this);
+}
+
+Platform::~Platform()
+{
+    live().removeOne(this);
+}
+
+Platform *Platform::current()
+{
+    return live().isEmpty() ? nullptr : live().constLast();
+}
+
+} // namespace platform

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "platform/app/Application.h"
+#include "platform/app/Folders.h"
+#include "platform/app/Settings.h"
+#include "platform/device/DeviceIdentity.h"
+#include "platform/device/DeviceInfo.h"
+#include "platform/device/NetworkReachability.h"
+#include "platform/device/PackageDescriptor.h"
+#include "platform/device/PrivateStore.h"
+
+#include <QMap>
+#include <QSize>
+#include <QString>
+
+#include <memory>
+
+namespace platform {
+
+// The platform services of one run, built from the launch options: folders,
+// settings, the package descriptor, device facts and identity, the private
+// store, network reachability and the application lifecycle. The program
+// builds one before anything else; the newest live one is current().
+class Platform {
+public:
+    struct Options {
+        // The installed package; holds the descriptor and settings.ini.
+        QString applicationDirectory;
+        // Empty: the per-user defaults for the application identifier.
+        QString storageDirectory;
+        QString cacheDirectory;
+        // Settings given on the command line (keys of Settings).
+        QMap<QString, QString> settings;
+        bool debugger = false;
+        bool offline = false;
+        QString machineIdPath = DeviceIdentity::MACHINE_ID_PATH;
+    };
+
+    static inline const QString DESCRIPTOR_FILE = QStringLiteral("application.xml");
+    static inline const QString SETTINGS_FILE = QStringLiteral("settings.ini");
+    // The private store's file in the storage folder.
+    static inline const QString PRIVATE_STORE_FILE = QStringLiteral(".private-store");
+
+    explicit Platform(const Options &options);
+    ~Platform();
+    Platform(const Platform &) = delete;
+    Platform &operator=(const Platform &) = delete;
+
+    // Null when none was built.
+    static Platform *current();
+
+    const PackageDescriptor &descriptor() const { return m_descriptor; }
+    const Folders &folders() const { return m_folders; }
+    const Settings &settings() const { return m_settings; }
+    DeviceInfo &device() { return m_device; }
+    const DeviceIdentity &identity() const { return m_identity; }
+    PrivateStore &privateStore() { return m_privateStore; }
+    NetworkReachability &network() { return m_network; }
+    Application &application() { return *m_application; }
+
+private:
+    PackageDescriptor m_descriptor;
+    Folders m_folders;
+    Settings m_settings;
+    DeviceInfo m_device;
+    DeviceIdentity m_identity;
+    PrivateStore m_privateStore;
+    NetworkReachability m_network;
+    std::unique_ptr<Application> m_application;
+};
+
+} // namespace platform

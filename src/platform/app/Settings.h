@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QMap>
+#include <QString>
+
+namespace platform {
+
+// The application's settings: values the package supplies in its
+// settings.ini (top-level keys), each of which an option can override.
+// Read once at construction; nothing secret is compiled into the program.
+class Settings {
+public:
+    // Service base address, an address ending in "/".
+    static inline const QString BASE_URL = QStringLiteral("base-url");
+    // Text-recognition base address, an address ending in "/".
+    static inline const QString OCR_URL = QStringLiteral("ocr-url");
+    // Push sender project number (decimal digits).
+    static inline const QString PUSH_SENDER = QStringLiteral("push-sender");
+    // Analytics tracking id ("UA-" digits "-" digits); none turns analytics off.
+    static inline const QString ANALYTICS_TRACKING_ID = QStringLiteral("analytics-tracking-id");
+
+    Settings(const QString &iniPath, const QMap<QString, QString> &overrides = {});
+
+    // The override, else the file's value, else null. The two base
+    // addresses always end in "/" when given.
+    QString value(const QString &key) const;
+
+private:
+    QMap<QString, QString> m_values;
+};
+
+} // namespace platform

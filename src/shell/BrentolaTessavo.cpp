@@ -1,0 +1,103 @@
+#include "BrentolaTessavo.h"
+
+#include "Common.h"
+#include "Globals.h"
+#include "JSON2.h"
+#include "Layout.h"
+
+#include "platform/Log.h"
+#include "platform/app/InvokeEvent.h"
+#include "platform/app/Platform.h"
+#include "platform/display/Stage.h"
+#include "platform/events/KeyboardEvent.h"
+
+namespace {
+QString text(const QString &value)
+{
+    return value.isNull() ? QStringLiteral("null") : value;
+}
+
+QString text(bool value)
+{
+    return value ? QStringLiteral("true") : QStringLiteral("false");
+}
+
+QString text(const QRectF &r)
+{
+    return QStringLiteral("(x=%1, y=%2, w=%3, h=%4)")
+        .arg(JSON2::numberText(r.x()), JSON2::numberText(r.y()), JSON2::numberText(r.width()),
+             JSON2::numberText(r.height()));
+}
+
+void fact(const QString &label, const QString &value)
+{
+    platform::Log::line(label.leftJustified(20) + QLatin1Char(' ') + value);
+}
+} // namespace
+
+BrentolaTessavo::BrentolaTessavo(platform::Stage *stage)
+{
+    stage->addChild(this);
+    Common::init(stage);
+
+    Layout &layout = Layout::that();
+    Q_UNUSED(layout);
+
+    auto *p = platform::Platform::current();
+    Q_ASSERT(p);
+    platform::Application &app = p->application();
+    app.setKeepAwake(true);
+
+    app.addEventListener(platform::Application::DEACTIVATE, this, &BrentolaTessavo::onDeactivateApp);
+    app.addEventListener(platform::Application::SUSPEND, this, &BrentolaTessavo::onDeactivateApp);
+    app.addEventListener(platform::Application::ACTIVATE, this, &BrentolaTessavo::onActivateApp);
+    app.addEventListener(platform::InvokeEvent::INVOKE, this, &BrentolaTessavo::onInvokeApp);
+    stage->addEventListener(platform::KeyboardEvent::KEY_DOWN, this, &BrentolaTessavo::onSystemKeyDown);
+
+    logStartupFacts();
+}
+
+BrentolaTessavo::~BrentolaTessavo() = default;
+
+void BrentolaTessavo::logStartupFacts()
+{
+    Layout &layout = Layout::that();
+    fact(QStringLiteral(">>> versionNumber:"), text(Globals::versionNumber()));
+    fact(QStringLiteral(">>> xmlAspectRatio:"), text(layout.xmlAspectRatio()));
+    fact(QStringLiteral(">>> aspectRatio:"), text(layout.aspectRatio()));
+    fact(QStringLiteral(">>> deviceUid:"), text(Globals::deviceUid()));
+    fact(QStringLiteral(">>> deviceType:"), text(Globals::deviceType()));
+    fact(QStringLiteral(">>> isDebugger:"), text(Globals::isDebugger()));
+    fact(QStringLiteral(">>> deviceLocale:"), text(Globals::deviceLocale()));
+    fact(QStringLiteral(">>> hasNetwork:"), text(Globals::hasNetwork()));
+    // The size label keeps its own padding: five blanks, a tab, three blanks.
+    platform::Log::line(QStringLiteral(">>> size:     \t   ") + QLatin1Char(' ') + layout.size().toString());
+    fact(QStringLiteral(">>> deviceSize:"), layout.deviceSize().toString());
+    fact(QStringLiteral(">>> safeBounds:"), text(layout.safeBounds()));
+    fact(QStringLiteral(">>> visibleBounds:"), text(layout.visibleBounds()));
+    fact(QStringLiteral(">>> xmlRetina:"), text(layout.xmlHightDisplayResolution()));
+}
+
+void BrentolaTessavo::onActivateApp(platform::Event &)
+{
+    platform::Log::line(QStringLiteral("onActivateApp"));
+}
+
+void BrentolaTessavo::onDeactivateApp(platform::Event &)
+{
+    platform::Log::line(QStringLiteral("onDeactivateApp"));
+}
+
+void BrentolaTessavo::onInvokeApp(platform::Event &)
+{
+    platform::Log::line(QStringLiteral("onInvokeApp"));
+}
+
+void BrentolaTessavo::onSystemKeyDown(platform::KeyboardEvent &e)
+{
+    if (e.keyCode() != platform::Stage::BACK_KEY)
+        return;
+    e.preventDefault();
+    if (auto *p = platform::Platform::current())
+        p->application().exit();
+}

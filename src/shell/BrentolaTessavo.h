@@ -1,0 +1,28 @@
+#pragma once
+
+#include "platform/display/DisplayContainer.h"
+
+namespace platform {
+class Event;
+class KeyboardEvent;
+class Stage;
+} // namespace platform
+
+// The application's entry object: the root display container on the stage.
+// Its constructor runs the start-up; afterwards it answers the lifecycle
+// events and the back key, which ends the application.
+class BrentolaTessavo : public platform::DisplayContainer {
+    Q_OBJECT
+public:
+    // Adds itself to `stage`, which owns it. A platform must be current.
+    explicit BrentolaTessavo(platform::Stage *stage);
+    ~BrentolaTessavo() override;
+
+private:
+    void logStartupFacts();
+
+    void onActivateApp(platform::Event &e);
+    void onDeactivateApp(platform::Event &e);
+    void onInvokeApp(platform::Event &e);
+    void onSystemKeyDown(platform::KeyboardEvent &e);
+};

@@ -1,0 +1,95 @@
+#include "Common.h"
+
+#include "CustomEvent.h"
+#include "Globals.h"
+
+#include "platform/app/Platform.h"
+#include "platform/display/Stage.h"
+
+Common::Common() = default;
+
+Common &Common::that()
+{
+    // Never destroyed: listeners may still be registered at exit.
+    static Common *instance = new Common;
+    return *instance;
+}
+
+void Common::init(platform::Stage *stage)
+{
+    s_stage = stage;
+    if (stage)
+        s_frameRate = stage->frameRate();
+}
+
+platform::Stage *Common::stage()
+{
+    return s_stage;
+}
+
+double Common::frameRate()
+{
+    return s_frameRate;
+}
+
+QString Common::versionNumber()
+{
+    return Globals::versionNumber();
+}
+
+QString Common::applicationID()
+{
+    return Globals::applicationID();
+}
+
+QString Common::deviceUid()
+{
+    return Globals::deviceUid();
+}
+
+QString Common::deviceType()
+{
+    return Globals::deviceType();
+}
+
+bool Common::isDebugger()
+{
+    return Globals::isDebugger();
+}
+
+bool Common::hasNetwork()
+{
+    return Globals::hasNetwork();
+}
+
+QString Common::deviceLocale()
+{
+    return Globals::deviceLocale();
+}
+
+QString Common::BASE_URL()
+{
+    return Globals::BASE_URL();
+}
+
+int Common::Application_SecureChannel()
+{
+    return Globals::Application_SecureChannel;
+}
+
+const QStringList &Common::Application_Locale()
+{
+    return Globals::Application_Locale;
+}
+
+bool Common::isEmulator()
+{
+    auto *p = platform::Platform::current();
+    return p && p->device().manufacturer().toUpper().contains(QLatin1String("WINDOWS"));
+}
+
+void Common::showNetworkErrorDialog(QObject *action)
+{
+    CustomEvent e(SHOW_NETWORK_ERROR_DIALOG, QVariant::fromValue(action));
+    that().dispatchEvent(e);
+}
