@@ -157,6 +157,19 @@ TEST(ActionAbstractQS, ExpiryAndDisabledRetriesEndAfterOneAttempt)
     EXPECT_EQ(queued.responseStatus(), 0);
 }
 
+TEST(ActionAbstractQS, CallTimeoutEndsAStalledAttemptAsANetworkFailure)
+{
+    Service service({"--delay", "5000"});
+    ActionQSGetConfig action;
+    action.setActionMaxTentativi(1);
+    action.setActionCallTimeout(150);
+    Done done(action);
+    action.exec(ActionAbstract::DLG_NO);
+    ASSERT_TRUE(done.wait(3000)); // long before the stand-in would answer
+    EXPECT_EQ(action.responseStatus(), 0);
+    EXPECT_TRUE(action.fatalError());
+}
+
 TEST(ActionAbstractQS, DialogFlagsRaiseTheNetworkErrorEventAtMostOncePerRun)
 {
     struct Case {
