@@ -95,6 +95,43 @@ QString textForm(const QJsonValue &v)
     }
 }
 
+// The scrambling mask of a key: the low 8 bits of its UTF-8 byte sum.
+quint8 zorMask(const QString &key)
+{
+    quint32 sum = 0;
+    for (char b : key.toUtf8())
+        sum += static_cast<quint8>(b);
+    return static_cast<quint8>(sum & 0xFF);
+}
+
+QString hex4(quint32 value, bool upper)
+{
+    const QString text = QStringLiteral("%1").arg(value & 0xFFFF, 4, 16, QLatin1Char('0'));
+    return upper ? text.toUpper() : text;
+}
+
+QString urlSafeBase64(const QByteArray &bytes)
+{
+    return QString::fromLatin1(bytes.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
+}
+
+QString nonNull(const QString &text)
+{
+    return text.isNull() ? QString(QLatin1String("")) : text;
+}
+
+// Masks `bytes` in place; returns the 16-bit sum of the unmasked bytes.
+quint32 maskBytes(QByteArray &bytes, quint8 mask, bool summingBefore)
+{
+    quint32 sum = 0;
+    for (char &c : bytes) {
+        const quint8 before = static_cast<quint8>(c);
+        const quint8 after = before ^ mask;
+        sum += summingBefore ? before : after;
+        c = static_cast<char>(after);
+    }
+    return sum & 0xFFFF;
+}
 } // namespace
 
 QStringList Int21h::strTokens(const QString &str, const QString &delimiters)
@@ -433,4 +470,112 @@ QString Int21h::formatValues(const QString &str, const QList<QJsonValue> &values
     for (qsizetype i = 0; i < values.size(); ++i)
         out.replace(QLatin1Char('{') + QString::number(i) + QLatin1Char('}'), textForm(values.at(i)));
     return out;
+}
+QString Int21h::AdjustBase64UrlEncoded(const QString &encoded)
+{
+    QString text = encoded;
+    switch (text.size() % 4) {
+    case 1: text.append(QLatin1String("=")); break;
+    case 2: text.append(QLatin1String("==")); break;
+    case 3: text.append(QLatin1String("=")); break;
+    default: break;
+    }
+    text.replace(QLatin1Char('-'), QLatin1Char('+'));
+    text.replace(QLatin1Char('_'), QLatin1Char('/'));
+    return text;
+}
+
+namespace {
+// The bytes of a url-safe Base64 body; nullopt when it is not Base64.
+std::optional<QByteArray> decodeUrlSafe(const QString &adjusted)
+{
+    for (QChar c : adjusted)
+        if (c.unicode() > 0x7F)
+            return std::nullopt;
+    auto result = QByteArray::fromBase64Encoding(adjusted.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    if (!result)
+        return std::nullopt;
+    return *result;
+}
+} // namespace
+
+QString Int21h::base64UrlEncode(const QString &str)
+{
+    return nonNull(urlSafeBase64(str.toUtf8()));
+}
+
+QString Int21h::base64UrlDecode(const QString &encoded)
+{
+    if (encoded.isNull())
+        return QString(QLatin1String(""));
+    const auto bytes = decodeUrlSafe(AdjustBase64UrlEncoded(encoded));
+    if (!bytes)
+        return QString(QLatin1String(""));
+    return nonNull(utf8Text(*bytes));
+}
+
+QString Int21h::ZorSimpleCrypt(const QString &mex, const QString &key, bool hash)
+{
+    if (mex.isNull())
+        return {};
+    QString usedKey = key;
+    const bool generated = key.isEmpty();
+    if (generated)
+        usedKey = hex4(quint32(RndInt(999, 65535)), false);
+    QByteArray bytes = mex.toUtf8();
+    const quint32 sum = maskBytes(bytes, zorMask(usedKey), true);
+    QString out;
+    if (hash)
+        out = hex4(sum, true);
+    out += urlSafeBase64(bytes);
+    if (generated)
+        out += usedKey;
+    return out;
+}
+
+QString Int21h::ZorSimpleDeCrypt(const QString &cmex, const QString &key, bool hash)
+{
+    if (cmex.isNull())
+        return {};
+    const bool keyInText = key.isEmpty();
+    const qsizetype head = hash ? 4 : 0;
+    const qsizetype tail = keyInText ? 4 : 0;
+    if (cmex.size() < head + tail)
+        return {};
+    const QString usedKey = keyInText ? cmex.right(4) : key;
+    const auto decoded = decodeUrlSafe(AdjustBase64UrlEncoded(cmex.mid(head, cmex.size() - head - tail)));
+    if (!decoded)
+        return {};
+    QByteArray bytes = *decoded;
+    const quint32 sum = maskBytes(bytes, zorMask(usedKey), false);
+    if (hash && hex4(sum, true) != cmex.left(4))
+        return {};
+    return nonNull(utf8Text(bytes));
+}
+
+QString Int21h::ZorCrypt(const QString &mex, const QString &key, bool hash)
+{
+    if (mex.isNull() || key.isNull())
+        return {};
+    QByteArray bytes = mex.toUtf8();
+    maskBytes(bytes, zorMask(key), true);
+    return (hash ? MD5(mex) : QString(QLatin1String(""))) + urlSafeBase64(bytes);
+}
+
+QString Int21h::ZorDeCrypt(const QString &cmex, const QString &key, bool hash)
+{
+    if (cmex.isNull() || key.isNull())
+        return {};
+    const qsizetype head = hash ? 32 : 0;
+    if (cmex.size() < head)
+        return {};
+    const auto decoded = decodeUrlSafe(AdjustBase64UrlEncoded(cmex.mid(head)));
+    if (!decoded)
+        return {};
+    QByteArray bytes = *decoded;
+    maskBytes(bytes, zorMask(key), false);
+    const QString plain = nonNull(utf8Text(bytes));
+    if (hash && MD5(plain) != cmex.left(32))
+        return {};
+    return plain;
 }

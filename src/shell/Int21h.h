@@ -136,6 +136,26 @@ public:
         return array;
     }
 
+    // The scrambled text format, shared with the publisher's web service.
+    // Simple form: 4 upper-case hex digits of the 16-bit byte sum (with
+    // `hash`), the masked UTF-8 bytes in url-safe Base64, then, when no key is
+    // given, the generated key as 4 lower-case hex digits. The mask is the low
+    // 8 bits of the key's byte sum. Null on any failure or checksum mismatch.
+    static QString ZorSimpleCrypt(const QString &mex, const QString &key, bool hash);
+    static QString ZorSimpleDeCrypt(const QString &cmex, const QString &key, bool hash);
+    // Keyed form: MD5 of the plain text (with `hash`), then the masked body;
+    // the key is not carried.
+    static QString ZorCrypt(const QString &mex, const QString &key, bool hash);
+    static QString ZorDeCrypt(const QString &cmex, const QString &key, bool hash);
+
+    // Base64url without padding of the UTF-8 bytes; "" on failure.
+    static QString base64UrlEncode(const QString &str);
+    // The text whose UTF-8 bytes `encoded` holds in url-safe Base64, padding
+    // repaired; "" on any failure, a null text included.
+    static QString base64UrlDecode(const QString &encoded);
+
 private:
     static QString formatValues(const QString &str, const QList<QJsonValue> &values);
+    // Padding repair and the change back to the standard alphabet.
+    static QString AdjustBase64UrlEncoded(const QString &encoded);
 };

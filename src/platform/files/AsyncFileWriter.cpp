@@ -1,0 +1,31 @@
+#include "platform/files/AsyncFileWriter.h"
+
+#include "platform/files/ThreadedFileWriter.h"
+
+namespace platform {
+
+namespace {
+AsyncFileWriter::Factory &factory()
+{
+    static AsyncFileWriter::Factory f;
+    return f;
+}
+} // namespace
+
+AsyncFileWriter::AsyncFileWriter(QObject *parent) : QObject(parent) {}
+
+AsyncFileWriter::~AsyncFileWriter() = default;
+
+std::unique_ptr<AsyncFileWriter> AsyncFileWriter::create()
+{
+    if (factory())
+        return factory()();
+    return std::make_unique<ThreadedFileWriter>();
+}
+
+void AsyncFileWriter::setFactory(Factory f)
+{
+    factory() = std::move(f);
+}
+
+} // namespace platform

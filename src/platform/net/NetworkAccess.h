@@ -1,0 +1,25 @@
+#pragma once
+
+class QNetworkAccessManager;
+class QNetworkReply;
+
+namespace platform {
+
+// The process-wide HTTP client. Every transfer of the application goes
+// through one QNetworkAccessManager living on the event thread; it is made
+// on first use and goes away with the application object.
+class NetworkAccess {
+public:
+    // Idle time-out of requests that set none of their own: a transfer that
+    // receives nothing for this long is abandoned.
+    static constexpr int DEFAULT_IDLE_TIMEOUT = 30000;
+
+    static QNetworkAccessManager &manager();
+
+    // Whether the reply ended with a complete HTTP answer, whatever its status
+    // (a 404 with its body counts); false for transport failures such as a
+    // refused or dropped connection, a time-out or a security error.
+    static bool completed(const QNetworkReply &reply);
+};
+
+} // namespace platform

@@ -1,0 +1,125 @@
+#include "actions/ActionAbstractQS.h"
+
+#include "Int21h.h"
+#include "actions/EventActionResponse.h"
+#include "event/WebCallEvent.h"
+#include "social/QuarnServices.h"
+#include "social/QuarnSession.h"
+#include "web/ServiceWebCall.h"
+
+#include <algorithm>
+
+ActionAbstractQS::ActionAbstractQS(std::shared_ptr<QuarnSession> session, QObject *parent)
+    : ActionAbstract(parent), m_session(std::move(session))
+{
+    m_retry.setSingleShot(true);
+    connect(&m_retry, &QTimer::timeout, this, [this] { exec(dialogFlags()); });
+}
+
+ActionAbstractQS::~ActionAbstractQS()
+{
+    dropCall();
+}
+
+QJsonValue ActionAbstractQS::ActionArgs() const
+{
+    if (!(ActionFlags() & WEBCALL_AUTHENTICATE_CACHE))
+        return m_ActionArgs;
+    QJsonObject args = m_ActionArgs.toObject();
+    const QJsonValue zorcus = args.value(QuarnServices::CURRENTUSERSESSION_NAME);
+    if (zorcus.isUndefined() || zorcus.isNull())
+        args.insert(QuarnServices::CURRENTUSERSESSION_NAME,
+                    m_session ? Int21h::safe(m_session->authTokenMD5()) : QStringLiteral(""));
+    m_ActionArgs = args;
+    return m_ActionArgs;
+}
+
+void ActionAbstractQS::exec(const QString &dialogFlags)
+{
+    ActionAbstract::exec(dialogFlags);
+    m_retry.stop();
+    dropCall();
+    m_responseStatus = RESPONSE_ERROR_NETWORK_FAIL;
+    m_completed = false;
+    m_responseData = QJsonValue::Null;
+
+    const quint32 flags = ActionFlags();
+    const bool passSession = (flags & WEBCALL_AUTHENTICATE) && !(flags & WEBCALL_AUTHENTICATE_CACHE);
+    m_call = QuarnServices::srvNewCall(passSession ? m_session.get() : nullptr, ActionName(),
+                                       (flags & WEBCALL_CRYPTED) != 0, ActionWebUrl());
+    m_call->setTimeout(ActionCallTimeout());
+    m_call->addEventListener(WebCallEvent::LOAD_COMPLETED, this, &ActionAbstractQS::onResponse);
+
+    const QJsonObject variables = ActionArgs().toObject();
+    ++m_tentativi;
+    if (ActionWebMethod() == QLatin1String("GET"))
+        m_call->doGetJsonCall(variables);
+    else
+        m_call->doPostJsonCall(variables);
+}
+
+void ActionAbstractQS::onResponse(WebCallEvent &event)
+{
+    const QJsonValue response =
+        event.Success() && event.httpStatus() == 200 ? event.ResponseAsJSON() : QJsonValue(QJsonValue::Null);
+    if (m_call)
+        m_call->dispose();
+
+    if (!response.isObject()) {
+        m_responseStatus = RESPONSE_ERROR_NETWORK_FAIL;
+        m_fatal = true;
+        m_completed = false;
+    } else {
+        const QJsonObject obj = response.toObject();
+        const QJsonValue fatal = obj.value(QLatin1String("error_fatal"));
+        m_fatal = fatal.isUndefined() || fatal.isNull() || ServiceWebCall::equalsTrue(fatal);
+        evaluteResponse(obj);
+    }
+
+    if (m_completed || expired()) {
+        finish();
+        return;
+    }
+    const qint32 max = ActionMaxTentativi();
+    if (tentativiEnabled() && (max == -1 || m_tentativi < max)) {
+        m_retry.start(int(std::max(50.0, tentativiTimeout())));
+        return;
+    }
+    finish();
+}
+
+void ActionAbstractQS::evaluteResponse(const QJsonObject &obj)
+{
+    m_responseData = obj;
+    if (ServiceWebCall::equalsTrue(obj.value(QLatin1String("Success")))) {
+        m_responseStatus = RESPONSE_SUCCESS;
+        m_completed = true;
+    } else {
+        m_responseStatus = RESPONSE_ERROR_GENERIC_FAIL;
+        m_completed = false;
+    }
+}
+
+void ActionAbstractQS::dispose()
+{
+    m_retry.stop();
+    dropCall();
+}
+
+void ActionAbstractQS::dropCall()
+{
+    if (!m_call)
+        return;
+    m_call->removeEventListenersOf(this);
+    m_call->dispose();
+    // The call may be firing right now (a new exec from a done listener), so
+    // it goes at the next turn of the loop.
+    m_call.release()->deleteLater();
+}
+
+void ActionAbstractQS::finish()
+{
+    evaluteDialog();
+    EventActionResponse done(this);
+    dispatchEvent(done);
+}

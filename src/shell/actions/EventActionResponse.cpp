@@ -1,0 +1,6 @@
+#include "actions/EventActionResponse.h"
+
+EventActionResponse::EventActionResponse(IAction *action, const QString &type)
+    : platform::Event(type), m_action(action)
+{
+}

@@ -1,0 +1,383 @@
+#include "event/WebCallEvent.h"
+#include "web/WebCall.h"
+
+#include "JSON2.h"
+#include "platform/events/ProgressEvent.h"
+#include "support/LoopHelpers.h"
+#include "support/TestHttpServer.h"
+
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QTcpServer>
+
+#include <gtest/gtest.h>
+
+using testsupport::HttpAnswer;
+using testsupport::TestHttpServer;
+using testsupport::waitUntil;
+
+namespace {
+
+// Collects the completion events of a call.
+struct Events : QObject {
+    std::vector<WebCallEvent> received;
+    explicit Events(WebCall &call)
+    {
+        call.addEventListener(WebCallEvent::LOAD_COMPLETED, this,
+                              [this](platform::Event &e) { received.push_back(static_cast<WebCallEvent &>(e)); });
+    }
+    bool waitOne() { return waitUntil([&] { return !received.empty(); }); }
+};
+
+qsizetype headerIndex(const testsupport::HttpRequestRecord &r, const QByteArray &name)
+{
+    for (qsizetype i = 0; i < r.headers.size(); ++i) {
+        if (r.headers[i].first.compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}
+
+} // namespace
+
+TEST(WebCallTest, ConstructorAppendsVariablesToTheAddress)
+{
+    const QJsonObject x{{"x", 1}};
+    EXPECT_EQ(WebCall("a/b", x).Url(), "a/b?x=1");
+    EXPECT_EQ(WebCall("a/b?y=2", x).Url(), "a/b?y=2&x=1");
+    EXPECT_EQ(WebCall("a/b", {}).Url(), "a/b");
+    EXPECT_EQ(WebCall("a/b", {{"t", "x y&z"}, {"n", QJsonValue::Null}}).Url(), "a/b?n=&t=x%20y%26z");
+}
+
+TEST(WebCallTest, GetWithVariablesAddsOneSeparator)
+{
+    TestHttpServer server;
+    struct Case {
+        QString address;
+        QString urlAfter;
+        QByteArray target;
+    } cases[] = {
+        {"/q", "/q?", "/q?x=1"},
+        {"/q?y=2&", "/q?y=2&", "/q?y=2&x=1"},
+        {"/q?y=2", "/q?y=2&", "/q?y=2&x=1"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.address.toStdString());
+        WebCall call(server.url(c.address));
+        Events events(call);
+        call.doGet({{"x", 1}});
+        EXPECT_EQ(call.Url(), server.url(c.urlAfter));
+        ASSERT_TRUE(events.waitOne());
+        EXPECT_EQ(server.requests().last().target, c.target);
+    }
+}
+
+TEST(WebCallTest, FormBodyEncodingAndHeaderOrder)
+{
+    TestHttpServer server;
+    server.answer("/f", HttpAnswer::body("ok"));
+    WebCall call(server.url("/f"));
+    call.setDisableCache(true);
+    call.setHeaders({{"X-Extra", "v 1"}});
+    Events events(call);
+    call.doPostVariables({{"a", "x y"}, {"b", QJsonValue::Null}, {"c", "\xc3\xa9&=-_.!~*'()"}, {"d", 2.5}});
+    ASSERT_TRUE(events.waitOne());
+    const auto &r = server.requests().last();
+    EXPECT_EQ(r.method, "POST");
+    EXPECT_EQ(r.body, "a=x%20y&b=&c=%C3%A9%26%3D-_.!~*'()&d=2.5");
+    EXPECT_EQ(r.header("Content-Type"), "application/x-www-form-urlencoded;charset=utf-8");
+    EXPECT_EQ(r.header("Cache-Control"), "no-cache");
+    EXPECT_EQ(r.header("X-Extra"), "v 1");
+    EXPECT_LT(headerIndex(r, "Cache-Control"), headerIndex(r, "Content-Type"));
+    EXPECT_LT(headerIndex(r, "Content-Type"), headerIndex(r, "X-Extra"));
+}
+
+TEST(WebCallTest, BodyKindsMethodsAndContentTypes)
+{
+    TestHttpServer server;
+    QDomDocument doc;
+    doc.setContent(QStringLiteral("<a x=\"1\"/>"));
+    const QJsonObject json{{"k", QJsonArray{1, "two"}}};
+    struct Case {
+        const char *name;
+        std::function<void(WebCall &)> send;
+        QByteArray method;
+        QByteArray body;
+        QByteArray contentType; // null: none sent
+        QString explicitType = {};
+    } cases[] = {
+        {"text", [](WebCall &c) { c.doPostText(QString::fromUtf8("h\xc3\xa9llo")); }, "POST", "h\xc3\xa9llo",
+         "text/plain;charset=utf-8"},
+        {"xml text", [](WebCall &c) { c.doPostXML(QStringLiteral("<r/>")); }, "POST", "<r/>", "text/xml;charset=utf-8"},
+        {"xml document", [doc](WebCall &c) { c.doPostXML(doc); }, "POST", doc.toString().toUtf8(),
+         "text/xml;charset=utf-8"},
+        {"json", [json](WebCall &c) { c.doPostJSON(json); }, "POST", JSON2::stringify(json).toUtf8(),
+         "application/json;charset=utf-8"},
+        {"binary", [](WebCall &c) { c.doPostBinary(QByteArray("\x00\x01\xff", 3)); }, "POST",
+         QByteArray("\x00\x01\xff", 3), "application/octet-stream"},
+        {"put text", [](WebCall &c) { c.doPut(QStringLiteral("p"), WebCall::REQUEST_TYPE_TEXT); }, "PUT", "p",
+         "text/plain;charset=utf-8"},
+        {"delete variables", [](WebCall &c) { c.doDelete(QJsonObject{{"id", "7"}}); }, "DELETE", "id=7",
+         "application/x-www-form-urlencoded;charset=utf-8"},
+        {"empty kind is variables", [](WebCall &c) { c.doPost(QJsonObject{{"a", "1"}}, ""); }, "POST", "a=1",
+         "application/x-www-form-urlencoded;charset=utf-8"},
+        {"null body", [](WebCall &c) { c.doPost(QVariant()); }, "POST", "", {}},
+        {"null body, explicit type", [](WebCall &c) { c.doPostText(QString()); }, "POST", "", "app/x",
+         "app/x"},
+        {"unknown kind", [](WebCall &c) { c.doPost(QStringLiteral("zz"), "OTHER"); }, "POST", "", {}},
+        {"explicit type on get", [](WebCall &c) { c.doGet(); }, "GET", "", "app/y", "app/y"},
+        {"explicit type replaces the kind's", [](WebCall &c) { c.doPostJSON(QJsonValue(3)); }, "POST", "3",
+         "app/z", "app/z"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        WebCall call(server.url("/k"));
+        call.setContentType(c.explicitType);
+        Events events(call);
+        c.send(call);
+        ASSERT_TRUE(events.waitOne());
+        const auto &r = server.requests().last();
+        EXPECT_EQ(r.method, c.method);
+        EXPECT_EQ(call.method(), QString::fromLatin1(c.method));
+        EXPECT_EQ(r.body, c.body);
+        EXPECT_EQ(r.header("Content-Type"), c.contentType);
+        EXPECT_EQ(headerIndex(r, "Content-Type") >= 0, !c.contentType.isNull()) << "one Content-Type at most";
+    }
+}
+
+TEST(WebCallTest, ResponseKindsAndReaders)
+{
+    TestHttpServer server;
+    server.answer("/j", HttpAnswer::body("{\"a\": [1, 2]}", 200, "application/json"));
+    server.answer("/x", HttpAnswer::body("<r><i/></r>", 200, "text/xml"));
+    server.answer("/n", HttpAnswer::body("not json <", 200));
+    server.answer("/e", HttpAnswer::body("", 200));
+
+    WebCall j(server.url("/j"));
+    Events je(j);
+    j.doGet({}, WebCall::RESPONSE_TYPE_JSON, QStringLiteral("mine"));
+    ASSERT_TRUE(je.waitOne());
+    const WebCallEvent &e = je.received.front();
+    EXPECT_TRUE(e.Success());
+    EXPECT_EQ(e.WebCall(), &j);
+    EXPECT_EQ(e.EventData().toString(), "mine");
+    EXPECT_EQ(e.ResponseType(), "JSON");
+    EXPECT_EQ(e.Response().metaType(), QMetaType::fromType<QString>());
+    EXPECT_EQ(e.ResponseAsJSON(), QJsonValue(QJsonObject{{"a", QJsonArray{1, 2}}}));
+    EXPECT_TRUE(e.ResponseAsBinary().isNull());
+    EXPECT_EQ(e.httpStatus(), 200);
+    EXPECT_EQ(e.getResponseHeaderValue("Content-Type"), "application/json");
+    EXPECT_TRUE(e.getResponseHeaderValue("content-type").isNull());
+    const WebCallEvent copy = e; // the platform copies events it forwards
+    EXPECT_EQ(copy.WebCall(), &j);
+    EXPECT_EQ(copy.httpStatus(), 200);
+    EXPECT_EQ(copy.EventData().toString(), "mine");
+
+    WebCall x(server.url("/x"));
+    Events xe(x);
+    x.doGet({}, "");
+    ASSERT_TRUE(xe.waitOne());
+    EXPECT_EQ(x.ResponseType(), "TEXT");
+    EXPECT_EQ(xe.received.front().ResponseAsXML().documentElement().firstChildElement().tagName(), "i");
+
+    WebCall b(server.url("/n"));
+    Events be(b);
+    b.doGet({}, WebCall::RESPONSE_TYPE_BINARY);
+    ASSERT_TRUE(be.waitOne());
+    EXPECT_EQ(b.Response().toByteArray(), "not json <");
+    EXPECT_EQ(b.ResponseAsBinary(), "not json <");
+    EXPECT_EQ(b.ResponseAsText(), "not json <");
+    EXPECT_TRUE(be.received.front().ResponseAsJSON().isNull());
+    EXPECT_TRUE(be.received.front().ResponseAsXML().isNull());
+    QString why;
+    EXPECT_TRUE(b.ResponseAsXML(&why).isNull());
+    EXPECT_FALSE(why.isEmpty());
+
+    WebCall empty(server.url("/e"));
+    Events ee(empty);
+    empty.doGet();
+    ASSERT_TRUE(ee.waitOne());
+    EXPECT_TRUE(empty.Success());
+    EXPECT_FALSE(empty.ResponseAsText().isNull());
+    EXPECT_TRUE(empty.ResponseAsText().isEmpty());
+
+    j.dispose();
+    EXPECT_FALSE(e.Success());
+    EXPECT_TRUE(j.Response().isNull());
+    EXPECT_TRUE(j.ResponseAsText().isNull());
+    EXPECT_TRUE(j.ResponseAsJSON().isNull());
+    EXPECT_TRUE(e.ResponseAsText().isNull());
+    EXPECT_TRUE(j.EventData().isNull());
+    EXPECT_FALSE(j.statusReport().has_value());
+}
+
+TEST(WebCallTest, HttpErrorStatusStillCompletes)
+{
+    TestHttpServer server;
+    server.answer("/missing", HttpAnswer::body("gone", 404).header("X-Why", "none"));
+    server.answer("/boom", HttpAnswer::body("oops", 500));
+    for (const auto &[path, status] : {std::pair{"/missing", 404}, std::pair{"/boom", 500}}) {
+        WebCall call(server.url(path));
+        Events events(call);
+        call.doGet();
+        ASSERT_TRUE(events.waitOne());
+        const WebCallEvent &e = events.received.front();
+        EXPECT_TRUE(e.Success());
+        EXPECT_EQ(e.httpStatus(), status);
+        EXPECT_EQ(e.ResponseAsText(), status == 404 ? "gone" : "oops");
+        ASSERT_TRUE(e.responseHeaders().has_value());
+    }
+}
+
+TEST(WebCallTest, TransportFailuresGiveNoStatusAndNoBody)
+{
+    TestHttpServer server;
+    server.answer("/drop", HttpAnswer(200).drop());
+    server.answer("/half", HttpAnswer(200).contentLength(100).chunk("abc").pause(100).drop());
+    quint16 closedPort;
+    {
+        QTcpServer probe;
+        probe.listen(QHostAddress::LocalHost, 0);
+        closedPort = probe.serverPort();
+    }
+    const QString refused = QStringLiteral("http://127.0.0.1:%1/x").arg(closedPort);
+    for (const QString &address : {server.url("/drop"), refused}) {
+        SCOPED_TRACE(address.toStdString());
+        WebCall call(address);
+        Events events(call);
+        call.doGet({}, WebCall::RESPONSE_TYPE_BINARY);
+        ASSERT_TRUE(events.waitOne());
+        const WebCallEvent &e = events.received.front();
+        EXPECT_FALSE(e.Success());
+        EXPECT_EQ(e.httpStatus(), -1);
+        EXPECT_FALSE(e.responseHeaders().has_value());
+        EXPECT_TRUE(e.getResponseHeaderValue("Content-Length").isNull());
+        EXPECT_TRUE(call.Response().isNull());
+        EXPECT_TRUE(call.ResponseAsBinary().isNull());
+        EXPECT_TRUE(call.ResponseAsText().isNull());
+    }
+    // Dropped in the middle of the body: the head arrived, the transfer did not complete.
+    WebCall half(server.url("/half"));
+    Events he(half);
+    half.doGet();
+    ASSERT_TRUE(he.waitOne());
+    EXPECT_FALSE(he.received.front().Success());
+    EXPECT_EQ(he.received.front().httpStatus(), 200);
+    EXPECT_TRUE(half.ResponseAsText().isNull());
+}
+
+TEST(WebCallTest, IdleTimeoutCutsAStallButNotASteadyBody)
+{
+    TestHttpServer server;
+    server.answer("/stall", HttpAnswer(200).contentLength(10).chunk("ab").stall());
+    HttpAnswer steady(200);
+    for (int i = 0; i < 8; ++i)
+        steady.chunk(QByteArray(1, char('a' + i))).pause(150);
+    server.answer("/steady", steady);
+
+    WebCall stall(server.url("/stall"));
+    stall.setTimeout(400);
+    Events se(stall);
+    QElapsedTimer clock;
+    clock.start();
+    stall.doGet();
+    ASSERT_TRUE(se.waitOne());
+    EXPECT_FALSE(se.received.front().Success());
+    EXPECT_GE(clock.elapsed(), 350); // the client's timers are coarse (5%)
+
+    WebCall slow(server.url("/steady"));
+    slow.setTimeout(600);
+    Events sl(slow);
+    clock.restart();
+    slow.doGet();
+    ASSERT_TRUE(sl.waitOne());
+    EXPECT_TRUE(sl.received.front().Success());
+    EXPECT_EQ(slow.ResponseAsText(), "abcdefgh");
+    EXPECT_GT(clock.elapsed(), 600) << "the body took longer than the idle time-out";
+}
+
+TEST(WebCallTest, RedirectFollowing)
+{
+    TestHttpServer server;
+    server.answer("/from", HttpAnswer::redirect("/to"));
+    server.answer("/to", HttpAnswer::body("arrived"));
+    struct Case {
+        int follow;
+        int status;
+        QString text;
+    } cases[] = {{-1, 200, "arrived"}, {1, 200, "arrived"}, {0, 302, ""}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.follow);
+        WebCall call(server.url("/from"));
+        call.setFollowRedirects(c.follow);
+        Events events(call);
+        call.doGet();
+        ASSERT_TRUE(events.waitOne());
+        EXPECT_TRUE(call.Success());
+        EXPECT_EQ(events.received.front().httpStatus(), c.status);
+        EXPECT_EQ(call.ResponseAsText(), c.text);
+    }
+}
+
+TEST(WebCallTest, SecondSendAbandonsTheFirstWithoutAnEvent)
+{
+    TestHttpServer server;
+    server.answer("/slow", HttpAnswer(200).pause(300).chunk("first"));
+    server.answer("/slow", HttpAnswer::body("second"));
+    WebCall call(server.url("/slow"));
+    Events events(call);
+    call.doGet({}, "TEXT", 1);
+    ASSERT_TRUE(waitUntil([&] { return server.count("/slow") == 1; }));
+    call.doGet({}, "TEXT", 2);
+    ASSERT_TRUE(events.waitOne());
+    testsupport::spinFor(500);
+    ASSERT_EQ(events.received.size(), 1u);
+    EXPECT_EQ(events.received.front().EventData().toInt(), 2);
+    EXPECT_EQ(call.ResponseAsText(), "second");
+}
+
+TEST(WebCallTest, DisposeKeepsOrClearsListeners)
+{
+    TestHttpServer server;
+    server.answer("/d", HttpAnswer(200).pause(200).chunk("late"));
+    server.answer("/d", HttpAnswer::body("x"));
+    WebCall call(server.url("/d"));
+    call.setTimeout(5000);
+    call.setHeader("H", "1");
+    Events events(call);
+    call.doGet();
+    ASSERT_TRUE(waitUntil([&] { return server.count("/d") == 1; }));
+    call.dispose(false); // in flight: no event for it
+    testsupport::spinFor(400);
+    EXPECT_TRUE(events.received.empty());
+    EXPECT_EQ(call.timeout(), 5000);
+    EXPECT_EQ(call.method(), "GET");
+
+    call.doGet();
+    ASSERT_TRUE(events.waitOne()) << "the listener survived dispose(false)";
+    EXPECT_EQ(server.requests().last().header("H"), "1");
+
+    call.dispose();
+    call.doGet();
+    ASSERT_TRUE(waitUntil([&] { return server.count("/d") == 3; }));
+    testsupport::spinFor(200);
+    EXPECT_EQ(events.received.size(), 1u);
+}
+
+TEST(WebCallTest, ProgressIsForwarded)
+{
+    TestHttpServer server;
+    server.answer("/p", HttpAnswer(200).chunk(QByteArray(1000, 'a')).pause(50).chunk(QByteArray(500, 'b')));
+    WebCall call(server.url("/p"));
+    std::vector<std::pair<qint64, qint64>> reports;
+    QObject owner;
+    call.addEventListener(platform::ProgressEvent::PROGRESS, &owner, [&](platform::Event &e) {
+        auto &p = static_cast<platform::ProgressEvent &>(e);
+        reports.emplace_back(p.bytesLoaded(), p.bytesTotal());
+    });
+    Events events(call);
+    call.doGet();
+    ASSERT_TRUE(events.waitOne());
+    ASSERT_FALSE(reports.empty());
+    EXPECT_EQ(reports.back(), std::make_pair(qint64(1500), qint64(1500)));
+}

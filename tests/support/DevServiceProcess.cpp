@@ -1,0 +1,58 @@
+#include "support/DevServiceProcess.h"
+
+#include "JSON2.h"
+#include "support/LoopHelpers.h"
+
+namespace testsupport {
+
+DevServiceProcess::DevServiceProcess(QStringList extraArgs) : m_args(std::move(extraArgs))
+{
+    m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    QObject::connect(&m_process, &QProcess::readyReadStandardOutput, [this] { readLines(); });
+}
+
+DevServiceProcess::~DevServiceProcess()
+{
+    if (m_process.state() != QProcess::NotRunning) {
+        m_process.kill();
+        m_process.waitForFinished(5000);
+    }
+}
+
+bool DevServiceProcess::start()
+{
+    QStringList args{"--port", "0", "--data", m_data.path()};
+    args += m_args;
+    m_process.start(QStringLiteral(BRENTOLA_BINARY_DIR "/tools/devservice/brentola-devservice"), args);
+    if (!m_process.waitForStarted(10000))
+        return false;
+    return waitUntil([this] { return m_port != 0 || m_process.state() == QProcess::NotRunning; }, 10000)
+           && m_port != 0;
+}
+
+QString DevServiceProcess::baseUrl() const
+{
+    return QStringLiteral("http://127.0.0.1:%1/").arg(m_port);
+}
+
+const QList<QJsonObject> &DevServiceProcess::requests()
+{
+    readLines();
+    return m_requests;
+}
+
+void DevServiceProcess::readLines()
+{
+    m_pending += m_process.readAllStandardOutput();
+    qsizetype nl;
+    while ((nl = m_pending.indexOf('\n')) >= 0) {
+        const QByteArray line = m_pending.left(nl);
+        m_pending.remove(0, nl + 1);
+        if (m_port == 0)
+            m_port = quint16(line.trimmed().toUInt());
+        else
+            m_requests.append(JSON2::parseUtf8(line).toObject());
+    }
+}
+
+} // namespace testsupport

@@ -1,0 +1,201 @@
+#include "Int21h.h"
+#include "JSON2.h"
+#include "support/DevServiceProcess.h"
+#include "support/LoopHelpers.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonArray>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+
+#include <sqlite3.h>
+
+#include <gtest/gtest.h>
+
+using testsupport::DevServiceProcess;
+
+namespace {
+struct Answer {
+    int status = -1;
+    QByteArray body;
+};
+
+Answer request(const QString &method, const QString &url, const QByteArray &form = {})
+{
+    static QNetworkAccessManager nam;
+    QNetworkRequest req{QUrl(url)};
+    QNetworkReply *reply;
+    if (method == "POST") {
+        req.setHeader(QNetworkRequest::ContentTypeHeader, "application/x-www-form-urlencoded;charset=utf-8");
+        reply = nam.post(req, form);
+    } else {
+        reply = nam.get(req);
+    }
+    Answer a;
+    const bool done = testsupport::waitUntil([&] { return reply->isFinished(); }, 10000);
+    if (done) {
+        a.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        a.body = reply->readAll();
+    }
+    reply->deleteLater();
+    return a;
+}
+
+// A request written by hand, so that no client tidies up its path.
+QByteArray rawGet(quint16 port, const QByteArray &target)
+{
+    QTcpSocket socket;
+    socket.connectToHost("127.0.0.1", port);
+    if (!socket.waitForConnected(5000))
+        return {};
+    socket.write("GET " + target + " HTTP/1.1\r\nHost: x\r\n\r\n");
+    QByteArray all;
+    testsupport::waitUntil([&] {
+        all += socket.readAll();
+        return socket.state() == QAbstractSocket::UnconnectedState;
+    }, 5000);
+    return all + socket.readAll();
+}
+
+QJsonObject answerObject(const Answer &a)
+{
+    return JSON2::parseUtf8(a.body).toObject();
+}
+
+QString form(const QJsonObject &vars)
+{
+    QStringList pairs;
+    for (auto it = vars.begin(); it != vars.end(); ++it)
+        pairs << it.key() + "=" + QString::fromLatin1(QUrl::toPercentEncoding(it.value().toString()));
+    return pairs.join('&');
+}
+
+QJsonObject validPushRegister()
+{
+    return {{"sessionless", "true"},       {"UserUid", "u1"}, {"DeviceType", "DSK"},
+            {"DeviceUid", "d1"},           {"DevicePushToken", ""},
+            {"DeviceChanneUid", Int21h::MD5("d1|u1")},
+            {"DeviceSaveUtcTime", "1766480000000"}, {"Locale", "it_IT"}};
+}
+
+QList<QStringList> storedRows(const QString &dataDir)
+{
+    QList<QStringList> rows;
+    sqlite3 *db = nullptr;
+    if (sqlite3_open_v2(QDir(dataDir).filePath("devservice.sqlite").toUtf8().constData(), &db, SQLITE_OPEN_READONLY,
+                        nullptr)
+        != SQLITE_OK) {
+        sqlite3_close(db);
+        return rows;
+    }
+    sqlite3_stmt *stmt = nullptr;
+    sqlite3_prepare_v2(db, "SELECT action, method, variables, accepted FROM ServiceRequest ORDER BY id", -1, &stmt,
+                       nullptr);
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+        QStringList row;
+        for (int i = 0; i < 4; ++i)
+            row << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, i)));
+        rows << row;
+    }
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+    return rows;
+}
+} // namespace
+
+TEST(DevService, AnswersConfigActionsAndStoresRequests)
+{
+    DevServiceProcess service;
+    ASSERT_TRUE(service.start());
+
+    const Answer config = request("GET", service.baseUrl() + "xml/config.aspx?sessionless=true");
+    EXPECT_EQ(config.status, 200);
+    const QJsonObject doc = answerObject(config);
+    EXPECT_EQ(doc["Success"], true);
+    EXPECT_EQ(doc["Data"].toObject()["CodiciAlbum"].toArray().size(), 11);
+
+    const QString rest = service.baseUrl() + "rest/?action=";
+    EXPECT_EQ(answerObject(request("POST", rest + "push.register", form(validPushRegister()).toUtf8())),
+              (QJsonObject{{"Success", true}, {"error_fatal", false}}));
+
+    QJsonObject wrongChannel = validPushRegister();
+    wrongChannel["DeviceChanneUid"] = Int21h::MD5("u1|d1");
+    const QJsonObject refused = answerObject(request("POST", rest + "push.register", form(wrongChannel).toUtf8()));
+    EXPECT_EQ(refused["Success"], false);
+    EXPECT_EQ(refused["error_fatal"], true);
+
+    const QJsonObject unknown = answerObject(request("POST", rest + "no.such.action", "sessionless=true"));
+    EXPECT_EQ(unknown["Success"], false);
+    EXPECT_EQ(unknown["error_fatal"], false);
+
+    const QList<QStringList> rows = storedRows(service.dataDir());
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[0][0], "push.register");
+    EXPECT_EQ(rows[0][1], "POST");
+    EXPECT_EQ(JSON2::parse(rows[0][2]).toObject()["DeviceUid"], "d1");
+    EXPECT_EQ(rows[0][3], "1");
+    EXPECT_EQ(rows[1][3], "0");
+
+    ASSERT_EQ(service.requests().size(), 4);
+    const QJsonObject first = service.requests()[0];
+    EXPECT_EQ(first["method"], "GET");
+    EXPECT_EQ(first["path"], "xml/config.aspx");
+    EXPECT_EQ(first["variables"], (QJsonObject{{"sessionless", "true"}}));
+    EXPECT_EQ(service.requests()[1]["body"].toObject()["DeviceUid"], "d1");
+}
+
+TEST(DevService, ScrambledModeBothWays)
+{
+    DevServiceProcess service({"--crypt"});
+    ASSERT_TRUE(service.start());
+    const QString xdata = Int21h::ZorSimpleCrypt(form(validPushRegister()), {}, true);
+    const Answer a = request("POST", service.baseUrl() + "rest/?action=push.register",
+                             "xdata=" + QUrl::toPercentEncoding(xdata));
+    const QJsonObject envelope = answerObject(a);
+    ASSERT_TRUE(envelope["xdata"].isString()) << a.body.toStdString();
+    const QJsonObject inner = JSON2::parse(Int21h::ZorSimpleDeCrypt(envelope["xdata"].toString(), {}, true)).toObject();
+    EXPECT_EQ(inner["Success"], true);
+    EXPECT_EQ(service.requests().last()["variables"].toObject()["DeviceUid"], "d1");
+
+    QString damaged = xdata;
+    damaged[0] = damaged[0] == QChar('0') ? QChar('1') : QChar('0');
+    const QJsonObject bad = answerObject(request("POST", service.baseUrl() + "rest/?action=push.register",
+                                                 "xdata=" + QUrl::toPercentEncoding(damaged)));
+    EXPECT_EQ(JSON2::parse(Int21h::ZorSimpleDeCrypt(bad["xdata"].toString(), {}, true)).toObject()["Success"], false);
+}
+
+TEST(DevService, FailsDelaysAndServesOnlyInsideTheStaticFolder)
+{
+    QTemporaryDir root;
+    ASSERT_TRUE(QDir(root.path()).mkpath("www/sub"));
+    QFile f(root.filePath("www/sub/a.txt"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("ciao");
+    f.close();
+    QFile secret(root.filePath("secret.txt"));
+    ASSERT_TRUE(secret.open(QIODevice::WriteOnly));
+    secret.write("no");
+    secret.close();
+
+    DevServiceProcess service({"--fail", "2", "--delay", "100", "--static", root.filePath("www")});
+    ASSERT_TRUE(service.start());
+    for (int i = 0; i < 2; ++i) {
+        const Answer failed = request("GET", service.baseUrl() + "sub/a.txt");
+        EXPECT_EQ(failed.status, 500);
+        EXPECT_TRUE(JSON2::parseUtf8(failed.body).isObject());
+    }
+    QElapsedTimer t;
+    t.start();
+    const Answer ok = request("GET", service.baseUrl() + "sub/a.txt");
+    EXPECT_GE(t.elapsed(), 100);
+    EXPECT_EQ(ok.status, 200);
+    EXPECT_EQ(ok.body, "ciao");
+    for (const QByteArray target : {"/sub/../../secret.txt", "/sub/%2e%2e/%2E%2E/secret.txt", "/../secret.txt"})
+        EXPECT_TRUE(rawGet(service.port(), target).startsWith("HTTP/1.1 404")) << target.constData();
+    EXPECT_TRUE(rawGet(service.port(), "/sub/./a.txt").endsWith("ciao"));
+    EXPECT_EQ(request("GET", service.baseUrl() + "sub").status, 404);
+}

@@ -1,0 +1,312 @@
+#include "DevService.h"
+
+#include "Int21h.h"
+#include "JSON2.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QTcpSocket>
+#include <QTimer>
+
+namespace {
+const QStringList kDeviceTypes{QStringLiteral("AND"), QStringLiteral("IOS"), QStringLiteral("DSK")};
+const QStringList kPushRegisterVars{QStringLiteral("UserUid"),         QStringLiteral("DeviceType"),
+                                    QStringLiteral("DeviceUid"),       QStringLiteral("DevicePushToken"),
+                                    QStringLiteral("DeviceChanneUid"), QStringLiteral("DeviceSaveUtcTime"),
+                                    QStringLiteral("Locale")};
+const QStringList kProfileVars{QStringLiteral("DeviceData"), QStringLiteral("Uid"),          QStringLiteral("Locale"),
+                               QStringLiteral("NickName"),   QStringLiteral("DisplayName"),  QStringLiteral("FirstName"),
+                               QStringLiteral("LastName"),   QStringLiteral("AddressState"), QStringLiteral("Sex"),
+                               QStringLiteral("Avatar")};
+
+bool isInteger(const QString &s)
+{
+    static const QRegularExpression re(QStringLiteral("^-?[0-9]+$"));
+    return re.match(s).hasMatch();
+}
+
+// The rules shared by a device channel's fields, whether sent as variables or
+// inside "DeviceData". Empty when valid.
+QString checkChannel(const QJsonObject &c, bool timeAsNumber)
+{
+    const QString type = c.value(QLatin1String("DeviceType")).toString();
+    if (!kDeviceTypes.contains(type))
+        return QStringLiteral("DeviceType must be AND, IOS or DSK");
+    const QString deviceUid = c.value(QLatin1String("DeviceUid")).toString();
+    if (deviceUid.isEmpty())
+        return QStringLiteral("DeviceUid is empty");
+    const QJsonValue time = c.value(QLatin1String("DeviceSaveUtcTime"));
+    if (timeAsNumber ? !time.isDouble() : !isInteger(time.toString()))
+        return QStringLiteral("DeviceSaveUtcTime is not a time");
+    const QString userUid = c.value(QLatin1String("UserUid")).toString();
+    const QString channel = c.value(QLatin1String("DeviceChanneUid")).toString();
+    const QString expected = userUid.isEmpty() ? QString() : Int21h::MD5(deviceUid + QLatin1Char('|') + userUid);
+    if (channel != expected && !(channel.isEmpty() && expected.isEmpty()))
+        return QStringLiteral("DeviceChanneUid does not match DeviceUid|UserUid");
+    if (c.value(QLatin1String("Locale")).toString().isEmpty())
+        return QStringLiteral("Locale is empty");
+    return {};
+}
+
+QString checkPushRegister(const QJsonObject &vars)
+{
+    for (const QString &name : kPushRegisterVars)
+        if (!vars.contains(name))
+            return name + QStringLiteral(" is missing");
+    return checkChannel(vars, false);
+}
+
+QString checkUserInfoUpdate(const QJsonObject &vars)
+{
+    if (!isInteger(vars.value(QLatin1String("updateUserStatus")).toString()))
+        return QStringLiteral("updateUserStatus is not an integer");
+    const QString updateData = vars.value(QLatin1String("updateData")).toString();
+    if (updateData != QLatin1String("true") && updateData != QLatin1String("false"))
+        return QStringLiteral("updateData is not a boolean");
+    bool any = false, all = true;
+    for (const QString &name : kProfileVars) {
+        any = any || vars.contains(name);
+        all = all && vars.contains(name);
+    }
+    if (!any)
+        return {};
+    if (!all)
+        return QStringLiteral("profile variables are incomplete");
+    const QJsonValue device = JSON2::parse(vars.value(QLatin1String("DeviceData")).toString());
+    if (!device.isObject())
+        return QStringLiteral("DeviceData is not a JSON object");
+    const QJsonObject d = device.toObject();
+    if (d.value(QLatin1String("UserUid")).toString() != vars.value(QLatin1String("Uid")).toString())
+        return QStringLiteral("DeviceData.UserUid differs from Uid");
+    return checkChannel(d, true);
+}
+
+QByteArray contentTypeFor(const QString &file)
+{
+    static const QHash<QString, QByteArray> types{
+        {QStringLiteral("json"), "application/json;charset=utf-8"},
+        {QStringLiteral("html"), "text/html;charset=utf-8"},
+        {QStringLiteral("js"), "text/javascript;charset=utf-8"},
+        {QStringLiteral("css"), "text/css;charset=utf-8"},
+        {QStringLiteral("txt"), "text/plain;charset=utf-8"},
+        {QStringLiteral("png"), "image/png"},
+        {QStringLiteral("jpg"), "image/jpeg"},
+        {QStringLiteral("zip"), "application/zip"},
+    };
+    return types.value(QFileInfo(file).suffix().toLower(), "application/octet-stream");
+}
+
+QByteArray reasonPhrase(int status)
+{
+    switch (status) {
+    case 200: return "OK";
+    case 400: return "Bad Request";
+    case 404: return "Not Found";
+    case 405: return "Method Not Allowed";
+    default: return "Internal Server Error";
+    }
+}
+} // namespace
+
+DevService::DevService(Options options, Output output, QObject *parent)
+    : QObject(parent), m_options(std::move(options)), m_output(std::move(output))
+{
+    connect(&m_server, &QTcpServer::newConnection, this, &DevService::onNewConnection);
+}
+
+bool DevService::start(QString *error)
+{
+    if (!QDir().mkpath(m_options.dataDir)) {
+        *error = QStringLiteral("cannot create ") + m_options.dataDir;
+        return false;
+    }
+    if (!m_store.open(QDir(m_options.dataDir).filePath(QStringLiteral("devservice.sqlite")), error))
+        return false;
+    if (!m_server.listen(QHostAddress::LocalHost, m_options.port)) {
+        *error = m_server.errorString();
+        return false;
+    }
+    return true;
+}
+
+void DevService::onNewConnection()
+{
+    while (QTcpSocket *socket = m_server.nextPendingConnection()) {
+        m_buffers.insert(socket, {});
+        connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
+        connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
+            m_buffers.remove(socket);
+            socket->deleteLater();
+        });
+    }
+}
+
+void DevService::onReadyRead(QTcpSocket *socket)
+{
+    QByteArray &buffer = m_buffers[socket];
+    buffer += socket->readAll();
+    HttpRequest request;
+    QString error;
+    switch (HttpRequest::take(buffer, request, &error)) {
+    case HttpRequest::Parse::Incomplete:
+        return;
+    case HttpRequest::Parse::Bad:
+        buffer.clear();
+        send(socket, {400, "text/plain;charset=utf-8", error.toUtf8()});
+        return;
+    case HttpRequest::Parse::Complete:
+        socket->disconnect(this); // one request per connection
+        connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+        m_buffers.remove(socket);
+        handle(socket, request);
+        return;
+    }
+}
+
+void DevService::handle(QTcpSocket *socket, const HttpRequest &request)
+{
+    const QJsonObject query = HttpRequest::formVariables(request.query);
+    QJsonValue body = QJsonValue::Null;
+    if (request.header("Content-Type").startsWith("application/x-www-form-urlencoded"))
+        body = HttpRequest::formVariables(request.body);
+
+    QJsonObject variables = query;
+    const QJsonObject bodyVars = body.toObject();
+    for (auto it = bodyVars.begin(); it != bodyVars.end(); ++it)
+        variables.insert(it.key(), it.value());
+
+    QString unscrambleError;
+    if (m_options.crypt && variables.contains(QLatin1String("xdata"))) {
+        const QString plain = Int21h::ZorSimpleDeCrypt(variables.value(QLatin1String("xdata")).toString(), {}, true);
+        if (plain.isNull()) {
+            unscrambleError = QStringLiteral("xdata does not unscramble");
+        } else {
+            variables.remove(QLatin1String("xdata"));
+            const QJsonObject inner = HttpRequest::formVariables(plain.toUtf8());
+            for (auto it = inner.begin(); it != inner.end(); ++it)
+                variables.insert(it.key(), it.value());
+        }
+    }
+
+    m_output(JSON2::stringify(QJsonObject{{QStringLiteral("method"), request.method},
+                                          {QStringLiteral("path"), request.path},
+                                          {QStringLiteral("query"), query},
+                                          {QStringLiteral("body"), body},
+                                          {QStringLiteral("variables"), variables},
+                                          {QStringLiteral("headers"), request.headersObject()}},
+                              true));
+
+    Response response;
+    if (m_options.failNext > 0) {
+        --m_options.failNext;
+        response = {500, "application/json;charset=utf-8",
+                    JSON2::stringify(QJsonObject{{QStringLiteral("Success"), true},
+                                                 {QStringLiteral("error_fatal"), false},
+                                                 {QStringLiteral("error"), QStringLiteral("simulated failure")}})
+                        .toUtf8()};
+    } else {
+        response = route(request, variables, unscrambleError);
+    }
+    QPointer<QTcpSocket> target(socket);
+    QTimer::singleShot(m_options.delayMs, this, [target, response] {
+        if (target)
+            send(target, response);
+    });
+}
+
+DevService::Response DevService::route(const HttpRequest &request, const QJsonObject &variables,
+                                       const QString &unscrambleError)
+{
+    if (request.path == QLatin1String("xml/config.aspx"))
+        return configDocument();
+    if (request.path == QLatin1String("rest") || request.path == QLatin1String("rest/")) {
+        if (!unscrambleError.isEmpty())
+            return serviceAnswer({{QStringLiteral("Success"), false},
+                                  {QStringLiteral("error_fatal"), true},
+                                  {QStringLiteral("error"), unscrambleError}});
+        return restAction(request, variables);
+    }
+    return staticFile(request);
+}
+
+DevService::Response DevService::restAction(const HttpRequest &request, const QJsonObject &variables)
+{
+    const QString action = variables.value(QLatin1String("action")).toString();
+    QString problem;
+    if (action == QLatin1String("push.register"))
+        problem = checkPushRegister(variables);
+    else if (action == QLatin1String("user.remote.info.update"))
+        problem = checkUserInfoUpdate(variables);
+    else
+        return serviceAnswer({{QStringLiteral("Success"), false},
+                              {QStringLiteral("error_fatal"), false},
+                              {QStringLiteral("error"), QStringLiteral("unknown action: ") + action}});
+    if (problem.isEmpty() && variables.value(QLatin1String("sessionless")).toString() != QLatin1String("true"))
+        problem = QStringLiteral("sessionless is not true");
+    if (problem.isEmpty() && request.method != QLatin1String("POST"))
+        problem = QStringLiteral("the action wants a POST");
+
+    QString storeError;
+    const bool stored = m_store.record(action, request.method, JSON2::stringify(variables, true),
+                                       JSON2::stringify(request.headersObject(), true), problem.isEmpty(), &storeError);
+    if (!stored)
+        return {500, "application/json;charset=utf-8",
+                JSON2::stringify(QJsonObject{{QStringLiteral("Success"), false},
+                                             {QStringLiteral("error"), storeError}})
+                    .toUtf8()};
+    if (!problem.isEmpty())
+        return serviceAnswer({{QStringLiteral("Success"), false},
+                              {QStringLiteral("error_fatal"), true},
+                              {QStringLiteral("error"), problem}});
+    return serviceAnswer({{QStringLiteral("Success"), true}, {QStringLiteral("error_fatal"), false}});
+}
+
+DevService::Response DevService::serviceAnswer(const QJsonObject &answer) const
+{
+    QString text = JSON2::stringify(answer);
+    if (m_options.crypt)
+        text = JSON2::stringify(QJsonObject{{QStringLiteral("xdata"), Int21h::ZorSimpleCrypt(text, {}, true)}});
+    return {200, "application/json;charset=utf-8", text.toUtf8()};
+}
+
+DevService::Response DevService::configDocument() const
+{
+    QFile file(m_options.configFile);
+    if (!file.open(QIODevice::ReadOnly))
+        return {404, "text/plain;charset=utf-8", "no configuration document"};
+    const QByteArray bytes = file.readAll();
+    bool ok = false;
+    JSON2::parseUtf8(bytes, &ok);
+    if (!ok)
+        return {500, "text/plain;charset=utf-8", "the configuration document is not JSON"};
+    return {200, "application/json;charset=utf-8", bytes};
+}
+
+DevService::Response DevService::staticFile(const HttpRequest &request) const
+{
+    if (request.method != QLatin1String("GET"))
+        return {405, "text/plain;charset=utf-8", "only GET serves files"};
+    if (m_options.staticDir.isEmpty())
+        return {404, "text/plain;charset=utf-8", "not found"};
+    const QString root = QFileInfo(m_options.staticDir).canonicalFilePath();
+    const QString file = QFileInfo(QDir(root).filePath(request.path)).canonicalFilePath();
+    // Only regular files inside the static folder, whatever the path says.
+    if (root.isEmpty() || file.isEmpty() || !file.startsWith(root + QLatin1Char('/')) || !QFileInfo(file).isFile())
+        return {404, "text/plain;charset=utf-8", "not found"};
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return {404, "text/plain;charset=utf-8", "not found"};
+    return {200, contentTypeFor(file), f.readAll()};
+}
+
+void DevService::send(QTcpSocket *socket, const Response &response)
+{
+    QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reasonPhrase(response.status)
+                      + "\r\nContent-Type: " + response.contentType
+                      + "\r\nContent-Length: " + QByteArray::number(response.body.size())
+                      + "\r\nConnection: close\r\n\r\n";
+    socket->write(head + response.body);
+    socket->disconnectFromHost();
+}

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "HttpRequest.h"
+#include "RequestStore.h"
+
+#include <QHash>
+#include <QJsonObject>
+#include <QObject>
+#include <QPointer>
+#include <QTcpServer>
+
+#include <functional>
+
+class QTcpSocket;
+
+// The stand-in for the publisher's web service, on 127.0.0.1 only:
+//   GET  xml/config.aspx                  the configuration document (a file)
+//   POST rest/?action=push.register       validated, stored, Success true/false
+//   POST rest/?action=user.remote.info.update
+//   any other action                      Success false, error_fatal false
+//   GET  any other path                   a file of the static folder, if set
+// In scrambled mode a request's "xdata" is unscrambled into its variables and
+// every rest/ answer is sent as {"xdata": scrambled JSON text}.
+class DevService : public QObject {
+    Q_OBJECT
+public:
+    struct Options {
+        quint16 port = 0;
+        QString dataDir;
+        QString configFile;
+        QString staticDir;
+        int failNext = 0;  // answer the next N requests with HTTP 500 (a JSON body claiming success)
+        int delayMs = 0;   // stall every answer
+        bool crypt = false;
+    };
+    using Output = std::function<void(const QString &line)>;
+
+    DevService(Options options, Output output, QObject *parent = nullptr);
+
+    bool start(QString *error);
+    quint16 port() const { return m_server.serverPort(); }
+
+private:
+    struct Response {
+        int status = 200;
+        QByteArray contentType = "application/json;charset=utf-8";
+        QByteArray body;
+    };
+
+    void onNewConnection();
+    void onReadyRead(QTcpSocket *socket);
+    void handle(QTcpSocket *socket, const HttpRequest &request);
+    Response route(const HttpRequest &request, const QJsonObject &variables, const QString &unscrambleError);
+    Response restAction(const HttpRequest &request, const QJsonObject &variables);
+    Response serviceAnswer(const QJsonObject &answer) const;
+    Response configDocument() const;
+    Response staticFile(const HttpRequest &request) const;
+    static void send(QTcpSocket *socket, const Response &response);
+
+    Options m_options;
+    Output m_output;
+    QTcpServer m_server;
+    RequestStore m_store;
+    QHash<QTcpSocket *, QByteArray> m_buffers;
+};

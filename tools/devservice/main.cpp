@@ -1,0 +1,67 @@
+#include "DevService.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDir>
+
+#include <cstdio>
+
+namespace {
+void printLine(const QString &line)
+{
+    std::fputs(line.toUtf8().constData(), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Stand-in for the publisher's web service on 127.0.0.1. Prints the port, then one JSON "
+                       "line per request received."));
+    parser.addHelpOption();
+    const QCommandLineOption port(QStringLiteral("port"), QStringLiteral("Port (0 picks a free one)."),
+                                  QStringLiteral("N"), QStringLiteral("0"));
+    const QCommandLineOption data(QStringLiteral("data"), QStringLiteral("Folder of the request store."),
+                                  QStringLiteral("DIR"), QDir::current().filePath(QStringLiteral("devservice-data")));
+    const QCommandLineOption config(QStringLiteral("config"),
+                                    QStringLiteral("Configuration document answered at xml/config.aspx."),
+                                    QStringLiteral("FILE"), QStringLiteral(DEVSERVICE_SAMPLE_CONFIG));
+    const QCommandLineOption staticDir(QStringLiteral("static"), QStringLiteral("Folder of files served by GET."),
+                                       QStringLiteral("DIR"));
+    const QCommandLineOption fail(QStringLiteral("fail"), QStringLiteral("Answer the next N requests with HTTP 500."),
+                                  QStringLiteral("N"), QStringLiteral("0"));
+    const QCommandLineOption delay(QStringLiteral("delay"), QStringLiteral("Stall every answer by MS."),
+                                   QStringLiteral("MS"), QStringLiteral("0"));
+    const QCommandLineOption crypt(QStringLiteral("crypt"),
+                                   QStringLiteral("Scrambled mode: read \"xdata\" and scramble the answers."));
+    parser.addOptions({port, data, config, staticDir, fail, delay, crypt});
+    parser.process(app);
+
+    DevService::Options options;
+    bool okPort = false, okFail = false, okDelay = false;
+    const uint portValue = parser.value(port).toUInt(&okPort);
+    options.failNext = parser.value(fail).toInt(&okFail);
+    options.delayMs = parser.value(delay).toInt(&okDelay);
+    if (!okPort || portValue > 65535 || !okFail || options.failNext < 0 || !okDelay || options.delayMs < 0) {
+        std::fputs("brentola-devservice: --port, --fail and --delay take non-negative numbers\n", stderr);
+        return 2;
+    }
+    options.port = quint16(portValue);
+    options.dataDir = parser.value(data);
+    options.configFile = parser.value(config);
+    options.staticDir = parser.value(staticDir);
+    options.crypt = parser.isSet(crypt);
+
+    DevService service(options, printLine);
+    QString error;
+    if (!service.start(&error)) {
+        std::fputs(("brentola-devservice: " + error + "\n").toUtf8().constData(), stderr);
+        return 1;
+    }
+    printLine(QString::number(service.port()));
+    return app.exec();
+}
