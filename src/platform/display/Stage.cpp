@@ -104,16 +104,24 @@ void Stage::pointerUp(QPointF pos)
         dispatchPointer(MouseEvent::CLICK, target, pos);
 }
 
+void Stage::pointerWheel(QPointF pos, int lines)
+{
+    m_pointer = pos;
+    const QPointer<DisplayObject> target = pointerTarget(pos);
+    hover(target, pos);
+    dispatchPointer(MouseEvent::MOUSE_WHEEL, target, pos, lines);
+}
+
 void Stage::pointerLeave()
 {
     hover(nullptr, m_pointer);
 }
 
-void Stage::dispatchPointer(const QString &type, DisplayObject *target, QPointF pos)
+void Stage::dispatchPointer(const QString &type, DisplayObject *target, QPointF pos, int delta)
 {
     if (!target)
         return;
-    MouseEvent e(type, true, target->globalToLocal(pos), pos, m_buttonDown);
+    MouseEvent e(type, true, target->globalToLocal(pos), pos, m_buttonDown, nullptr, delta);
     target->dispatchEvent(e);
 }
 
