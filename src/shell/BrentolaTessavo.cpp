@@ -40,8 +40,11 @@ BrentolaTessavo::BrentolaTessavo(platform::Stage *stage)
     stage->addChild(this);
     Common::init(stage);
 
-    Layout &layout = Layout::that();
-    Q_UNUSED(layout);
+    // The layout is made first, so that it fixes its design size from the
+    // declared orientation before anything reads it. The surface itself is
+    // always drawn one to one from its top-left corner, and the desktop
+    // launches it in the declared orientation.
+    Layout::that();
 
     auto *p = platform::Platform::current();
     Q_ASSERT(p);

@@ -22,6 +22,8 @@ namespace platform {
 class Graphics {
 public:
     explicit Graphics(std::function<void()> changed = {});
+    // Bound to its owner's repaint, so never copied.
+    Q_DISABLE_COPY_MOVE(Graphics)
 
     void clear();
     void beginFill(quint32 rgb, qreal alpha = 1);

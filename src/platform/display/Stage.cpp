@@ -75,7 +75,8 @@ void Stage::pointerDown(QPointF pos)
 {
     m_pointer = pos;
     m_buttonDown = true;
-    DisplayObject *target = pointerTarget(pos);
+    // Listeners may delete the target on the way; the guard notices.
+    const QPointer<DisplayObject> target = pointerTarget(pos);
     hover(target, pos);
     m_pressed = target;
     dispatchPointer(MouseEvent::MOUSE_DOWN, target, pos);
@@ -84,7 +85,7 @@ void Stage::pointerDown(QPointF pos)
 void Stage::pointerMove(QPointF pos)
 {
     m_pointer = pos;
-    DisplayObject *target = pointerTarget(pos);
+    const QPointer<DisplayObject> target = pointerTarget(pos);
     hover(target, pos);
     dispatchPointer(MouseEvent::MOUSE_MOVE, target, pos);
 }
@@ -93,7 +94,7 @@ void Stage::pointerUp(QPointF pos)
 {
     m_pointer = pos;
     m_buttonDown = false;
-    QPointer<DisplayObject> target = pointerTarget(pos);
+    const QPointer<DisplayObject> target = pointerTarget(pos);
     hover(target, pos);
     const QPointer<DisplayObject> pressed = m_pressed;
     m_pressed.clear();
@@ -103,16 +104,24 @@ void Stage::pointerUp(QPointF pos)
         dispatchPointer(MouseEvent::CLICK, target, pos);
 }
 
+void Stage::pointerWheel(QPointF pos, int lines)
+{
+    m_pointer = pos;
+    const QPointer<DisplayObject> target = pointerTarget(pos);
+    hover(target, pos);
+    dispatchPointer(MouseEvent::MOUSE_WHEEL, target, pos, lines);
+}
+
 void Stage::pointerLeave()
 {
     hover(nullptr, m_pointer);
 }
 
-void Stage::dispatchPointer(const QString &type, DisplayObject *target, QPointF pos)
+void Stage::dispatchPointer(const QString &type, DisplayObject *target, QPointF pos, int delta)
 {
     if (!target)
         return;
-    MouseEvent e(type, true, target->globalToLocal(pos), pos, m_buttonDown);
+    MouseEvent e(type, true, target->globalToLocal(pos), pos, m_buttonDown, nullptr, delta);
     target->dispatchEvent(e);
 }
 

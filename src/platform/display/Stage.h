@@ -45,6 +45,8 @@ public:
     void pointerDown(QPointF pos);
     void pointerMove(QPointF pos);
     void pointerUp(QPointF pos);
+    // A wheel turn of `lines` lines (positive: away from the user).
+    void pointerWheel(QPointF pos, int lines);
     // The pointer left the surface: every object under it is rolled out.
     void pointerLeave();
     // The object that receives pointer input at a stage position.
@@ -67,7 +69,7 @@ signals:
 
 private:
     void tick();
-    void dispatchPointer(const QString &type, DisplayObject *target, QPointF pos);
+    void dispatchPointer(const QString &type, DisplayObject *target, QPointF pos, int delta = 0);
     // Moves the hover to `target`, sending rollOut and rollOver.
     void hover(DisplayObject *target, QPointF pos);
 

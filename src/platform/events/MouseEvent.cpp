@@ -5,8 +5,9 @@
 namespace platform {
 
 MouseEvent::MouseEvent(const QString &type, bool bubbles, QPointF local, QPointF stagePos, bool buttonDown,
-                       DisplayObject *relatedObject)
-    : Event(type, bubbles), m_local(local), m_stage(stagePos), m_buttonDown(buttonDown), m_related(relatedObject)
+                       DisplayObject *relatedObject, int delta)
+    : Event(type, bubbles), m_local(local), m_stage(stagePos), m_buttonDown(buttonDown), m_related(relatedObject),
+      m_delta(delta)
 {
 }
 

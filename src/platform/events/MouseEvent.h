@@ -22,9 +22,11 @@ public:
     static inline const QString MOUSE_MOVE = QStringLiteral("mouseMove");
     static inline const QString ROLL_OVER = QStringLiteral("rollOver");
     static inline const QString ROLL_OUT = QStringLiteral("rollOut");
+    // Bubbles; delta() is the number of lines to scroll, positive upward.
+    static inline const QString MOUSE_WHEEL = QStringLiteral("mouseWheel");
 
     MouseEvent(const QString &type, bool bubbles, QPointF local, QPointF stagePos, bool buttonDown,
-               DisplayObject *relatedObject = nullptr);
+               DisplayObject *relatedObject = nullptr, int delta = 0);
 
     qreal localX() const { return m_local.x(); }
     qreal localY() const { return m_local.y(); }
@@ -34,12 +36,14 @@ public:
     // For rollOver, the object the pointer came from; for rollOut, the one
     // it went to (null when none).
     DisplayObject *relatedObject() const { return m_related; }
+    int delta() const { return m_delta; }
 
 private:
     QPointF m_local;
     QPointF m_stage;
     bool m_buttonDown;
     QPointer<DisplayObject> m_related;
+    int m_delta;
 };
 
 } // namespace platform

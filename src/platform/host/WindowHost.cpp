@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QWheelEvent>
 #include <QPainter>
 
 #include <cmath>
@@ -87,6 +88,17 @@ void WindowHost::mouseReleaseEvent(QMouseEvent *event)
     m_stage->pointerUp(toStage(event->position()));
 }
 
+void WindowHost::wheelEvent(QWheelEvent *event)
+{
+    // One notch (120 eighths of a degree) scrolls the system's line count;
+    // the remainder of finer wheels is kept for the next turn.
+    m_wheelRemainder += event->angleDelta().y() * QApplication::wheelScrollLines();
+    const int lines = m_wheelRemainder / 120;
+    m_wheelRemainder -= lines * 120;
+    if (lines)
+        m_stage->pointerWheel(toStage(event->position()), lines);
+}
+
 void WindowHost::leaveEvent(QEvent *event)
 {
     QWidget::leaveEvent(event);
@@ -95,6 +107,12 @@ void WindowHost::leaveEvent(QEvent *event)
 
 bool WindowHost::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == m_nativeLayer && event->type() == QEvent::Wheel) {
+        // Qt passes only real wheel turns on to parents; take them from the
+        // layer (which has this widget's geometry) directly.
+        wheelEvent(static_cast<QWheelEvent *>(event));
+        return true;
+    }
     if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
         return false;
     auto *key = static_cast<QKeyEvent *>(event);

@@ -154,15 +154,20 @@ TEST(StagePointer, RollOverAndOutFollowThePointerAndTheHandCursorFollowsButtonMo
     EXPECT_FALSE(stage.showsHandCursor());
 }
 
-TEST(StagePointer, ATargetRemovedDuringThePressGetsNoClick)
+TEST(StagePointer, ATargetDeletedByAListenerGetsNothingMore)
 {
-    Stage stage(QSize(100, 100));
-    DisplayContainer *button = box(&stage, "button", QRectF(0, 0, 50, 50));
-    int clicks = 0;
-    QObject owner;
-    button->addEventListener(MouseEvent::CLICK, &owner, [&](Event &) { ++clicks; });
-    button->addEventListener(MouseEvent::MOUSE_DOWN, &owner, [&](Event &) { delete button; });
-    stage.pointerDown({5, 5});
-    stage.pointerUp({5, 5});
-    EXPECT_EQ(clicks, 0);
+    for (const QString &deletingEvent : {MouseEvent::ROLL_OVER, MouseEvent::MOUSE_DOWN}) {
+        Stage stage(QSize(100, 100));
+        DisplayContainer *button = box(&stage, "button", QRectF(0, 0, 50, 50));
+        QStringList seen;
+        QObject owner;
+        for (const QString &type : {MouseEvent::ROLL_OVER, MouseEvent::MOUSE_DOWN, MouseEvent::CLICK})
+            button->addEventListener(type, &owner, [&, type](Event &) { seen.append(type); });
+        button->addEventListener(deletingEvent, &owner, [&](Event &) { delete button; });
+        stage.pointerDown({5, 5});
+        stage.pointerUp({5, 5});
+        EXPECT_EQ(seen.last(), deletingEvent);
+        EXPECT_FALSE(seen.contains(MouseEvent::CLICK));
+        EXPECT_EQ(stage.numChildren(), 0);
+    }
 }

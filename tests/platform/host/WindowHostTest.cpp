@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -96,6 +97,18 @@ TEST(WindowHost, MouseOnTheNativeLayerReachesTheStageAndSetsTheHandCursor)
 
     sendMouse(layer, QEvent::MouseMove, QPointF(80, 70));
     EXPECT_EQ(host.cursor().shape(), Qt::ArrowCursor);
+
+    // Wheel notches become lines; half notches add up.
+    QList<int> deltas;
+    button->addEventListener(MouseEvent::MOUSE_WHEEL, &owner,
+                             [&](Event &e) { deltas.append(static_cast<MouseEvent &>(e).delta()); });
+    for (int eighths : {120, -240, 60, 60}) {
+        QWheelEvent wheel(QPointF(20, 20), layer->mapToGlobal(QPointF(20, 20)), QPoint(), QPoint(0, eighths),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(layer, &wheel);
+    }
+    const int lines = QApplication::wheelScrollLines();
+    EXPECT_EQ(deltas, (QList<int>{lines, -2 * lines, lines / 2, lines - lines / 2}));
 }
 
 TEST(WindowHost, ResizingTheWindowResizesTheStageAndTheNativeLayer)
