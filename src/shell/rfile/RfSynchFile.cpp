@@ -4,7 +4,6 @@
 #include "Int21h.h"
 #include "rfile/RfConfig.h"
 
-#include <QDir>
 #include <QFileInfo>
 
 RfSynchFile::RfSynchFile(const QString &remoteUrl, const QString &localPath, int responseType, bool isCripted,
@@ -60,10 +59,6 @@ QString RfSynchFile::defaultLocalPath(const QString &remoteUrl, bool appendExten
     const qsizetype dot = remoteUrl.lastIndexOf(QLatin1Char('.'));
     if (!appendExtension || dot < 0)
         return plain;
-    const QString withExtension = plain + remoteUrl.mid(dot);
-    // The extension comes from outside: it may hold "/" but must not climb out.
-    if (!QDir::cleanPath(withExtension).startsWith(QDir::cleanPath(folder) + QLatin1Char('/'))
-        || withExtension.contains(QLatin1Char('\\')))
-        return plain;
-    return withExtension;
+    // From the last "." on, the extension holds no ".." and so stays in the folder.
+    return plain + remoteUrl.mid(dot);
 }

@@ -63,8 +63,7 @@ public:
     QString localPathTemp() const;
 
     // defaultBaseFolder / MD5(application id) / MD5(address) + extension, the
-    // extension being the address from its last "." on. An extension that
-    // would lead out of the per-app folder is left off.
+    // extension being the address from its last "." on.
     static QString defaultLocalPath(const QString &remoteUrl, bool appendExtension);
 
 private:
