@@ -17,12 +17,21 @@ QNetworkAccessManager &NetworkAccess::manager()
     return *instance;
 }
 
-bool NetworkAccess::completed(const QNetworkReply &reply)
+bool NetworkAccess::completed(const QNetworkReply &reply, qint64 bodyBytes)
 {
-    const bool answered = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
+    const bool http = reply.url().scheme().startsWith(QLatin1String("http"));
+    if (!http)
+        return reply.error() == QNetworkReply::NoError;
+    if (!reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid())
+        return false;
+    // The client decodes compressed bodies, so the length is only checked on plain ones.
+    const QByteArray encoding = reply.rawHeader("Content-Encoding").trimmed().toLower();
+    bool hasLength = false;
+    const qint64 length = reply.rawHeader("Content-Length").trimmed().toLongLong(&hasLength);
+    if (hasLength && (encoding.isEmpty() || encoding == "identity") && bodyBytes < length)
+        return false;
     switch (reply.error()) {
     case QNetworkReply::NoError:
-        return true;
     // The errors Qt derives from an HTTP status: the answer itself arrived.
     case QNetworkReply::ContentAccessDenied:
     case QNetworkReply::ContentOperationNotPermittedError:
@@ -37,7 +46,7 @@ bool NetworkAccess::completed(const QNetworkReply &reply)
     case QNetworkReply::OperationNotImplementedError:
     case QNetworkReply::ServiceUnavailableError:
     case QNetworkReply::UnknownServerError:
-        return answered;
+        return true;
     default:
         return false;
     }
