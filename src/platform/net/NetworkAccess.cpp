@@ -22,13 +22,19 @@ bool NetworkAccess::completed(const QNetworkReply &reply, qint64 bodyBytes)
     const bool http = reply.url().scheme().startsWith(QLatin1String("http"));
     if (!http)
         return reply.error() == QNetworkReply::NoError;
-    if (!reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid())
+    const QVariant statusCode = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!statusCode.isValid())
         return false;
-    // The client decodes compressed bodies, so the length is only checked on plain ones.
+    // Answers to HEAD and 1xx, 204 and 304 answers have no body, whatever the
+    // length says; the client decodes compressed bodies, so only plain ones
+    // are measured.
+    const int status = statusCode.toInt();
+    const bool bodyless = reply.operation() == QNetworkAccessManager::HeadOperation || status < 200 || status == 204
+                          || status == 304;
     const QByteArray encoding = reply.rawHeader("Content-Encoding").trimmed().toLower();
     bool hasLength = false;
     const qint64 length = reply.rawHeader("Content-Length").trimmed().toLongLong(&hasLength);
-    if (hasLength && (encoding.isEmpty() || encoding == "identity") && bodyBytes < length)
+    if (!bodyless && hasLength && (encoding.isEmpty() || encoding == "identity") && bodyBytes < length)
         return false;
     switch (reply.error()) {
     case QNetworkReply::NoError:

@@ -11,6 +11,9 @@
 #include <QNetworkRequest>
 #include <QUrl>
 
+#include <algorithm>
+#include <limits>
+
 namespace {
 
 // Percent-encoding of a URI component: letters, digits and - _ . ! ~ * ' ( )
