@@ -4,6 +4,7 @@
 #include "Globals.h"
 #include "JSON2.h"
 #include "Layout.h"
+#include "rfile/RfConfig.h"
 #include "social/QuarnServices.h"
 
 #include "platform/Log.h"
@@ -53,6 +54,7 @@ BrentolaTessavo::BrentolaTessavo(platform::Stage *stage)
     app.setKeepAwake(true);
 
     QuarnServices::setBaseUrl(Globals::BASE_URL());
+    RfConfig::setDefaultBaseFolder(Globals::BaseLocalStore());
 
     app.addEventListener(platform::Application::DEACTIVATE, this, &BrentolaTessavo::onDeactivateApp);
     app.addEventListener(platform::Application::SUSPEND, this, &BrentolaTessavo::onDeactivateApp);
