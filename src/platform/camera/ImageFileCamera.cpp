@@ -1,13 +1,31 @@
 #include "platform/camera/ImageFileCamera.h"
 
-#include <QCollator>
 #include <QDir>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QRegularExpression>
 
 #include <algorithm>
 
 namespace platform {
+
+namespace {
+
+// A name whose runs of digits are padded, so that text order is number
+// order: frame2 before frame10.
+QString sortKey(const QString &name)
+{
+    static const QRegularExpression digits(QStringLiteral("\\d+"));
+    QString key;
+    qsizetype at = 0;
+    for (const auto &m : digits.globalMatch(name)) {
+        key += name.mid(at, m.capturedStart() - at) + m.captured().rightJustified(20, QLatin1Char('0'));
+        at = m.capturedEnd();
+    }
+    return key + name.mid(at);
+}
+
+} // namespace
 
 std::unique_ptr<ImageFileCamera> ImageFileCamera::open(const QString &path, const QString &permission,
                                                        const QString &answer)
@@ -18,9 +36,8 @@ std::unique_ptr<ImageFileCamera> ImageFileCamera::open(const QString &path, cons
         const QDir dir(path);
         for (const QString &name : dir.entryList(QDir::Files | QDir::Readable))
             files.append(dir.filePath(name));
-        QCollator collator;
-        collator.setNumericMode(true);
-        std::sort(files.begin(), files.end(), collator);
+        std::sort(files.begin(), files.end(),
+                  [](const QString &a, const QString &b) { return sortKey(a) < sortKey(b); });
     } else if (info.isFile()) {
         files.append(path);
     }
