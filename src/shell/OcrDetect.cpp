@@ -174,16 +174,12 @@ void OcrDetect::onSend(Event &)
 
 void OcrDetect::onSendCompleted(WebCallEvent &event)
 {
-    QJsonValue result;
-    if (m_call && m_call->Success())
-        result = m_call->ResponseAsJSON();
-    if (m_call) {
-        m_call->dispose();
-        m_call->deleteLater();
-        m_call = nullptr;
-    }
+    // Only the body decides, whatever the HTTP status.
+    const QJsonValue result = event.Success() ? event.ResponseAsJSON() : QJsonValue();
+    m_call->dispose();
+    m_call->deleteLater();
+    m_call = nullptr;
     spinner(0);
-    Q_UNUSED(event);
 
     const QJsonObject record = result.toObject();
     const QJsonValue codice = record.value(QLatin1String("codice"));
