@@ -6,6 +6,7 @@
 
 #include "platform/Log.h"
 #include "platform/app/Platform.h"
+#include "platform/camera/CameraFactory.h"
 #include "platform/display/Stage.h"
 #include "platform/host/HeadlessHost.h"
 #include "platform/host/ScreenshotWriter.h"
@@ -91,6 +92,8 @@ int main(int argc, char **argv)
     for (const auto *o : {&appDir, &storageDir, &cacheDir, &baseUrl, &ocrUrl, &screen, &headlessOption, &screenshot,
                           &screenshotDelay, &exitAfterScreenshot, &debugger, &offline, &pushSim, &pushSimFile})
         parser.addOption(*o);
+    const QCommandLineOption cameraImage(QStringLiteral("camera-image"), QStringLiteral("A picture, or a folder of pictures played in a loop, that stands in for the camera."), QStringLiteral("file"));
+    parser.addOption(cameraImage);
     parser.process(app);
 
     platform::Platform::Options options;
@@ -120,6 +123,7 @@ int main(int argc, char **argv)
         fail(QStringLiteral("no application folder at %1").arg(options.applicationDirectory));
 
     platform::Platform platform(options);
+    platform::CameraFactory::configure({parser.value(cameraImage)});
     platform::PushService::Options push;
     push.simulator = parser.isSet(pushSim) || parser.isSet(pushSimFile);
     push.simulatorFile = parser.value(pushSimFile);
