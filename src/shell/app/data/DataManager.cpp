@@ -47,9 +47,11 @@ QString cacheFolder()
     return p ? p->folders().cacheDirectory() : QString();
 }
 
+// Null without a storage folder or an application identifier.
 QString digestFolder()
 {
-    return DataManager::resolveStorePath(Int21h::MD5(Globals::applicationID()));
+    const QString digest = Int21h::MD5(Globals::applicationID());
+    return digest.isEmpty() ? QString() : DataManager::resolveStorePath(digest);
 }
 
 // One file, through a copy beside the target renamed over it, so the target
@@ -349,12 +351,18 @@ void DataManager::runDirectly(ActionAbstract *action)
 
 QString DataManager::resolveStorePath(const QString &path)
 {
-    return Globals::BaseLocalStore() + QLatin1Char('/') + path;
+    const QString storage = Globals::BaseLocalStore();
+    if (storage.isEmpty())
+        return {};
+    return storage + QLatin1Char('/') + path;
 }
 
 QString DataManager::resolveStorePathMain(const QString &path)
 {
-    const QString main = digestFolder() + QStringLiteral("/_");
+    const QString digest = digestFolder();
+    if (digest.isNull())
+        return {};
+    const QString main = digest + QStringLiteral("/_");
     QDir().mkpath(main);
     return main + QLatin1Char('/') + path;
 }
@@ -362,6 +370,8 @@ QString DataManager::resolveStorePathMain(const QString &path)
 QString DataManager::resolveStorePathSlave(const QString &path)
 {
     const QString digest = digestFolder();
+    if (digest.isNull())
+        return {};
     QDir().mkpath(digest);
     return digest + QLatin1Char('/') + path;
 }

@@ -68,9 +68,10 @@ public:
     // null forgets it and deletes the file.
     void setMe(std::shared_ptr<MeSessionInfo> info);
 
-    // The storage folder's entry at `path`.
+    // The storage folder's entry at `path`. These three give null while no
+    // platform (storage folder, application identifier) is up.
     static QString resolveStorePath(const QString &path);
-    // The entry at `path` inside the main store, created when missing.
+    // The entry at `path` inside the main store, the folder created when missing.
     static QString resolveStorePathMain(const QString &path);
     // The entry at `path` inside the digest folder, created when missing.
     static QString resolveStorePathSlave(const QString &path);
