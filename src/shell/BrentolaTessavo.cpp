@@ -4,6 +4,7 @@
 #include "Globals.h"
 #include "JSON2.h"
 #include "Layout.h"
+#include "app/data/DataManager.h"
 #include "rfile/RfConfig.h"
 #include "social/QuarnServices.h"
 
@@ -12,6 +13,8 @@
 #include "platform/app/Platform.h"
 #include "platform/display/Stage.h"
 #include "platform/events/KeyboardEvent.h"
+
+#include <QTimer>
 
 namespace {
 QString text(const QString &value)
@@ -63,6 +66,10 @@ BrentolaTessavo::BrentolaTessavo(platform::Stage *stage)
     stage->addEventListener(platform::KeyboardEvent::KEY_DOWN, this, &BrentolaTessavo::onSystemKeyDown);
 
     logStartupFacts();
+
+    // The data manager exists at once; its start-up steps begin 300 ms later.
+    DataManager::that();
+    QTimer::singleShot(300, this, [] { DataManager::that().init(); });
 }
 
 BrentolaTessavo::~BrentolaTessavo() = default;

@@ -9,7 +9,8 @@
     X(Base64Command)              \
     X(ScrambleCommand)            \
     X(UnscrambleCommand)          \
-    X(DbCommand)
+    X(DbCommand)                  \
+    X(SessionCommand)
 
 #define BRENTOLA_TOOL_DECLARE(Class) std::unique_ptr<Command> make##Class();
 BRENTOLA_TOOL_COMMANDS(BRENTOLA_TOOL_DECLARE)

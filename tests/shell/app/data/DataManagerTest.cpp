@@ -1,0 +1,224 @@
+#include "Int21h.h"
+#include "app/data/DataArchive.h"
+#include "app/data/DataManager.h"
+#include "app/data/Database.h"
+#include "app/data/SchedulerActionOutput.h"
+#include "support/LoopHelpers.h"
+#include "support/TestInstallation.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QJsonObject>
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+using testsupport::configDocument;
+using testsupport::readAll;
+using testsupport::RunSetup;
+using testsupport::TestPlatform;
+
+namespace {
+using Installation = testsupport::TestInstallation;
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    ASSERT_TRUE(testsupport::writeFile(path, bytes));
+}
+} // namespace
+
+TEST(DataManagerTest, FirstStartCopiesContentFetchesAndUnpacksTheArchiveBeforeReady)
+{
+    Installation installation;
+    const QString zip = installation.serveZip("content-1.zip", {{"index.html", "downloaded index"}, {"img/a.txt", "a"}});
+    installation.serve(configDocument("SERVED", zip, "service"));
+
+    DataManager &dm = installation.start();
+    EXPECT_FALSE(dm.ready());
+    EXPECT_EQ(dm.readyTokens(), (QStringList{"folders", "globals"}));
+    // The package's document became the first stored copy.
+    EXPECT_EQ(dm.dataArchive()->UpdateDATAVersion(), "SHIPPED");
+    ASSERT_TRUE(installation.waitReady());
+
+    EXPECT_EQ(dm.readyTokens(), (QStringList{"folders", "globals", "config"}));
+    EXPECT_EQ(readAll(installation.content("js/app.js")), "shipped app");
+    EXPECT_TRUE(QFileInfo::exists(installation.content("vers.8.5.1.txt")));
+    EXPECT_EQ(readAll(installation.content("index.html")), "downloaded index");
+    EXPECT_EQ(readAll(installation.content("img/a.txt")), "a");
+    EXPECT_EQ(installation.requestsFor("xml/config.aspx"), 1);
+    EXPECT_EQ(installation.requestsFor("content-1.zip"), 1);
+    // The archive stays in the cache under a GUID name.
+    const QStringList cached = QDir(installation.platform().platform().folders().cacheDirectory()).entryList({"*.zip"});
+    ASSERT_EQ(cached.size(), 1);
+    EXPECT_TRUE(QRegularExpression("^[0-9A-F]{32}\\.zip$").match(cached.first()).hasMatch()) << cached.first().toStdString();
+
+    // The fetched document is pending; the stored one is unchanged until adopted.
+    ASSERT_NE(dm.dataArchive()->lastVersion(), nullptr);
+    EXPECT_EQ(dm.dataArchive()->lastVersion()->ZipUrl(), zip);
+    EXPECT_EQ(DataArchive::load(installation.mainStore("config.json"))->UpdateDATAVersion(), "SHIPPED");
+
+    // The database is open, and then the outgoing queue starts.
+    EXPECT_TRUE(testsupport::waitUntil([&] { return dm.db().ready() && SchedulerActionOutput::that().started(); }));
+    EXPECT_TRUE(QFileInfo::exists(installation.mainStore("db.sqlite")));
+}
+
+TEST(DataManagerTest, ContentIsCopiedAgainOnlyForANewVersionOrOnTheDevelopmentRuntime)
+{
+    struct Case {
+        const char *name;
+        RunSetup second;
+        QByteArray appAfter;
+    } cases[] = {
+        {"same version", {.shippedApp = "shipped app 2"}, "edited"},
+        {"development runtime", {.debugger = true, .shippedApp = "shipped app 2"}, "shipped app 2"},
+        {"new version", {.version = "8.6.0", .shippedApp = "shipped app 2"}, "shipped app 2"},
+    };
+    for (const Case &c : cases) {
+        Installation installation;
+        const QString zip = installation.serveZip("content-1.zip", {{"extra/only-stored.txt", "x"}});
+        installation.serve(configDocument("SERVED", zip, "service"));
+        installation.start();
+        ASSERT_TRUE(installation.waitReady()) << c.name;
+        installation.adoptPending();
+        writeFile(installation.content("js/app.js"), "edited");
+
+        installation.start(c.second);
+        ASSERT_TRUE(installation.waitReady()) << c.name;
+        EXPECT_EQ(readAll(installation.content("js/app.js")), c.appAfter) << c.name;
+        // Files the package does not hold stay; the same archive is not fetched again.
+        EXPECT_EQ(readAll(installation.content("extra/only-stored.txt")), "x") << c.name;
+        EXPECT_EQ(installation.requestsFor("content-1.zip"), 1) << c.name;
+        EXPECT_EQ(installation.requestsFor("xml/config.aspx"), 2) << c.name;
+    }
+}
+
+TEST(DataManagerTest, ANewArchiveAddressOfTheSameVersionIsUnpackedButNotStored)
+{
+    Installation installation;
+    const QString first = installation.serveZip("content-1.zip", {{"index.html", "first"}});
+    installation.serve(configDocument("SERVED", first, "service"));
+    installation.start();
+    ASSERT_TRUE(installation.waitReady());
+    installation.adoptPending();
+    EXPECT_EQ(DataArchive::load(installation.mainStore("config.json"))->ZipUrl(), first);
+
+    const QString second = installation.serveZip("content-2.zip", {{"index.html", "second"}});
+    installation.serve(configDocument("SERVED", second, "service"));
+    DataManager &dm = installation.start();
+    ASSERT_TRUE(installation.waitReady());
+    EXPECT_EQ(readAll(installation.content("index.html")), "second");
+    EXPECT_EQ(dm.dataArchive()->lastVersion(), nullptr);
+    EXPECT_EQ(dm.fetchedArchive()->ZipUrl(), second);
+    // The stored document keeps the old address, so the next start fetches it again.
+    EXPECT_EQ(DataArchive::load(installation.mainStore("config.json"))->ZipUrl(), first);
+}
+
+TEST(DataManagerTest, WithoutNetworkAStoredCopyMakesItReadyInTheSameInit)
+{
+    Installation installation;
+    installation.start();
+    ASSERT_TRUE(installation.waitReady());
+    installation.adoptPending();
+    const int fetches = installation.requestsFor("xml/config.aspx");
+
+    DataManager &dm = installation.start({.offline = true});
+    EXPECT_TRUE(dm.ready());
+    EXPECT_EQ(dm.dataArchive()->UpdateDATAVersion(), "SERVED");
+    testsupport::spinFor(100);
+    EXPECT_EQ(installation.requestsFor("xml/config.aspx"), fetches);
+}
+
+TEST(DataManagerTest, AFirstStartWithoutNetworkOpensWithTheShippedDocument)
+{
+    Installation installation;
+    DataManager &dm = installation.start({.offline = true});
+    EXPECT_TRUE(dm.ready());
+    EXPECT_EQ(dm.dataArchive()->Data(), QJsonObject({{"from", "shipped"}}));
+    EXPECT_EQ(readAll(installation.content("index.html")), "shipped index");
+    EXPECT_TRUE(QFileInfo::exists(installation.mainStore("config.json")));
+    EXPECT_EQ(installation.requestsFor("xml/config.aspx"), 0);
+}
+
+TEST(DataManagerTest, FetchAttemptsAreLimitedOnlyWhenAStoredCopyExists)
+{
+    // The service fails its first four answers.
+    for (bool shipsDocument : {true, false}) {
+        Installation installation({"--fail", "4"});
+        DataManager &dm = installation.start({.shipsDocument = shipsDocument});
+        ASSERT_TRUE(installation.waitReady()) << shipsDocument;
+        if (shipsDocument) {
+            EXPECT_EQ(installation.requestsFor("xml/config.aspx"), 3);
+            EXPECT_EQ(dm.fetchedArchive(), nullptr);
+            EXPECT_EQ(dm.dataArchive()->lastVersion(), nullptr);
+        } else {
+            // No copy at all: tried until it succeeds; an archive without a
+            // document is older than anything fetched.
+            EXPECT_EQ(installation.requestsFor("xml/config.aspx"), 5);
+            ASSERT_NE(dm.dataArchive()->lastVersion(), nullptr);
+            EXPECT_EQ(dm.dataArchive()->UpdateFullVersion(), "/");
+        }
+    }
+}
+
+TEST(DataManagerTest, AFailedDownloadOrUnpackingKeepsTheContentAndClearsTheAddress)
+{
+    struct Case {
+        const char *name;
+        QList<QPair<QString, QByteArray>> files; // empty: no archive at the address
+    } cases[] = {
+        {"missing archive", {}},
+        {"entry outside the folder", {{"index.html", "hostile"}, {"../../outside.txt", "escaped"}}},
+        {"absolute entry", {{"index.html", "hostile"}, {"/tmp/outside-brentola.txt", "escaped"}}},
+    };
+    for (const Case &c : cases) {
+        Installation installation;
+        const QString zip = c.files.isEmpty() ? installation.service().baseUrl() + "none.zip"
+                                              : installation.serveZip("bad.zip", c.files);
+        installation.serve(configDocument("SERVED", zip, "service"));
+        DataManager &dm = installation.start();
+        ASSERT_TRUE(installation.waitReady()) << c.name;
+        EXPECT_EQ(readAll(installation.content("index.html")), "shipped index") << c.name;
+        EXPECT_EQ(dm.fetchedArchive()->ZipUrl(), "") << c.name;
+        // The pending document (the same archive) carries no address: the next start tries again.
+        EXPECT_EQ(dm.dataArchive()->lastVersion()->ZipUrl(), "") << c.name;
+        QDirIterator it(installation.path(""), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            EXPECT_NE(readAll(it.next()), "escaped") << c.name << " " << it.filePath().toStdString();
+        EXPECT_FALSE(QFileInfo::exists("/tmp/outside-brentola.txt"));
+    }
+}
+
+TEST(DataManagerTest, StorePathsAndTextFiles)
+{
+    TestPlatform platform;
+    DataManager::reset();
+    const QString digest = Int21h::MD5("it.example.test");
+    const QString storage = platform.platform().folders().storageDirectory();
+    EXPECT_FALSE(QFileInfo::exists(storage + "/" + digest));
+    EXPECT_EQ(DataManager::resolveStorePath("storage/www/x"), storage + "/storage/www/x");
+    EXPECT_EQ(DataManager::resolveStorePathMain("config.json"), storage + "/" + digest + "/_/config.json");
+    EXPECT_TRUE(QFileInfo(storage + "/" + digest + "/_").isDir());
+    EXPECT_EQ(DataManager::resolveStorePathSlave("f.bin"), storage + "/" + digest + "/f.bin");
+
+    const QString file = DataManager::resolveStorePathMain("t");
+    EXPECT_TRUE(DataManager::readTextFile(file, false).isNull());
+    for (bool scrambled : {false, true}) {
+        ASSERT_TRUE(DataManager::writeTextFile(file, "città {\"a\": 1}", scrambled));
+        EXPECT_EQ(DataManager::readTextFile(file, scrambled), "città {\"a\": 1}");
+    }
+    EXPECT_NE(readAll(file), QString("città {\"a\": 1}").toUtf8()); // scrambled on disk
+    QByteArray tampered = readAll(file);
+    tampered[6] = tampered[6] == 'A' ? 'B' : 'A';
+    writeFile(file, tampered);
+    EXPECT_TRUE(DataManager::readTextFile(file, true).isNull());
+    EXPECT_FALSE(DataManager::writeTextFile(storage + "/no/such/folder/f", "x", false));
+
+    // The stored archive: written whole, null removes the file.
+    auto archive = DataArchive::fromJson(R"({"UpdateIPAVersion": "1", "Extra": [1]})");
+    DataManager::that().setDataArchive(archive);
+    EXPECT_EQ(DataArchive::load(DataManager::resolveStorePathMain("config.json"))->document(), archive->document());
+    DataManager::that().setDataArchive(nullptr);
+    EXPECT_FALSE(QFileInfo::exists(DataManager::resolveStorePathMain("config.json")));
+    DataManager::reset();
+}

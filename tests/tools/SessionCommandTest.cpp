@@ -1,0 +1,37 @@
+#include "Int21h.h"
+#include "app/data/DataManager.h"
+#include "support/ProcessRun.h"
+
+#include <QFile>
+#include <QJsonObject>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using testsupport::runTool;
+
+TEST(BrentolaToolSession, ShowUnscramblesASessionFileAndRefusesOthers)
+{
+    QTemporaryDir tmp;
+    const QString file = tmp.filePath("meSessionInfo");
+    const QJsonObject content{{"_session", QJsonObject{{"Connected", true}, {"SessionType", "FB"}}}};
+    ASSERT_TRUE(DataManager::writeTextFile(file, Int21h::jsonEncode(content), true));
+
+    const testsupport::ProcessRun shown = runTool({"session", "show", file});
+    EXPECT_EQ(shown.exitCode, 0) << shown.err.toStdString();
+    EXPECT_EQ(Int21h::jsonDecode(QString::fromUtf8(shown.out)), content);
+
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    QByteArray bytes = f.readAll();
+    bytes[8] = bytes[8] == 'A' ? 'B' : 'A';
+    f.seek(0);
+    f.write(bytes);
+    f.close();
+    const testsupport::ProcessRun tampered = runTool({"session", "show", file});
+    EXPECT_EQ(tampered.exitCode, 1);
+    EXPECT_TRUE(tampered.err.contains("checksum")) << tampered.err.toStdString();
+
+    EXPECT_EQ(runTool({"session", "show", tmp.filePath("none")}).exitCode, 1);
+    EXPECT_EQ(runTool({"session", "show"}).exitCode, 2);
+}
