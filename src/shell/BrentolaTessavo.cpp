@@ -4,9 +4,14 @@
 #include "Globals.h"
 #include "JSON2.h"
 #include "Layout.h"
+#include "actions/qs/ActionQSPushRegister.h"
+#include "actions/qs/ActionQSUserRemoteInfoUpdate.h"
 #include "app/data/DataManager.h"
+#include "app/data/MeSessionInfo.h"
 #include "rfile/RfConfig.h"
 #include "social/QuarnServices.h"
+#include "social/data/QuarnUserChannelInfo.h"
+#include "social/data/QuarnUserRemoteInfo.h"
 
 #include "platform/Log.h"
 #include "platform/app/InvokeEvent.h"
@@ -93,9 +98,23 @@ void BrentolaTessavo::logStartupFacts()
     fact(QStringLiteral(">>> xmlRetina:"), text(layout.xmlHightDisplayResolution()));
 }
 
+void BrentolaTessavo::runSessionBranch()
+{
+    const auto me = DataManager::that().me();
+    ActionAbstract *action = nullptr;
+    if (me->sessionReady()) {
+        action = new ActionQSUserRemoteInfoUpdate(nullptr, me->info().get(), -1, this);
+    } else {
+        QuarnUserChannelInfo device(QJsonValue::Null, true);
+        action = new ActionQSPushRegister(nullptr, &device, this);
+    }
+    action->execDetached(ActionAbstract::DLG_NO);
+}
+
 void BrentolaTessavo::onActivateApp(platform::Event &)
 {
     platform::Log::line(QStringLiteral("onActivateApp"));
+    runSessionBranch();
 }
 
 void BrentolaTessavo::onDeactivateApp(platform::Event &)

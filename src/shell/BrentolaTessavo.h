@@ -20,6 +20,9 @@ public:
 
 private:
     void logStartupFacts();
+    // Tells the service about this device: a user-information update when a
+    // session is ready, else a push registration. Nobody waits for it.
+    void runSessionBranch();
 
     void onActivateApp(platform::Event &e);
     void onDeactivateApp(platform::Event &e);

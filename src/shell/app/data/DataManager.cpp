@@ -334,19 +334,11 @@ void DataManager::setMe(std::shared_ptr<MeSessionInfo> info)
             SchedulerActionOutput::that().addAction(*update, 0);
             delete update;
         } else {
-            runDirectly(update);
+            update->execDetached(ActionAbstract::DLG_NO);
         }
     }
     if (!writeTextFile(file, MeSessionInfo::toJson(info.get()), true))
         Log::line(QStringLiteral("ERROR: cannot write ") + file);
-}
-
-void DataManager::runDirectly(ActionAbstract *action)
-{
-    action->addEventListener(EventActionResponse::EVENT_ACTION_DONE, this, [action](platform::Event &) {
-        action->deleteLater();
-    });
-    action->exec(ActionAbstract::DLG_NO);
 }
 
 QString DataManager::resolveStorePath(const QString &path)

@@ -6,7 +6,6 @@
 
 #include <memory>
 
-class ActionAbstract;
 class ActionQSGetConfig;
 class CustomEvent;
 class DataArchive;
@@ -102,7 +101,6 @@ private:
     void onExtractionComplete(platform::Event &event);
     void onExtractionError(platform::ZipErrorEvent &event);
     void endExtraction();
-    void runDirectly(ActionAbstract *action);
 
     QStringList m_tokens;
     bool m_initDone = false;
