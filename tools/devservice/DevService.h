@@ -1,6 +1,7 @@
 #pragma once
 
 #include "HttpRequest.h"
+#include "OcrReader.h"
 #include "RequestStore.h"
 
 #include <QHash>
@@ -17,6 +18,9 @@ class QTcpSocket;
 //   GET  xml/config.aspx                  the configuration document (a file)
 //   POST rest/?action=push.register       validated, stored, Success true/false
 //   POST rest/?action=user.remote.info.update
+//   POST rest/?action=ocr.find&tipo=png  reads the album code of the PNG body:
+//                                         {codice, exact}; exact when it is a
+//                                         code of the configuration's ranges
 //   any other action                      Success false, error_fatal false
 //   GET  any other path                   a file of the static folder, if set
 // In scrambled mode a request's "xdata" is unscrambled into its variables and
@@ -52,6 +56,7 @@ private:
     void handle(QTcpSocket *socket, const HttpRequest &request);
     Response route(const HttpRequest &request, const QJsonObject &variables, const QString &unscrambleError);
     Response restAction(const HttpRequest &request, const QJsonObject &variables);
+    Response ocrFind(const HttpRequest &request, const QJsonObject &variables);
     Response serviceAnswer(const QJsonObject &answer) const;
     Response configDocument() const;
     Response staticFile(const HttpRequest &request) const;
@@ -61,5 +66,6 @@ private:
     Output m_output;
     QTcpServer m_server;
     RequestStore m_store;
+    OcrReader m_ocr;
     QHash<QTcpSocket *, QByteArray> m_buffers;
 };
