@@ -138,6 +138,7 @@ void BrentolaTessavo::onStartupApp()
 void BrentolaTessavo::onPushRegistrationToken(AzureEventRegistration &e)
 {
     platform::Log::line(QStringLiteral("onPushRegistrationToken ") + e.devicePushToken());
+    runSessionBranch();
 }
 
 void BrentolaTessavo::runSessionBranch()

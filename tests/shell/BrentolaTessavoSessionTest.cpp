@@ -2,6 +2,8 @@
 
 #include "Int21h.h"
 #include "app/data/DataManager.h"
+#include "azure/push/AzureEventRegistration.h"
+#include "azure/push/AzurePushNotification.h"
 #include "app/data/MeSessionInfo.h"
 #include "support/LoopHelpers.h"
 #include "support/TestInstallation.h"
@@ -32,9 +34,10 @@ void activate()
 }
 } // namespace
 
-// Each activation tells the service about this device: a push registration
-// while no session is ready, a user-information update once one is.
-TEST(BrentolaTessavoSession, ActivationSendsARegistrationOrWithAReadySessionAnUpdate)
+// Each activation and each new push token tell the service about this
+// device: a push registration while no session is ready, a user-information
+// update once one is.
+TEST(BrentolaTessavoSession, ActivationAndTokensSendARegistrationOrWithAReadySessionAnUpdate)
 {
     testsupport::TestInstallation installation;
     installation.newPlatform({.offline = true});
@@ -46,6 +49,14 @@ TEST(BrentolaTessavoSession, ActivationSendsARegistrationOrWithAReadySessionAnUp
     ASSERT_TRUE(testsupport::waitUntil([&] { return installation.requestsOfAction(kRegister).size() == 1; }));
     const QJsonObject registration = installation.requestsOfAction(kRegister).first();
     EXPECT_FALSE(registration["body"].toObject()["DeviceUid"].toString().isEmpty());
+    // Once started, each new push token runs the same branch.
+    stage.startFrames();
+    ASSERT_TRUE(testsupport::waitUntil(
+        [] { return AzurePushNotification::that()->hasEventListener(AzureEventRegistration::PUSH_REGISTRATION_DONE); },
+        10000));
+    AzureEventRegistration token(QStringLiteral("TOKEN-1"));
+    AzurePushNotification::that()->dispatchEvent(token);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return installation.requestsOfAction(kRegister).size() == 2; }));
     EXPECT_TRUE(installation.requestsOfAction(kUpdate).isEmpty());
 
     DataManager::that().setMe(readySession()); // saving a ready session sends one update itself
@@ -56,5 +67,5 @@ TEST(BrentolaTessavoSession, ActivationSendsARegistrationOrWithAReadySessionAnUp
     EXPECT_EQ(update["body"].toObject()["Uid"], "u7");
     EXPECT_EQ(update["body"].toObject()["updateUserStatus"], "-1");
     testsupport::spinFor(200);
-    EXPECT_EQ(installation.requestsOfAction(kRegister).size(), 1);
+    EXPECT_EQ(installation.requestsOfAction(kRegister).size(), 2);
 }
