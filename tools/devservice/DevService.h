@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ContentArchive.h"
 #include "HttpRequest.h"
 #include "RequestStore.h"
 
@@ -18,7 +19,13 @@ class QTcpSocket;
 //   POST rest/?action=push.register       validated, stored, Success true/false
 //   POST rest/?action=user.remote.info.update
 //   any other action                      Success false, error_fatal false
+//   POST collect                          an analytics hit (form body), stored
+//   GET  <ZipUrl of the document>         the content archive, when one was packed
 //   GET  any other path                   a file of the static folder, if set
+// A relative ZipUrl in the document names the path of the content archive;
+// the document is answered with it made absolute (and the archive's MD5 as
+// its query, so that a changed content is a new address), or empty when no
+// content folder was given.
 // In scrambled mode a request's "xdata" is unscrambled into its variables and
 // every rest/ answer is sent as {"xdata": scrambled JSON text}.
 class DevService : public QObject {
@@ -32,6 +39,7 @@ public:
         int failNext = 0;  // answer the next N requests with HTTP 500 (a JSON body claiming success)
         int delayMs = 0;   // stall every answer
         bool crypt = false;
+        QString contentDir; // packed into the content archive at start; empty: none
     };
     using Output = std::function<void(const QString &line)>;
 
@@ -54,6 +62,9 @@ private:
     Response restAction(const HttpRequest &request, const QJsonObject &variables);
     Response serviceAnswer(const QJsonObject &answer) const;
     Response configDocument() const;
+    Response collect(const HttpRequest &request, const QJsonObject &variables);
+    // The path of the content archive (the document's relative ZipUrl), or null.
+    QString archivePath() const;
     Response staticFile(const HttpRequest &request) const;
     static void send(QTcpSocket *socket, const Response &response);
 
@@ -61,5 +72,6 @@ private:
     Output m_output;
     QTcpServer m_server;
     RequestStore m_store;
+    ContentArchive m_archive;
     QHash<QTcpSocket *, QByteArray> m_buffers;
 };
