@@ -4,12 +4,15 @@
 #include "Globals.h"
 #include "JSON2.h"
 #include "Layout.h"
+#include "app/data/DataManager.h"
 
 #include "platform/Log.h"
 #include "platform/app/InvokeEvent.h"
 #include "platform/app/Platform.h"
 #include "platform/display/Stage.h"
 #include "platform/events/KeyboardEvent.h"
+
+#include <QTimer>
 
 namespace {
 QString text(const QString &value)
@@ -58,6 +61,10 @@ BrentolaTessavo::BrentolaTessavo(platform::Stage *stage)
     stage->addEventListener(platform::KeyboardEvent::KEY_DOWN, this, &BrentolaTessavo::onSystemKeyDown);
 
     logStartupFacts();
+
+    // The data manager exists at once; its start-up steps begin 300 ms later.
+    DataManager::that();
+    QTimer::singleShot(300, this, [] { DataManager::that().init(); });
 }
 
 BrentolaTessavo::~BrentolaTessavo() = default;

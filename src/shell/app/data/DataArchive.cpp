@@ -2,6 +2,7 @@
 
 #include "Int21h.h"
 #include "JSON2.h"
+#include "rfile/RfQueueDownload.h"
 
 #include <QFile>
 #include <QSaveFile>
@@ -10,6 +11,30 @@ DataArchive::DataArchive(const QJsonValue &document)
 {
     if (document.isObject())
         m_document = document.toObject();
+}
+
+DataArchive::~DataArchive()
+{
+    setDownloader(nullptr);
+}
+
+RfQueueDownload &DataArchive::downloader()
+{
+    if (!m_downloader)
+        m_downloader = new RfQueueDownload();
+    return *m_downloader;
+}
+
+void DataArchive::setDownloader(RfQueueDownload *queue)
+{
+    if (m_downloader == queue)
+        return;
+    if (m_downloader) {
+        m_downloader->dispose();
+        // The queue may be the one firing right now.
+        m_downloader->deleteLater();
+    }
+    m_downloader = queue;
 }
 
 std::shared_ptr<DataArchive> DataArchive::fromJson(const QString &text)
@@ -96,8 +121,10 @@ bool DataArchive::namesNewZipThan(const DataArchive &stored) const
 
 bool DataArchive::updateToLastVersion()
 {
+    setDownloader(nullptr);
     if (!m_lastVersion)
         return false;
+    m_lastVersion->setDownloader(nullptr);
     m_document = m_lastVersion->m_document;
     m_lastVersion.reset();
     return true;

@@ -7,6 +7,8 @@
 #include <memory>
 #include <optional>
 
+class RfQueueDownload;
+
 // One configuration document: the JSON object the publisher's service returns
 // for the configuration request and the application keeps as "config.json".
 // The shell reads only a few members; the document is always kept and
@@ -15,6 +17,9 @@ class DataArchive {
 public:
     // A document that is not a JSON object gives an archive without one.
     explicit DataArchive(const QJsonValue &document = QJsonValue::Null);
+    ~DataArchive();
+    DataArchive(const DataArchive &) = delete;
+    DataArchive &operator=(const DataArchive &) = delete;
 
     // Null when the text is not strict JSON or not a JSON object.
     static std::shared_ptr<DataArchive> fromJson(const QString &text);
@@ -58,13 +63,21 @@ public:
 
     std::shared_ptr<DataArchive> lastVersion() const { return m_lastVersion; }
     void setLastVersion(std::shared_ptr<DataArchive> pending) { m_lastVersion = std::move(pending); }
-    // Takes over the pending version's document and clears the pending slot.
-    // True when a version was adopted: the caller then stores this archive.
+    // Drops this archive's download queue; then, with a pending version,
+    // drops its queue too, takes over its document and clears the pending
+    // slot. True when a version was adopted: the caller then stores this
+    // archive.
     bool updateToLastVersion();
+
+    // The archive's own download queue, created on first use.
+    RfQueueDownload &downloader();
+    // Disposes the current queue, if any, and keeps `queue` (owned; may be null).
+    void setDownloader(RfQueueDownload *queue);
 
 private:
     QString member(const QString &name) const;
 
     std::optional<QJsonObject> m_document;
     std::shared_ptr<DataArchive> m_lastVersion;
+    RfQueueDownload *m_downloader = nullptr;
 };

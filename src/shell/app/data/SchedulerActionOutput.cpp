@@ -1,0 +1,205 @@
+#include "app/data/SchedulerActionOutput.h"
+
+#include "CustomEvent.h"
+#include "Globals.h"
+#include "Int21h.h"
+#include "actions/ActionAbstract.h"
+#include "actions/EventActionResponse.h"
+#include "actions/IActionSeralizable.h"
+#include "actions/qs/ActionQSPushRegister.h"
+#include "actions/qs/ActionQSUserRemoteInfoUpdate.h"
+#include "app/data/DataManager.h"
+#include "app/data/Database.h"
+#include "app/data/MeSessionInfo.h"
+
+#include "platform/Log.h"
+#include "platform/storage/SqlError.h"
+#include "platform/storage/SqlResult.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+
+#include <algorithm>
+
+using platform::Log;
+using platform::SqlError;
+using platform::SqlResult;
+
+namespace {
+constexpr int kFirstReadMs = 500;
+constexpr int kPollMs = 10;
+
+SchedulerActionOutput *s_instance = nullptr;
+} // namespace
+
+SchedulerActionOutput &SchedulerActionOutput::that()
+{
+    if (!s_instance)
+        s_instance = new SchedulerActionOutput();
+    return *s_instance;
+}
+
+void SchedulerActionOutput::reset()
+{
+    delete std::exchange(s_instance, nullptr);
+}
+
+SchedulerActionOutput::SchedulerActionOutput() : platform::EventDispatcher(QCoreApplication::instance())
+{
+    m_read.setSingleShot(true);
+    connect(&m_read, &QTimer::timeout, this, &SchedulerActionOutput::readNextEntry);
+    m_rerun.setSingleShot(true);
+    connect(&m_rerun, &QTimer::timeout, this, [this] { runCurrent(false); });
+}
+
+SchedulerActionOutput::~SchedulerActionOutput()
+{
+    dispose();
+    if (s_instance == this)
+        s_instance = nullptr;
+}
+
+const QMap<QString, SchedulerActionOutput::Factory> &SchedulerActionOutput::registeredTypes()
+{
+    static const QMap<QString, Factory> types{
+        {ActionQSPushRegister::TYPE, [](const QuarnSession *s) { return new ActionQSPushRegister(s); }},
+        {ActionQSUserRemoteInfoUpdate::TYPE,
+         [](const QuarnSession *s) { return new ActionQSUserRemoteInfoUpdate(s); }},
+    };
+    return types;
+}
+
+void SchedulerActionOutput::init()
+{
+    m_started = true;
+    scheduleRead(kFirstReadMs);
+}
+
+void SchedulerActionOutput::addAction(const IActionSeralizable &action, int priority)
+{
+    DataManager::that().db().execute(
+        {QStringLiteral("INSERT INTO ActionQueue (TS, PRIORITY, ActionId, ActionType, JsonStream) "
+                        "VALUES (:ts, :priority, :id, :type, :json)"),
+         {{QStringLiteral(":ts"), QDateTime::currentMSecsSinceEpoch()},
+          {QStringLiteral(":priority"), priority},
+          {QStringLiteral(":id"), action.ActionId()},
+          {QStringLiteral(":type"), action.ActionType()},
+          {QStringLiteral(":json"), action.toJson()}}},
+        {this, [](const SqlResult &) { Log::line(QStringLiteral("onAddActionResult")); },
+         [](const SqlError &error) { Log::line(QStringLiteral("onAddActionError: ") + error.message); }});
+}
+
+void SchedulerActionOutput::scheduleRead(int ms)
+{
+    m_read.start(ms);
+}
+
+void SchedulerActionOutput::readNextEntry()
+{
+    DataManager::that().db().execute(
+        {QStringLiteral("SELECT * FROM ActionQueue ORDER BY PRIORITY DESC, ID ASC LIMIT 1"), {}},
+        {this, [this](const SqlResult &result) { onRow(result); },
+         [this](const SqlError &error) {
+             Log::line(QStringLiteral("onReadNextEntryError: ") + error.message);
+             scheduleRead(kPollMs);
+         }});
+}
+
+void SchedulerActionOutput::onRow(const SqlResult &result)
+{
+    if (result.rows.isEmpty()) {
+        scheduleRead(kPollMs);
+        fire(QUEUE_EMPTY);
+        fire(QUEUE_STATUS, true);
+        return;
+    }
+    const QVariantMap row = result.rows.first();
+    const QString type = row.value(QStringLiteral("ActionType")).toString();
+    const QString json = row.value(QStringLiteral("JsonStream")).toString();
+    const auto factory = registeredTypes().constFind(type);
+    // A row that cannot be rebuilt would block the queue for good: it goes.
+    if (factory == registeredTypes().constEnd() || !Int21h::jsonDecode(json).isObject()) {
+        Log::line(QStringLiteral("ActionQueue row %1 dropped: %2")
+                      .arg(row.value(QStringLiteral("ID")).toString(),
+                           factory == registeredTypes().constEnd() ? QStringLiteral("type not registered: ") + type
+                                                                   : QStringLiteral("JsonStream does not read")));
+        deleteRow(QStringLiteral("ID"), row.value(QStringLiteral("ID")));
+        return;
+    }
+    const auto me = DataManager::that().me();
+    ActionAbstract *action = (*factory)(me->session().get());
+    action->setParent(this);
+    action->fromJson(json);
+    m_current = action;
+    m_takenTime = QDateTime::currentMSecsSinceEpoch();
+    m_current->addEventListener(EventActionResponse::EVENT_ACTION_DONE, this, &SchedulerActionOutput::onExecuteResponse);
+    runCurrent(true);
+}
+
+void SchedulerActionOutput::runCurrent(bool first)
+{
+    if (!m_current)
+        return;
+    if (!first && QDateTime::currentMSecsSinceEpoch() - m_takenTime > Globals::SCHEDULER_TIMEOUT)
+        fire(QUEUE_STATUS, false);
+    fire(QUEUE_PROCESS, double(m_takenTime));
+    m_current->setTentativiEnabled(false);
+    m_current->exec(ActionAbstract::DLG_NO);
+}
+
+void SchedulerActionOutput::onExecuteResponse(platform::Event &)
+{
+    Log::line(QStringLiteral("onExecuteResponse"));
+    ActionAbstract *action = m_current;
+    if (!action)
+        return;
+    const qint32 max = action->ActionMaxTentativi();
+    if (!action->expired() && !action->completed() && (max == -1 || action->tentativi() < max)) {
+        m_rerun.start(int(std::max(double(kPollMs), action->tentativiTimeout())));
+        return;
+    }
+    deleteRow(QStringLiteral("ActionId"), action->ActionId());
+}
+
+void SchedulerActionOutput::deleteRow(const QString &column, const QVariant &value)
+{
+    auto done = [this] {
+        if (m_current) {
+            m_current->removeEventListenersOf(this);
+            m_current->dispose();
+            // The action may still be firing its done event.
+            m_current->deleteLater();
+            m_current = nullptr;
+        }
+        scheduleRead(kPollMs);
+    };
+    DataManager::that().db().execute(
+        {QStringLiteral("DELETE FROM ActionQueue WHERE %1 = :value").arg(column), {{QStringLiteral(":value"), value}}},
+        {this,
+         [done](const SqlResult &) {
+             Log::line(QStringLiteral("onDeleteResult"));
+             done();
+         },
+         [done](const SqlError &error) {
+             Log::line(QStringLiteral("onDeleteError: ") + error.message);
+             done();
+         }});
+}
+
+void SchedulerActionOutput::fire(const QString &type, const QVariant &args)
+{
+    CustomEvent event(type, args);
+    dispatchEvent(event);
+}
+
+void SchedulerActionOutput::dispose()
+{
+    m_read.stop();
+    m_rerun.stop();
+    if (m_current) {
+        m_current->removeEventListenersOf(this);
+        m_current->dispose();
+        m_current->deleteLater();
+        m_current = nullptr;
+    }
+}

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "platform/events/EventDispatcher.h"
+
+#include <QMap>
+#include <QPointer>
+#include <QTimer>
+#include <QVariant>
+
+#include <functional>
+#include <memory>
+
+class ActionAbstract;
+class IActionSeralizable;
+class QuarnSession;
+
+namespace platform {
+struct SqlResult;
+}
+
+// A persistent queue of service actions (table ActionQueue of the local
+// database). Once started it takes the most urgent row (highest PRIORITY,
+// then lowest ID), rebuilds its action, runs it one attempt at a time until
+// it succeeds, expires or uses up its attempts, deletes the row and goes on;
+// an empty table is read again every 10 ms. Events (CustomEvent):
+// "QUEUE_EMPTY" and "QUEUE_STATUS" true on each empty read, "QUEUE_STATUS"
+// false on each run after SCHEDULER_TIMEOUT on the same row, "QUEUE_PROCESS"
+// with the time the row was taken on each run.
+class SchedulerActionOutput : public platform::EventDispatcher {
+    Q_OBJECT
+public:
+    static inline const QString QUEUE_EMPTY = QStringLiteral("QUEUE_EMPTY");
+    static inline const QString QUEUE_STATUS = QStringLiteral("QUEUE_STATUS");
+    static inline const QString QUEUE_PROCESS = QStringLiteral("QUEUE_PROCESS");
+
+    static SchedulerActionOutput &that();
+    // Drops the singleton and its work in flight, so that the next that()
+    // builds a fresh queue (a new run in the same process).
+    static void reset();
+
+    // Marks the queue started; the first row is read 500 ms later.
+    void init();
+    bool started() const { return m_started; }
+    // Stores the action as a new row; works whether or not the queue runs.
+    // The outcome is only logged.
+    void addAction(const IActionSeralizable &action, int priority = 0);
+
+    // Ends the reading and drops the current action, without events.
+    void dispose();
+
+private:
+    using Factory = std::function<ActionAbstract *(const QuarnSession *)>;
+
+    SchedulerActionOutput();
+    ~SchedulerActionOutput() override;
+    static const QMap<QString, Factory> &registeredTypes();
+
+    void scheduleRead(int ms);
+    void readNextEntry();
+    void onRow(const platform::SqlResult &result);
+    void runCurrent(bool first);
+    void onExecuteResponse(platform::Event &event);
+    void deleteRow(const QString &column, const QVariant &value);
+    void fire(const QString &type, const QVariant &args = {});
+
+    bool m_started = false;
+    QTimer m_read;
+    QTimer m_rerun;
+    QPointer<ActionAbstract> m_current;
+    qint64 m_takenTime = 0;
+};

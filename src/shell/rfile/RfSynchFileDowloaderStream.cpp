@@ -1,0 +1,56 @@
+#include "rfile/RfSynchFileDowloaderStream.h"
+
+#include "CustomEvent.h"
+#include "web/StreamDownloader.h"
+
+#include <QUrl>
+
+RfSynchFileDowloaderStream::RfSynchFileDowloaderStream(double tmo, QObject *parent) : RfSynchFileDowloader(tmo, parent)
+{
+}
+
+RfSynchFileDowloaderStream::~RfSynchFileDowloaderStream()
+{
+    dispose();
+}
+
+void RfSynchFileDowloaderStream::startTransfer()
+{
+    m_file->downloadRatio = 0;
+    m_stream = new StreamDownloader(this);
+    m_stream->addEventListener(StreamDownloader::DOWNLOAD_INIT, this, &RfSynchFileDowloaderStream::onStreamInit);
+    m_stream->addEventListener(StreamDownloader::DOWNLOAD_PROGRESS, this,
+                               &RfSynchFileDowloaderStream::onStreamProgress);
+    m_stream->addEventListener(StreamDownloader::DOWNLOAD_COMPLETED, this, &RfSynchFileDowloaderStream::onStreamEnded);
+    m_stream->addEventListener(StreamDownloader::DOWNLOAD_FAILED, this, &RfSynchFileDowloaderStream::onStreamEnded);
+    m_stream->download(QNetworkRequest(QUrl(m_file->remoteUrl, QUrl::TolerantMode)), m_file->localPathTemp());
+}
+
+void RfSynchFileDowloaderStream::onStreamInit(CustomEvent &)
+{
+    fire(DOWNLOAD_INIT);
+}
+
+void RfSynchFileDowloaderStream::onStreamProgress(CustomEvent &)
+{
+    m_file->downloadRatio = m_stream->progressRatio();
+    fire(DOWNLOAD_PROGRESS);
+}
+
+void RfSynchFileDowloaderStream::onStreamEnded(CustomEvent &e)
+{
+    const bool completed = e.type() == StreamDownloader::DOWNLOAD_COMPLETED;
+    m_file->downloadRatio = 1;
+    finish(completed);
+}
+
+void RfSynchFileDowloaderStream::stop()
+{
+    if (m_stream) {
+        m_stream->removeEventListenersOf(this);
+        m_stream->dispose();
+        m_stream->deleteLater();
+        m_stream = nullptr;
+    }
+    RfSynchFileDowloader::stop();
+}

@@ -1,0 +1,163 @@
+#include "web/StreamDownloader.h"
+
+#include "CustomEvent.h"
+
+#include "platform/net/NetworkAccess.h"
+
+#include <QFile>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+
+StreamDownloader::StreamDownloader(QObject *parent) : platform::EventDispatcher(parent) {}
+
+StreamDownloader::~StreamDownloader()
+{
+    tearDown();
+}
+
+void StreamDownloader::download(const QNetworkRequest &request, const QString &file)
+{
+    tearDown();
+    const quint64 generation = ++m_generation;
+    m_progressRatio = 0;
+    m_completed = false;
+    m_incoming.clear();
+    m_incomingBytes = 0;
+    m_writing = false;
+
+    m_request = request;
+    m_request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    m_request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+    if (QFile::exists(file))
+        QFile::remove(file);
+    m_file = file;
+    fire(DOWNLOAD_INIT);
+    if (generation != m_generation)
+        return; // a listener started over or disposed
+
+    m_writer = platform::AsyncFileWriter::create();
+    connect(m_writer.get(), &platform::AsyncFileWriter::outputProgress, this, &StreamDownloader::onWritten);
+    connect(m_writer.get(), &platform::AsyncFileWriter::ioError, this, &StreamDownloader::onWriteError);
+    m_writer->open(m_file);
+
+    m_stream = platform::NetworkAccess::manager().get(m_request);
+    m_stream->setReadBufferSize(READ_BUFFER);
+    // The client reports progress at a limited rate; bytes are taken at every arrival.
+    connect(m_stream, &QNetworkReply::readyRead, this, [this] { pull(false); });
+    connect(m_stream, &QNetworkReply::downloadProgress, this, &StreamDownloader::onProgress);
+    connect(m_stream, &QNetworkReply::finished, this, &StreamDownloader::onFinished);
+}
+
+void StreamDownloader::dispose()
+{
+    ++m_generation;
+    tearDown();
+}
+
+void StreamDownloader::onProgress(qint64 received, qint64 total)
+{
+    m_progressRatio = total > 0 ? double(received) / double(total) : 0;
+    const quint64 generation = m_generation;
+    fire(DOWNLOAD_PROGRESS);
+    if (generation == m_generation)
+        pull(false);
+}
+
+void StreamDownloader::onFinished()
+{
+    if (!m_stream)
+        return;
+    if (!platform::NetworkAccess::completed(*m_stream)) {
+        fail();
+        return;
+    }
+    pull(true);
+    m_completed = true;
+    if (!m_writing)
+        finish();
+}
+
+void StreamDownloader::pull(bool all)
+{
+    if (!m_stream)
+        return;
+    if (!all && m_incomingBytes >= HIGH_WATER)
+        return;
+    if (m_stream->bytesAvailable() > 0) {
+        QByteArray block = m_stream->readAll();
+        m_incomingBytes += block.size();
+        m_incoming.push_back(std::move(block));
+    }
+    if (!m_writing)
+        writeNext();
+}
+
+void StreamDownloader::writeNext()
+{
+    if (m_incoming.empty() || !m_writer)
+        return;
+    QByteArray block = std::move(m_incoming.front());
+    m_incoming.pop_front();
+    m_incomingBytes -= block.size();
+    m_writing = true;
+    m_writer->write(block);
+}
+
+void StreamDownloader::onWritten(qint64 pending)
+{
+    if (pending > 0)
+        return;
+    m_writing = false;
+    writeNext();
+    // The reply may hold bytes that were left there while the writer was behind.
+    if (!m_completed)
+        pull(false);
+    if (m_completed && !m_writing)
+        finish();
+}
+
+void StreamDownloader::onWriteError()
+{
+    fail();
+}
+
+void StreamDownloader::finish()
+{
+    ++m_generation;
+    tearDown();
+    fire(DOWNLOAD_COMPLETED);
+}
+
+void StreamDownloader::fail()
+{
+    const quint64 generation = ++m_generation;
+    fire(DOWNLOAD_FAILED);
+    if (generation == m_generation)
+        tearDown();
+}
+
+void StreamDownloader::tearDown()
+{
+    if (m_writer) {
+        m_writer->disconnect(this);
+        m_writer->close();
+        m_writer.release()->deleteLater(); // it may be the sender of the report being handled
+    }
+    if (m_stream) {
+        QNetworkReply *stream = m_stream;
+        m_stream = nullptr;
+        stream->disconnect(this);
+        if (stream->isRunning())
+            stream->abort();
+        stream->deleteLater();
+    }
+    m_incoming.clear();
+    m_incomingBytes = 0;
+    m_writing = false;
+}
+
+void StreamDownloader::fire(const QString &type)
+{
+    CustomEvent e(type);
+    dispatchEvent(e);
+}

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "platform/events/EventDispatcher.h"
+#include "platform/files/AsyncFileWriter.h"
+
+#include <QNetworkRequest>
+#include <QPointer>
+
+#include <deque>
+#include <memory>
+
+class QNetworkReply;
+
+// Copies one HTTP response body into a file while it arrives: blocks are
+// taken from the reply as they come and written in order through an
+// asynchronous file writer, with one write outstanding at a time. The whole
+// body is never held in memory. Fires CustomEvents without payload:
+// DOWNLOAD_INIT, DOWNLOAD_PROGRESS, then DOWNLOAD_COMPLETED (the file is
+// complete and closed) or DOWNLOAD_FAILED (the partial file stays).
+// The HTTP status is not judged: a body delivered completely is a success.
+class StreamDownloader : public platform::EventDispatcher {
+    Q_OBJECT
+public:
+    static inline const QString DOWNLOAD_INIT = QStringLiteral("DOWNLOAD_INIT");
+    static inline const QString DOWNLOAD_PROGRESS = QStringLiteral("DOWNLOAD_PROGRESS");
+    static inline const QString DOWNLOAD_COMPLETED = QStringLiteral("DOWNLOAD_COMPLETED");
+    static inline const QString DOWNLOAD_FAILED = QStringLiteral("DOWNLOAD_FAILED");
+
+    explicit StreamDownloader(QObject *parent = nullptr);
+    ~StreamDownloader() override;
+
+    // Starts a GET of `request` into `file`, replacing the file. A download
+    // in flight is abandoned without an event.
+    void download(const QNetworkRequest &request, const QString &file);
+    // Ends the download at once; no event follows.
+    void dispose();
+
+    // Bytes received divided by the total announced; 0 while no total is known.
+    double progressRatio() const { return m_progressRatio; }
+    const QString &file() const { return m_file; }
+
+    // While the blocks waiting for the writer hold this much, no more is
+    // taken from the reply; the client then stops reading from the network.
+    static constexpr qint64 HIGH_WATER = 8 << 20;
+    // What the reply may buffer on its side.
+    static constexpr qint64 READ_BUFFER = 4 << 20;
+
+private:
+    void onProgress(qint64 received, qint64 total);
+    void onFinished();
+    void onWritten(qint64 pending);
+    void onWriteError();
+    // Moves what the reply holds into a new block, unless enough waits already.
+    void pull(bool all);
+    void writeNext();
+    void finish();
+    void fail();
+    void tearDown();
+    void fire(const QString &type);
+
+    QNetworkRequest m_request;
+    QString m_file;
+    double m_progressRatio = 0;
+    QPointer<QNetworkReply> m_stream;
+    std::unique_ptr<platform::AsyncFileWriter> m_writer;
+    std::deque<QByteArray> m_incoming;
+    qint64 m_incomingBytes = 0;
+    bool m_writing = false;
+    bool m_completed = false;
+    quint64 m_generation = 0;
+};

@@ -1,0 +1,80 @@
+#include "platform/files/ThreadedFileWriter.h"
+
+#include "support/LoopHelpers.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using platform::ThreadedFileWriter;
+using testsupport::waitUntil;
+
+namespace {
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+} // namespace
+
+TEST(ThreadedFileWriterTest, WritesInOrderAndReportsEachSlice)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("out.bin");
+    {
+        QFile old(path);
+        old.open(QIODevice::WriteOnly);
+        old.write(QByteArray(5 * ThreadedFileWriter::SLICE, 'z'));
+    }
+    ThreadedFileWriter writer;
+    std::vector<qint64> reports;
+    QObject::connect(&writer, &ThreadedFileWriter::outputProgress, [&](qint64 p) { reports.push_back(p); });
+    const QByteArray big(2 * ThreadedFileWriter::SLICE + 10, 'b');
+    writer.open(path);
+    writer.write("head-");
+    writer.write(big);
+    writer.write(QByteArray());
+    ASSERT_TRUE(waitUntil([&] { return reports.size() == 5; }));
+    // head, three slices of the big write, the empty write
+    EXPECT_EQ(reports, (std::vector<qint64>{qint64(big.size()), ThreadedFileWriter::SLICE + 10, 10, 0, 0}));
+    EXPECT_EQ(writer.bytesPending(), 0);
+    writer.close();
+    EXPECT_EQ(readAll(path), "head-" + big) << "opened empty, written in order";
+}
+
+TEST(ThreadedFileWriterTest, OpenFailureIsReportedOnceAndLaterWritesAreDropped)
+{
+    QTemporaryDir dir;
+    ThreadedFileWriter writer;
+    QStringList errors;
+    int reports = 0;
+    QObject::connect(&writer, &ThreadedFileWriter::ioError, [&](const QString &m) { errors << m; });
+    QObject::connect(&writer, &ThreadedFileWriter::outputProgress, [&] { ++reports; });
+    writer.open(dir.filePath("missing/folder/out.bin"));
+    writer.write("abc");
+    ASSERT_TRUE(waitUntil([&] { return !errors.isEmpty(); }));
+    writer.write("def");
+    testsupport::spinFor(50);
+    EXPECT_EQ(errors.size(), 1);
+    EXPECT_EQ(reports, 0);
+}
+
+TEST(ThreadedFileWriterTest, CloseDropsWhatIsNotWrittenAndReportsNothingMore)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("out.bin");
+    ThreadedFileWriter writer;
+    int reports = 0;
+    QObject::connect(&writer, &ThreadedFileWriter::outputProgress, [&] { ++reports; });
+    writer.open(path);
+    writer.write(QByteArray(64 * ThreadedFileWriter::SLICE, 'a'));
+    writer.write("never");
+    writer.close();
+    EXPECT_EQ(writer.bytesPending(), 0);
+    const qint64 size = QFile(path).size();
+    EXPECT_LE(size, 64 * ThreadedFileWriter::SLICE) << "the write queued behind is dropped";
+    EXPECT_EQ(size % ThreadedFileWriter::SLICE, 0) << "whole slices only";
+    testsupport::spinFor(50);
+    EXPECT_EQ(reports, 0) << "no report after close, not even of slices written before";
+}

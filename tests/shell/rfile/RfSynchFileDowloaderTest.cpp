@@ -1,0 +1,244 @@
+#include "rfile/RfSynchFileDowloader.h"
+#include "rfile/RfSynchFileDowloaderStream.h"
+
+#include "CustomEvent.h"
+#include "Int21h.h"
+#include "support/FakeFileWriter.h"
+#include "support/LoopHelpers.h"
+#include "support/TestHttpServer.h"
+#include "support/TestPlatform.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+using testsupport::HttpAnswer;
+using testsupport::waitUntil;
+
+namespace {
+
+struct Recorder : QObject {
+    QStringList events;
+    std::vector<double> ratios;
+    RfSynchFilePtr file;
+    explicit Recorder(RfSynchFileDowloader &d)
+    {
+        for (const QString &type : {RfSynchFileDowloader::DOWNLOAD_INIT, RfSynchFileDowloader::DOWNLOAD_PROGRESS,
+                                    RfSynchFileDowloader::DOWNLOAD_COMPLETED})
+            d.addEventListener(type, this, [this](platform::Event &e) {
+                events << e.type();
+                file = static_cast<CustomEvent &>(e).args().value<RfSynchFilePtr>();
+                ratios.push_back(file->downloadRatio);
+            });
+    }
+    int completed() const { return int(events.count(RfSynchFileDowloader::DOWNLOAD_COMPLETED)); }
+};
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+void writeFile(const QString &path, const QByteArray &bytes, qint64 ageMs = 0)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    f.write(bytes);
+    f.flush();
+    f.setFileTime(QDateTime::currentDateTime().addMSecs(-ageMs), QFileDevice::FileModificationTime);
+}
+
+} // namespace
+
+// Each test runs with the whole-body downloader (false) and the streaming one (true).
+class RfSynchFileDowloaderTest : public ::testing::TestWithParam<bool> {
+protected:
+    std::unique_ptr<RfSynchFileDowloader> make()
+    {
+        if (GetParam())
+            return std::make_unique<RfSynchFileDowloaderStream>();
+        return std::make_unique<RfSynchFileDowloader>();
+    }
+    // A record for a fresh address of the server, kept at folder/local.
+    RfSynchFilePtr record(const HttpAnswer &answer, double policy = 0)
+    {
+        const QByteArray path = "/f" + Int21h::NewGuid().toLatin1();
+        server.answer(path, answer);
+        auto file = std::make_shared<RfSynchFile>(server.url(QString::fromLatin1(path)), dir.filePath("sub/local"));
+        file->downloadCachePolicy = policy;
+        return file;
+    }
+    // Runs the download to its end.
+    void run(RfSynchFileDowloader &d, Recorder &r, const RfSynchFilePtr &file)
+    {
+        d.download(file);
+        ASSERT_TRUE(waitUntil([&] { return r.completed() > 0; }, 10000));
+        testsupport::spinFor(30);
+        EXPECT_EQ(r.completed(), 1);
+    }
+    QStringList folderEntries() const { return QDir(dir.filePath("sub")).entryList(QDir::Files | QDir::Hidden); }
+
+    testsupport::TestPlatform platform;
+    testsupport::TestHttpServer server;
+    QTemporaryDir dir;
+};
+
+INSTANTIATE_TEST_SUITE_P(Kinds, RfSynchFileDowloaderTest, ::testing::Bool(),
+                         [](const auto &info) { return info.param ? "stream" : "whole"; });
+
+TEST_P(RfSynchFileDowloaderTest, CachePolicies)
+{
+    struct Case {
+        const char *name;
+        double policy;
+        bool local;
+        qint64 age;
+        bool downloads;
+    } cases[] = {
+        {"if not exist, present", RfSynchFileDowloader::DCACHE_IFNOTEXIST, true, 0, false},
+        {"if not exist, missing", RfSynchFileDowloader::DCACHE_IFNOTEXIST, false, 0, true},
+        {"always", RfSynchFileDowloader::DCACHE_ALWAYS, true, 0, true},
+        {"reset", RfSynchFileDowloader::DCACHE_RESET, true, 0, true},
+        {"below reset", -7, true, 0, true},
+        {"one", 1, true, 0, true},
+        {"a minute, older", 60000, true, 120000, true},
+        {"a minute, fresh", 60000, true, 1000, false},
+        {"if not in session, first time", RfSynchFileDowloader::DCACHE_IFNOTSESSION, true, 0, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto file = record(HttpAnswer::body("new"), c.policy);
+        QFile::remove(file->localPath);
+        if (c.local)
+            writeFile(file->localPath, "old", c.age);
+        auto d = make();
+        Recorder r(*d);
+        run(*d, r, file);
+        EXPECT_EQ(file->downloadStatus, RfSynchFile::DOWNLOAD_STATUS_OK);
+        EXPECT_EQ(r.file, file);
+        const QByteArray path = file->remoteUrl.mid(file->remoteUrl.lastIndexOf('/')).toLatin1();
+        EXPECT_EQ(server.count(path), c.downloads ? 1 : 0);
+        EXPECT_EQ(readAll(file->localPath), c.downloads ? "new" : "old");
+        EXPECT_EQ(RfSynchFileDowloader::isInSession(*file), c.downloads);
+        EXPECT_EQ(folderEntries(), QStringList{"local"}) << "no temporary file left";
+    }
+}
+
+TEST_P(RfSynchFileDowloaderTest, IfNotInSessionDownloadsOncePerRun)
+{
+    auto first = record(HttpAnswer::body("v1"), RfSynchFileDowloader::DCACHE_IFNOTSESSION);
+    auto d = make();
+    Recorder r(*d);
+    run(*d, r, first);
+    EXPECT_TRUE(RfSynchFileDowloader::isInSession(*first));
+
+    auto again = std::make_shared<RfSynchFile>(first->remoteUrl, first->localPath);
+    again->downloadCachePolicy = RfSynchFileDowloader::DCACHE_IFNOTSESSION;
+    Recorder r2(*d);
+    run(*d, r2, again);
+    EXPECT_EQ(again->downloadStatus, RfSynchFile::DOWNLOAD_STATUS_OK);
+    EXPECT_EQ(server.requests().size(), 1) << "answered from the local copy";
+}
+
+TEST_P(RfSynchFileDowloaderTest, ProgressAndAnnouncements)
+{
+    HttpAnswer answer(200);
+    for (int i = 0; i < 4; ++i)
+        answer.chunk(QByteArray(50000, char('a' + i))).pause(20);
+    auto file = record(answer, RfSynchFileDowloader::DCACHE_ALWAYS);
+    auto d = make();
+    Recorder r(*d);
+    run(*d, r, file);
+    EXPECT_EQ(r.events.count(RfSynchFileDowloader::DOWNLOAD_INIT), GetParam() ? 2 : 1)
+        << "a streamed download announces its start twice";
+    EXPECT_GE(r.events.count(RfSynchFileDowloader::DOWNLOAD_PROGRESS), 1);
+    EXPECT_DOUBLE_EQ(r.ratios.back(), 1.0);
+    EXPECT_TRUE(std::is_sorted(r.ratios.begin() + 1, r.ratios.end()));
+    EXPECT_EQ(QFile(file->localPath).size(), 200000);
+}
+
+TEST_P(RfSynchFileDowloaderTest, FailuresLeaveTheLocalCopyAndNoTemporaryFile)
+{
+    struct Case {
+        const char *name;
+        HttpAnswer answer;
+        double policy;
+        int status;
+        QByteArray local; // afterwards
+    } cases[] = {
+        {"dropped", HttpAnswer(200).contentLength(100).chunk("par").pause(50).drop(),
+         RfSynchFileDowloader::DCACHE_ALWAYS, RfSynchFile::DOWNLOAD_STATUS_KO, "old"},
+        {"no answer", HttpAnswer(200).drop(), RfSynchFileDowloader::DCACHE_ALWAYS, RfSynchFile::DOWNLOAD_STATUS_KO,
+         "old"},
+        {"reset deletes before", HttpAnswer(200).drop(), RfSynchFileDowloader::DCACHE_RESET,
+         RfSynchFile::DOWNLOAD_STATUS_KO, "<missing>"},
+        {"404 is stored", HttpAnswer::body("not found page", 404), RfSynchFileDowloader::DCACHE_ALWAYS,
+         RfSynchFile::DOWNLOAD_STATUS_OK, "not found page"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto file = record(c.answer, c.policy);
+        writeFile(file->localPath, "old");
+        auto d = make();
+        Recorder r(*d);
+        run(*d, r, file);
+        EXPECT_EQ(file->downloadStatus, c.status);
+        EXPECT_EQ(readAll(file->localPath), c.local);
+        EXPECT_EQ(RfSynchFileDowloader::isInSession(*file), c.status == RfSynchFile::DOWNLOAD_STATUS_OK);
+        const QStringList left = folderEntries();
+        EXPECT_TRUE(left.isEmpty() || left == QStringList{"local"}) << left.join(",").toStdString();
+    }
+}
+
+TEST_P(RfSynchFileDowloaderTest, WriteErrorLeavesNoTrace)
+{
+    testsupport::FakeFileWriters writers;
+    auto file = record(HttpAnswer(200).chunk("abc").pause(300).chunk("def"), RfSynchFileDowloader::DCACHE_ALWAYS);
+    writeFile(file->localPath, "old");
+    auto d = make();
+    Recorder r(*d);
+    d->download(file);
+    ASSERT_TRUE(waitUntil([&] { return writers.last() && !writers.last()->pending.isEmpty(); }));
+    writers.last()->fail();
+    EXPECT_EQ(r.completed(), 1);
+    EXPECT_EQ(file->downloadStatus, RfSynchFile::DOWNLOAD_STATUS_KO);
+    testsupport::spinFor(400);
+    EXPECT_EQ(r.completed(), 1);
+    EXPECT_EQ(readAll(file->localPath), "old");
+    EXPECT_EQ(folderEntries(), QStringList{"local"});
+}
+
+TEST_P(RfSynchFileDowloaderTest, CompletionWhileAWriteIsPending)
+{
+    testsupport::FakeFileWriters writers;
+    auto file = record(HttpAnswer::body("body"), RfSynchFileDowloader::DCACHE_ALWAYS);
+    auto d = make();
+    Recorder r(*d);
+    d->download(file);
+    ASSERT_TRUE(waitUntil([&] { return writers.last() && !writers.last()->pending.isEmpty(); }));
+    testsupport::spinFor(100); // the transfer has ended meanwhile
+    EXPECT_EQ(r.completed(), 0);
+    EXPECT_FALSE(QFile::exists(file->localPath));
+    writers.last()->completeOne();
+    ASSERT_EQ(r.completed(), 1);
+    EXPECT_EQ(file->downloadStatus, RfSynchFile::DOWNLOAD_STATUS_OK);
+    EXPECT_EQ(readAll(file->localPath), "body");
+}
+
+TEST_P(RfSynchFileDowloaderTest, DisposeStopsWithoutAnEventOrLeftovers)
+{
+    auto file = record(HttpAnswer(200).chunk("abc").pause(200).chunk("def"), RfSynchFileDowloader::DCACHE_ALWAYS);
+    auto d = make();
+    Recorder r(*d);
+    d->download(file);
+    ASSERT_TRUE(waitUntil([&] { return server.requests().size() == 1; }));
+    testsupport::spinFor(50);
+    d->dispose();
+    testsupport::spinFor(300);
+    EXPECT_EQ(r.completed(), 0);
+    EXPECT_TRUE(folderEntries().isEmpty());
+}

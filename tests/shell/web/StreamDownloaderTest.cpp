@@ -1,0 +1,172 @@
+#include "web/StreamDownloader.h"
+
+#include "support/FakeFileWriter.h"
+#include "support/LoopHelpers.h"
+#include "support/TestHttpServer.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+using testsupport::HttpAnswer;
+using testsupport::TestHttpServer;
+using testsupport::waitUntil;
+
+namespace {
+
+struct Recorder : QObject {
+    QStringList events;
+    explicit Recorder(StreamDownloader &d)
+    {
+        for (const QString &type : {StreamDownloader::DOWNLOAD_INIT, StreamDownloader::DOWNLOAD_PROGRESS,
+                                    StreamDownloader::DOWNLOAD_COMPLETED, StreamDownloader::DOWNLOAD_FAILED})
+            d.addEventListener(type, this, [this](platform::Event &e) { events << e.type(); });
+    }
+    int count(const QString &type) const { return int(events.count(type)); }
+    bool ended() const
+    {
+        return count(StreamDownloader::DOWNLOAD_COMPLETED) + count(StreamDownloader::DOWNLOAD_FAILED) > 0;
+    }
+};
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+QNetworkRequest get(const TestHttpServer &server, const char *path)
+{
+    return QNetworkRequest(QUrl(server.url(path)));
+}
+
+} // namespace
+
+TEST(StreamDownloaderTest, BodyArrivingInPiecesReplacesTheFile)
+{
+    TestHttpServer server;
+    QByteArray body;
+    HttpAnswer answer(200);
+    for (int i = 0; i < 6; ++i) {
+        const QByteArray piece(100000, char('a' + i));
+        body += piece;
+        answer.chunk(piece).pause(20);
+    }
+    server.answer("/big", answer);
+    QTemporaryDir dir;
+    const QString target = dir.filePath("t.bin");
+    {
+        QFile old(target);
+        old.open(QIODevice::WriteOnly);
+        old.write(QByteArray(2000000, 'x'));
+    }
+    StreamDownloader d;
+    Recorder r(d);
+    d.download(get(server, "/big"), target);
+    EXPECT_EQ(r.events.value(0), StreamDownloader::DOWNLOAD_INIT);
+    ASSERT_TRUE(waitUntil([&] { return r.ended(); }));
+    EXPECT_EQ(r.count(StreamDownloader::DOWNLOAD_COMPLETED), 1);
+    EXPECT_EQ(r.count(StreamDownloader::DOWNLOAD_FAILED), 0);
+    EXPECT_GE(r.count(StreamDownloader::DOWNLOAD_PROGRESS), 2);
+    EXPECT_EQ(r.events.last(), StreamDownloader::DOWNLOAD_COMPLETED);
+    EXPECT_DOUBLE_EQ(d.progressRatio(), 1.0);
+    EXPECT_EQ(d.file(), target);
+    EXPECT_TRUE(readAll(target) == body) << "replaced, not appended to";
+}
+
+TEST(StreamDownloaderTest, EmptyAndErrorStatusBodiesAreStored)
+{
+    TestHttpServer server;
+    server.answer("/empty", HttpAnswer::body(""));
+    server.answer("/missing", HttpAnswer::body("not here", 404));
+    QTemporaryDir dir;
+    for (const auto &[path, expected] : {std::pair{"/empty", QByteArray("")}, std::pair{"/missing", QByteArray("not here")}}) {
+        SCOPED_TRACE(path);
+        StreamDownloader d;
+        Recorder r(d);
+        const QString target = dir.filePath(QString::fromLatin1(path).mid(1));
+        d.download(get(server, path), target);
+        ASSERT_TRUE(waitUntil([&] { return r.ended(); }));
+        testsupport::spinFor(20);
+        EXPECT_EQ(r.count(StreamDownloader::DOWNLOAD_COMPLETED), 1);
+        EXPECT_EQ(readAll(target), expected);
+    }
+}
+
+TEST(StreamDownloaderTest, DroppedConnectionFailsOnce)
+{
+    TestHttpServer server;
+    server.answer("/cut", HttpAnswer(200).contentLength(1000).chunk("partial").pause(100).drop());
+    QTemporaryDir dir;
+    const QString target = dir.filePath("cut.bin");
+    StreamDownloader d;
+    Recorder r(d);
+    d.download(get(server, "/cut"), target);
+    ASSERT_TRUE(waitUntil([&] { return r.ended(); }));
+    testsupport::spinFor(50);
+    EXPECT_EQ(r.count(StreamDownloader::DOWNLOAD_FAILED), 1);
+    EXPECT_EQ(r.count(StreamDownloader::DOWNLOAD_COMPLETED), 0);
+    EXPECT_TRUE(QByteArray("partial").startsWith(readAll(target))) << "what was written stays";
+}
+
+TEST(StreamDownloaderTest, CompletionWaitsForThePendingWrite)
+{
+    testsupport::FakeFileWriters writers;
+    TestHttpServer server;
+    server.answer("/two", HttpAnswer(200).chunk("abc").pause(50).chunk("def"));
+    QTemporaryDir dir;
+    StreamDownloader d;
+    Recorder r(d);
+    d.download(get(server, "/two"), dir.filePath("two.bin"));
+    testsupport::FakeFileWriter *w = writers.last();
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(waitUntil([&] { return w->pending.size() == 1; }));
+    testsupport::spinFor(200); // the rest of the body and the completion arrive meanwhile
+    EXPECT_EQ(w->pending, QList<QByteArray>{"abc"}) << "one write outstanding";
+    EXPECT_FALSE(r.ended());
+    w->completeOne();
+    EXPECT_EQ(w->pending, QList<QByteArray>{"def"});
+    EXPECT_FALSE(r.ended());
+    w->completeOne();
+    EXPECT_EQ(r.count(StreamDownloader::DOWNLOAD_COMPLETED), 1);
+    EXPECT_TRUE(w->closed) << "closed before the success event";
+    EXPECT_EQ(w->content, "abcdef");
+}
+
+TEST(StreamDownloaderTest, WriteErrorFailsOnceAndNothingFollows)
+{
+    testsupport::FakeFileWriters writers;
+    TestHttpServer server;
+    HttpAnswer answer(200);
+    for (int i = 0; i < 5; ++i)
+        answer.chunk("0123456789").pause(40);
+    server.answer("/w", answer);
+    QTemporaryDir dir;
+    StreamDownloader d;
+    Recorder r(d);
+    d.download(get(server, "/w"), dir.filePath("w.bin"));
+    testsupport::FakeFileWriter *w = writers.last();
+    ASSERT_TRUE(waitUntil([&] { return !w->pending.isEmpty(); }));
+    w->fail();
+    const int seen = int(r.events.size());
+    EXPECT_EQ(r.events.last(), StreamDownloader::DOWNLOAD_FAILED);
+    testsupport::spinFor(300);
+    EXPECT_EQ(r.events.size(), seen) << "no progress or completion after the failure";
+    EXPECT_TRUE(w->closed);
+}
+
+TEST(StreamDownloaderTest, DisposeEndsWithoutAnEvent)
+{
+    TestHttpServer server;
+    server.answer("/slow", HttpAnswer(200).chunk("a").pause(100).chunk("b"));
+    QTemporaryDir dir;
+    StreamDownloader d;
+    Recorder r(d);
+    d.download(get(server, "/slow"), dir.filePath("s.bin"));
+    ASSERT_TRUE(waitUntil([&] { return server.count("/slow") == 1; }));
+    d.dispose();
+    testsupport::spinFor(250);
+    EXPECT_EQ(r.events, QStringList{StreamDownloader::DOWNLOAD_INIT});
+}
