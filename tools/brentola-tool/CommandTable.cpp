@@ -7,7 +7,8 @@
     X(Md5Command)                 \
     X(GuidCommand)                \
     X(Base64Command)              \
-    X(DbCommand)
+    X(DbCommand)                  \
+    X(SessionCommand)
 
 #define BRENTOLA_TOOL_DECLARE(Class) std::unique_ptr<Command> make##Class();
 BRENTOLA_TOOL_COMMANDS(BRENTOLA_TOOL_DECLARE)

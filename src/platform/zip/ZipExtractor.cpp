@@ -138,7 +138,36 @@ std::optional<QString> unpack(const QString &archive, const QString &root, const
     return std::nullopt;
 }
 
+QString unpackPrefix(const QFileInfo &target)
+{
+    return QStringLiteral(".") + target.fileName() + QStringLiteral(".unzip-");
+}
+
+QString mergePrefix(const QFileInfo &target)
+{
+    return QStringLiteral(".") + target.fileName() + QStringLiteral(".merge-");
+}
+
 } // namespace
+
+QString ZipExtractor::recover(const QString &folder)
+{
+    const QFileInfo target(folder);
+    QDir parent(target.absolutePath());
+    if (!parent.exists())
+        return {};
+    for (const QString &stale : parent.entryList({unpackPrefix(target) + QLatin1Char('*')}, QDir::Dirs | QDir::Hidden))
+        QDir(parent.filePath(stale)).removeRecursively();
+    for (const QString &complete : parent.entryList({mergePrefix(target) + QLatin1Char('*')}, QDir::Dirs | QDir::Hidden)) {
+        const QString merged = FolderMerge::moveOver(parent.filePath(complete), target.absoluteFilePath());
+        if (!merged.isEmpty()) {
+            // Never tried again: what could not be merged goes.
+            QDir(parent.filePath(complete)).removeRecursively();
+            return merged;
+        }
+    }
+    return {};
+}
 
 ZipExtractor::ZipExtractor(QObject *parent)
     : EventDispatcher(parent), m_worker(std::make_unique<WorkerThread>(QStringLiteral("unzip")))
@@ -163,13 +192,12 @@ void ZipExtractor::extract(const QString &archive, const QString &folder)
         const QFileInfo target(folder);
         std::optional<QString> error;
         QString staging;
-        const QString stagingPrefix = QStringLiteral(".") + target.fileName() + QStringLiteral(".unzip-");
+        const QString stagingPrefix = unpackPrefix(target);
         if (QDir().mkpath(target.absolutePath())) {
-            // Staging folders left by an extraction that was cut off (the
-            // process ended mid-way) go first.
+            // What an extraction that was cut off (the process ended mid-way)
+            // left goes first.
+            recover(folder);
             QDir parent(target.absolutePath());
-            for (const QString &stale : parent.entryList({stagingPrefix + QLatin1Char('*')}, QDir::Dirs | QDir::Hidden))
-                QDir(parent.filePath(stale)).removeRecursively();
             QTemporaryDir stagingDir(parent.filePath(stagingPrefix + QStringLiteral("XXXXXX")));
             stagingDir.setAutoRemove(false);
             staging = stagingDir.path();
@@ -184,9 +212,18 @@ void ZipExtractor::extract(const QString &archive, const QString &folder)
         // leave the target half updated.
         const bool abandoned = *cancel;
         if (!error && !abandoned) {
-            const QString merged = FolderMerge::moveOver(staging, target.absoluteFilePath());
-            if (!merged.isEmpty())
-                error = merged;
+            // Renamed first: a complete staging folder is merged again by
+            // recover() when this merge is cut off.
+            const QString complete = QFileInfo(staging).absolutePath() + QLatin1Char('/') + mergePrefix(target)
+                                   + QFileInfo(staging).fileName().mid(stagingPrefix.size());
+            if (!QDir().rename(staging, complete)) {
+                error = QStringLiteral("cannot rename %1").arg(staging);
+            } else {
+                staging = complete;
+                const QString merged = FolderMerge::moveOver(staging, target.absoluteFilePath());
+                if (!merged.isEmpty())
+                    error = merged;
+            }
         }
         if (!staging.isEmpty() && QFileInfo::exists(staging))
             QDir(staging).removeRecursively();

@@ -18,8 +18,10 @@ class WorkerThread;
 // or abandoned extraction leaves the target as it was. Before anything is
 // written, every entry is checked: an absolute path, a ".." step, a link or
 // any other special file fails the whole extraction, so nothing can land
-// outside the target. One extractor at a time works on a target: staging
-// folders beside it that an earlier, cut-off run left are removed.
+// outside the target. One extractor at a time works on a target. A staging
+// folder is renamed to mark it complete before its merge starts, so what a
+// cut-off run left beside the target is told apart: an incomplete staging
+// folder is removed, a complete one is merged (the update rolls forward).
 class ZipExtractor : public EventDispatcher {
     Q_OBJECT
 public:
@@ -35,6 +37,13 @@ public:
     void dispose();
 
     bool busy() const { return m_busy; }
+
+    // Finishes what a run that was cut off left beside `folder`: merges a
+    // complete staging folder over it, removes incomplete ones. Run before
+    // anything reads the folder; extract() runs it first as well. The empty
+    // text on success, otherwise what went wrong (a complete folder that
+    // cannot be merged is removed).
+    static QString recover(const QString &folder);
 
 private:
     std::unique_ptr<WorkerThread> m_worker;

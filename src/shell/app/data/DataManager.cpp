@@ -128,6 +128,11 @@ void DataManager::init()
     if (m_initDone)
         return;
     m_initDone = true;
+    // An update of the content that a cut-off run left half merged is
+    // finished before anything reads the folder.
+    const QString unfinished = platform::ZipExtractor::recover(resolveStorePath(CONTENT_FOLDER));
+    if (!unfinished.isEmpty())
+        Log::line(QStringLiteral("ERROR: content update not finished: ") + unfinished);
     seedContent();
     addToken(TOKEN_FOLDERS);
     copyStoredConfiguration();
