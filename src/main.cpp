@@ -6,10 +6,12 @@
 
 #include "platform/Log.h"
 #include "platform/app/Platform.h"
+#include "platform/camera/CameraFactory.h"
 #include "platform/display/Stage.h"
 #include "platform/host/HeadlessHost.h"
 #include "platform/host/ScreenshotWriter.h"
 #include "platform/host/WindowHost.h"
+#include "platform/push/PushService.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -85,9 +87,13 @@ int main(int argc, char **argv)
     const QCommandLineOption exitAfterScreenshot(QStringLiteral("exit-after-screenshot"), QStringLiteral("End once the picture is written."));
     const QCommandLineOption debugger(QStringLiteral("debugger"), QStringLiteral("Run as on the development runtime."));
     const QCommandLineOption offline(QStringLiteral("offline"), QStringLiteral("Report the network as unreachable."));
+    const QCommandLineOption pushSim(QStringLiteral("push-sim"), QStringLiteral("Simulate push notifications: the user accepts and a token arrives."));
+    const QCommandLineOption pushSimFile(QStringLiteral("push-sim-file"), QStringLiteral("Simulate push notifications as the JSON file describes (authorisation, token, notifications)."), QStringLiteral("file"));
     for (const auto *o : {&appDir, &storageDir, &cacheDir, &baseUrl, &ocrUrl, &screen, &headlessOption, &screenshot,
-                          &screenshotDelay, &exitAfterScreenshot, &debugger, &offline})
+                          &screenshotDelay, &exitAfterScreenshot, &debugger, &offline, &pushSim, &pushSimFile})
         parser.addOption(*o);
+    const QCommandLineOption cameraImage(QStringLiteral("camera-image"), QStringLiteral("A picture, or a folder of pictures played in a loop, that stands in for the camera."), QStringLiteral("file"));
+    parser.addOption(cameraImage);
     parser.process(app);
 
     platform::Platform::Options options;
@@ -117,6 +123,11 @@ int main(int argc, char **argv)
         fail(QStringLiteral("no application folder at %1").arg(options.applicationDirectory));
 
     platform::Platform platform(options);
+    platform::CameraFactory::configure({parser.value(cameraImage)});
+    platform::PushService::Options push;
+    push.simulator = parser.isSet(pushSim) || parser.isSet(pushSimFile);
+    push.simulatorFile = parser.value(pushSimFile);
+    platform::PushService::install(platform::PushService::create(push));
     if (screenSize.isEmpty())
         screenSize = defaultScreen(headless, platform.descriptor().aspectRatio() == QLatin1String("landscape"));
     platform.device().setScreenResolution(screenSize);

@@ -5,6 +5,7 @@
 #include "JSON2.h"
 #include "Layout.h"
 #include "app/data/DataManager.h"
+#include "social/QuarnServices.h"
 
 #include "platform/Log.h"
 #include "platform/app/InvokeEvent.h"
@@ -53,6 +54,8 @@ BrentolaTessavo::BrentolaTessavo(platform::Stage *stage)
     Q_ASSERT(p);
     platform::Application &app = p->application();
     app.setKeepAwake(true);
+
+    QuarnServices::setBaseUrl(Globals::BASE_URL());
 
     app.addEventListener(platform::Application::DEACTIVATE, this, &BrentolaTessavo::onDeactivateApp);
     app.addEventListener(platform::Application::SUSPEND, this, &BrentolaTessavo::onDeactivateApp);

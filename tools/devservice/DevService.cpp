@@ -1,11 +1,14 @@
 #include "DevService.h"
 
+#include "AlbumCodeRanges.h"
+
 #include "Int21h.h"
 #include "JSON2.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QRegularExpression>
 #include <QTcpSocket>
 #include <QTimer>
@@ -242,6 +245,8 @@ DevService::Response DevService::route(const HttpRequest &request, const QJsonOb
 DevService::Response DevService::restAction(const HttpRequest &request, const QJsonObject &variables)
 {
     const QString action = variables.value(QLatin1String("action")).toString();
+    if (action == QLatin1String("ocr.find"))
+        return ocrFind(request, variables);
     QString problem;
     if (action == QLatin1String("push.register"))
         problem = checkPushRegister(variables);
@@ -269,6 +274,44 @@ DevService::Response DevService::restAction(const HttpRequest &request, const QJ
                               {QStringLiteral("error_fatal"), true},
                               {QStringLiteral("error"), problem}});
     return serviceAnswer({{QStringLiteral("Success"), true}, {QStringLiteral("error_fatal"), false}});
+}
+
+DevService::Response DevService::ocrFind(const HttpRequest &request, const QJsonObject &variables)
+{
+    // The text-recognition service answers plain JSON, never scrambled.
+    const auto answer = [](int status, const QJsonObject &body) {
+        return Response{status, "application/json;charset=utf-8", JSON2::stringify(body).toUtf8()};
+    };
+    QString problem;
+    QImage image;
+    if (request.method != QLatin1String("POST"))
+        problem = QStringLiteral("the action wants a POST");
+    else if (variables.value(QLatin1String("tipo")).toString() != QLatin1String("png"))
+        problem = QStringLiteral("tipo must be png");
+    else if (!image.loadFromData(request.body, "PNG"))
+        problem = QStringLiteral("the body is not a PNG picture");
+
+    QString text;
+    if (problem.isEmpty())
+        text = m_ocr.read(image, &problem);
+    QFile file(m_options.configFile);
+    const AlbumCodeRanges ranges(file.open(QIODevice::ReadOnly) ? JSON2::parseUtf8(file.readAll()) : QJsonValue());
+    const bool exact = problem.isEmpty() && ranges.contains(text);
+
+    QJsonObject stored = variables;
+    stored.insert(QStringLiteral("bytes"), double(request.body.size()));
+    stored.insert(QStringLiteral("codice"), text.isNull() ? QJsonValue() : QJsonValue(text));
+    stored.insert(QStringLiteral("exact"), exact);
+    QString storeError;
+    if (!m_store.record(QStringLiteral("ocr.find"), request.method, JSON2::stringify(stored, true),
+                        JSON2::stringify(request.headersObject(), true), problem.isEmpty(), &storeError))
+        return answer(500, {{QStringLiteral("error"), storeError}});
+    if (!problem.isEmpty())
+        return answer(400, {{QStringLiteral("error"), problem}});
+    // Nothing read is no code: the answer then has no codice.
+    if (text.isEmpty())
+        return answer(200, {{QStringLiteral("error"), QStringLiteral("no text found")}, {QStringLiteral("exact"), false}});
+    return answer(200, {{QStringLiteral("codice"), text}, {QStringLiteral("exact"), exact}});
 }
 
 DevService::Response DevService::serviceAnswer(const QJsonObject &answer) const

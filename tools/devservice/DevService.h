@@ -2,6 +2,7 @@
 
 #include "ContentArchive.h"
 #include "HttpRequest.h"
+#include "OcrReader.h"
 #include "RequestStore.h"
 
 #include <QHash>
@@ -18,6 +19,9 @@ class QTcpSocket;
 //   GET  xml/config.aspx                  the configuration document (a file)
 //   POST rest/?action=push.register       validated, stored, Success true/false
 //   POST rest/?action=user.remote.info.update
+//   POST rest/?action=ocr.find&tipo=png  reads the album code of the PNG body:
+//                                         {codice, exact}; exact when it is a
+//                                         code of the configuration's ranges
 //   any other action                      Success false, error_fatal false
 //   POST collect                          an analytics hit (form body), stored
 //   GET  <ZipUrl of the document>         the content archive, when one was packed
@@ -60,6 +64,7 @@ private:
     void handle(QTcpSocket *socket, const HttpRequest &request);
     Response route(const HttpRequest &request, const QJsonObject &variables, const QString &unscrambleError);
     Response restAction(const HttpRequest &request, const QJsonObject &variables);
+    Response ocrFind(const HttpRequest &request, const QJsonObject &variables);
     Response serviceAnswer(const QJsonObject &answer) const;
     Response configDocument() const;
     Response collect(const HttpRequest &request, const QJsonObject &variables);
@@ -73,5 +78,6 @@ private:
     QTcpServer m_server;
     RequestStore m_store;
     ContentArchive m_archive;
+    OcrReader m_ocr;
     QHash<QTcpSocket *, QByteArray> m_buffers;
 };

@@ -5,6 +5,7 @@
 #include "wv/webserver/WebServerEvent.h"
 
 #include "platform/Log.h"
+#include "platform/app/Platform.h"
 
 #include <QCoreApplication>
 #include <QTcpServer>
@@ -54,6 +55,7 @@ void WebServer::open()
             connect(listener, &QTcpServer::newConnection, this, &WebServer::acceptConnections);
             platform::Log::line(QStringLiteral("Listening on port ") + QString::number(m_port));
             m_status = 1;
+            watchActivation();
             return;
         }
         platform::Log::line(QStringLiteral("WebServer: port %1: %2").arg(m_port).arg(listener->errorString()));
@@ -64,6 +66,22 @@ void WebServer::open()
         }
         ++m_port;
     }
+}
+
+void WebServer::watchActivation()
+{
+    // One subscription, however often the listener is reopened: every
+    // activation of the app re-checks the listener.
+    auto *platform = platform::Platform::current();
+    if (m_watchingActivation || !platform)
+        return;
+    m_watchingActivation = true;
+    platform->application().addEventListener(platform::Application::ACTIVATE, this, &WebServer::onActivate);
+}
+
+void WebServer::onActivate(platform::Event &)
+{
+    open();
 }
 
 bool WebServer::listenerAlive()

@@ -60,6 +60,8 @@ public:
     void open();
 
 private:
+    void watchActivation();
+    void onActivate(platform::Event &);
     bool listenerAlive();
     void acceptConnections();
     void handleRequest(WebServerConnection &connection, const QString &text);
@@ -69,4 +71,5 @@ private:
     QString m_uid;
     Limits m_limits;
     QPointer<QTcpServer> m_listener;
+    bool m_watchingActivation = false;
 };

@@ -4,7 +4,9 @@
 #include "Int21h.h"
 #include "JSON2.h"
 #include "platform/Log.h"
+#include "platform/app/Application.h"
 #include "support/LoopHelpers.h"
+#include "support/TestPlatform.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -447,6 +449,19 @@ TEST_F(WebServerTest, ActivationKeepsALiveListenerAndReplacesADeadOne)
     EXPECT_EQ(server->status(), 1);
     EXPECT_EQ(port(), before);
     EXPECT_EQ(exchange(port(), {"GET /B/s/c HTTP/1.1\r\n\r\n"}), "HTTP/1.1 200 OK\n" + kHeader + "{}");
+}
+
+TEST(WebServerActivation, TheAppsActivationReopensAClosedListener)
+{
+    testsupport::TestPlatform platform;
+    WebServer server(freePort());
+    QTcpServer *listener = server.findChild<QTcpServer *>();
+    ASSERT_TRUE(listener);
+    listener->close();
+    platform::Event activate(platform::Application::ACTIVATE);
+    platform.platform().application().dispatchEvent(activate);
+    EXPECT_EQ(server.status(), 1);
+    EXPECT_EQ(exchange(server.port(), {"GET /X/y HTTP/1.1\r\n\r\n"}), kNotFound);
 }
 
 TEST(WebServerThat, IsOneServerListeningFromTheDefaultPortUp)

@@ -1,0 +1,88 @@
+#include "platform/camera/ImageFileCamera.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QRegularExpression>
+
+#include <algorithm>
+
+namespace platform {
+
+namespace {
+
+// A name whose runs of digits are padded, so that text order is number
+// order: frame2 before frame10.
+QString sortKey(const QString &name)
+{
+    static const QRegularExpression digits(QStringLiteral("\\d+"));
+    QString key;
+    qsizetype at = 0;
+    for (const auto &m : digits.globalMatch(name)) {
+        key += name.mid(at, m.capturedStart() - at) + m.captured().rightJustified(20, QLatin1Char('0'));
+        at = m.capturedEnd();
+    }
+    return key + name.mid(at);
+}
+
+} // namespace
+
+std::unique_ptr<ImageFileCamera> ImageFileCamera::open(const QString &path, const QString &permission,
+                                                       const QString &answer)
+{
+    QStringList files;
+    const QFileInfo info(path);
+    if (info.isDir()) {
+        const QDir dir(path);
+        for (const QString &name : dir.entryList(QDir::Files | QDir::Readable))
+            files.append(dir.filePath(name));
+        std::sort(files.begin(), files.end(),
+                  [](const QString &a, const QString &b) { return sortKey(a) < sortKey(b); });
+    } else if (info.isFile()) {
+        files.append(path);
+    }
+    QList<QImage> frames;
+    for (const QString &file : files) {
+        QImageReader reader(file);
+        QImage image = reader.read();
+        if (!image.isNull())
+            frames.append(image.convertToFormat(QImage::Format_RGB32));
+    }
+    if (frames.isEmpty())
+        return nullptr;
+    return std::unique_ptr<ImageFileCamera>(new ImageFileCamera(path, std::move(frames), permission, answer));
+}
+
+ImageFileCamera::ImageFileCamera(const QString &path, QList<QImage> frames, const QString &permission,
+                                 const QString &answer)
+    : Camera(QFileInfo(path).fileName(), permission, answer, nullptr), m_frames(std::move(frames))
+{
+    connect(&m_timer, &QTimer::timeout, this, &ImageFileCamera::showNext);
+}
+
+Camera::Mode ImageFileCamera::chooseMode(QSize, qreal fps, bool)
+{
+    // The pictures are what the lens sees: their size is the only mode.
+    return {m_frames.first().size(), fps > 0 ? qBound(1.0, fps, 60.0) : 25.0};
+}
+
+void ImageFileCamera::startCapture()
+{
+    m_next = 0;
+    showNext();
+    if (m_frames.size() > 1)
+        m_timer.start(qRound(1000 / fps()));
+}
+
+void ImageFileCamera::stopCapture()
+{
+    m_timer.stop();
+}
+
+void ImageFileCamera::showNext()
+{
+    deliverFrame(m_frames.at(m_next));
+    m_next = (m_next + 1) % int(m_frames.size());
+}
+
+} // namespace platform

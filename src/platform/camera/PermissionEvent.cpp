@@ -1,0 +1,10 @@
+#include "platform/camera/PermissionEvent.h"
+
+namespace platform {
+
+PermissionEvent::PermissionEvent(const QString &type, QString status)
+    : Event(type), m_status(std::move(status))
+{
+}
+
+} // namespace platform

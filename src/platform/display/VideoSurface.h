@@ -1,0 +1,50 @@
+#pragma once
+
+#include "platform/display/DisplayObject.h"
+
+#include <QPointer>
+
+namespace platform {
+
+class Camera;
+
+// A display object of a fixed width and height that shows the latest picture
+// of an attached camera, stretched to its size. Attaching starts the camera;
+// the surface repaints on every new picture. The picture can be turned about
+// the surface's origin (a camera mounted sideways). Not a pointer target
+// itself.
+class VideoSurface : public DisplayObject {
+    Q_OBJECT
+public:
+    VideoSurface(int width, int height, QObject *parent = nullptr);
+    ~VideoSurface() override;
+
+    // Null detaches. The camera stays the caller's.
+    void attachCamera(Camera *camera);
+    Camera *camera() const { return m_camera; }
+    int videoWidth() const { return m_width; }
+    int videoHeight() const { return m_height; }
+    // Clockwise, in degrees, about the origin.
+    qreal rotation() const { return m_rotation; }
+    void setRotation(qreal degrees);
+    bool smoothing() const { return m_smoothing; }
+    void setSmoothing(bool on);
+    // The picture shown now (the camera's size); null before the first one.
+    QImage currentFrame() const;
+
+    void paint(QPainter &painter) override;
+    QRectF boundsThrough(const QTransform &toTarget) const override;
+    bool hitsShape(const QPointF &local) const override;
+
+private:
+    QTransform turn() const;
+
+    int m_width;
+    int m_height;
+    qreal m_rotation = 0;
+    bool m_smoothing = true;
+    QPointer<Camera> m_camera;
+    QMetaObject::Connection m_frames;
+};
+
+} // namespace platform
