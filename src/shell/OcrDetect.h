@@ -1,6 +1,8 @@
 #pragma once
 
+#include "platform/display/Bitmap.h"
 #include "platform/display/DisplayContainer.h"
+#include "platform/display/VideoSurface.h"
 
 #include <QPointer>
 #include <QRectF>
@@ -10,11 +12,8 @@
 #include <memory>
 
 namespace platform {
-class Bitmap;
-class Camera;
 class Event;
 class PermissionEvent;
-class VideoSurface;
 }
 class WebCall;
 class WebCallEvent;

@@ -1,12 +1,11 @@
 #pragma once
 
+#include "platform/camera/Camera.h"
 #include "platform/display/DisplayObject.h"
 
 #include <QPointer>
 
 namespace platform {
-
-class Camera;
 
 // A display object of a fixed width and height that shows the latest picture
 // of an attached camera, stretched to its size. Attaching starts the camera;
