@@ -58,7 +58,7 @@ DisplayContainer *alertBox(const QString &name, qreal y, const QString &title, c
     clip->graphics().beginFill(WHITE, 0.96);
     clip->graphics().drawRoundRect(0, 0, w, h, 48);
     clip->graphics().endFill();
-    clip->addChild(label(title, 30, 34, w - 60, 80, 52, ACCENT));
+    clip->addChild(label(title, 20, 34, w - 40, 80, 44, ACCENT));
     clip->addChild(label(text, 30, 120, w - 60, 170, 38, DARK, false));
     clip->setMouseChildren(false);
     return clip;

@@ -292,8 +292,9 @@ DevService::Response DevService::ocrFind(const HttpRequest &request, const QJson
         problem = QStringLiteral("the body is not a PNG picture");
 
     QString text;
+    int confidence = 0;
     if (problem.isEmpty())
-        text = m_ocr.read(image, &problem);
+        text = m_ocr.read(image, &confidence, &problem);
     QFile file(m_options.configFile);
     const AlbumCodeRanges ranges(file.open(QIODevice::ReadOnly) ? JSON2::parseUtf8(file.readAll()) : QJsonValue());
     const bool exact = problem.isEmpty() && ranges.contains(text);
@@ -302,6 +303,7 @@ DevService::Response DevService::ocrFind(const HttpRequest &request, const QJson
     stored.insert(QStringLiteral("bytes"), double(request.body.size()));
     stored.insert(QStringLiteral("codice"), text.isNull() ? QJsonValue() : QJsonValue(text));
     stored.insert(QStringLiteral("exact"), exact);
+    stored.insert(QStringLiteral("confidence"), confidence);
     QString storeError;
     if (!m_store.record(QStringLiteral("ocr.find"), request.method, JSON2::stringify(stored, true),
                         JSON2::stringify(request.headersObject(), true), problem.isEmpty(), &storeError))

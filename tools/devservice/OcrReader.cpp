@@ -12,7 +12,7 @@ OcrReader::~OcrReader()
         m_api->End();
 }
 
-QString OcrReader::read(const QImage &image, QString *error)
+QString OcrReader::read(const QImage &image, int *confidence, QString *error)
 {
     if (!m_started) {
         m_api = std::make_unique<tesseract::TessBaseAPI>();
@@ -21,6 +21,8 @@ QString OcrReader::read(const QImage &image, QString *error)
             *error = QStringLiteral("the text recognition engine does not start (is tesseract-ocr-eng installed?)");
             return {};
         }
+        // The engine's page statistics would go to standard error.
+        m_api->SetVariable("debug_file", "/dev/null");
         m_api->SetPageSegMode(tesseract::PSM_SINGLE_LINE);
         m_api->SetVariable("tessedit_char_whitelist", "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789");
         m_started = true;
@@ -29,8 +31,9 @@ QString OcrReader::read(const QImage &image, QString *error)
     m_api->SetImage(gray.constBits(), gray.width(), gray.height(), 1, int(gray.bytesPerLine()));
     m_api->SetSourceResolution(300);
     std::unique_ptr<char[]> text(m_api->GetUTF8Text());
+    *confidence = m_api->MeanTextConf();
     m_api->Clear();
     QString read = text ? QString::fromUtf8(text.get()) : QString();
     read.remove(QRegularExpression(QStringLiteral("\\s")));
-    return read.isNull() ? QStringLiteral("") : read;
+    return read.isEmpty() || *confidence < MIN_CONFIDENCE ? QStringLiteral("") : read;
 }

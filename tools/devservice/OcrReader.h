@@ -18,9 +18,14 @@ public:
     OcrReader(const OcrReader &) = delete;
     OcrReader &operator=(const OcrReader &) = delete;
 
-    // The text read, white space removed; null (with the reason in `error`)
-    // when the engine cannot start.
-    QString read(const QImage &image, QString *error);
+    // The text read, white space removed ("" when nothing was read with
+    // enough confidence); null (with the reason in `error`) when the engine
+    // cannot start. `confidence` gets the engine's mean confidence, 0..100.
+    QString read(const QImage &image, int *confidence, QString *error);
+
+    // Below this mean confidence a read counts as nothing read: on a blank
+    // picture the engine still guesses a few letters.
+    static constexpr int MIN_CONFIDENCE = 60;
 
 private:
     std::unique_ptr<tesseract::TessBaseAPI> m_api;
