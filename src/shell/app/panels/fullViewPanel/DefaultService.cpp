@@ -5,11 +5,17 @@
 #include "social/QuarnSession.h"
 #include "social/data/QuarnSocialUser.h"
 
+#include "wv/IWv.h"
+#include "wv/IWvBridge.h"
+
+#include "CustomEvent.h"
 #include "Globals.h"
 #include "Int21h.h"
+#include "OcrDetect.h"
 
 #include "platform/Log.h"
 #include "platform/analytics/AnalyticsTracker.h"
+#include "platform/display/DisplayContainer.h"
 
 #include <QJsonObject>
 #include <QUrl>
@@ -22,6 +28,7 @@ DefaultService::DefaultService(QObject *parent) : WvServiceDefault(QStringLitera
 {
     declareOperation(QStringLiteral("sessionUpdate"), this, &DefaultService::sessionUpdate);
     declareOperation(QStringLiteral("openExternalUrl"), this, &DefaultService::openExternalUrl);
+    declareOperation(QStringLiteral("ocr"), this, &DefaultService::ocr);
 }
 
 DefaultService::~DefaultService() = default;
@@ -71,4 +78,47 @@ bool DefaultService::openExternalUrl(const QJsonValue &args, const Reply &callBa
     }
     callBack(SUCCESS);
     return true;
+}
+
+bool DefaultService::ocr(const QJsonValue &args, const Reply &callBack)
+{
+    const QJsonValue ret = args.toObject().value(QLatin1String("ret"));
+    if (!ret.isString() || ret.toString().isEmpty())
+        return false;
+    platform::Log::line(QStringLiteral("HERE: ocr"));
+    IWvBridge *bridge = this->bridge();
+    platform::DisplayContainer *layer = m_scannerPlace.layer ? m_scannerPlace.layer() : nullptr;
+    if (!bridge || !bridge->view() || !layer) {
+        platform::Log::line(QStringLiteral("ocr: no page or no layer to show the scanner on"));
+        return false;
+    }
+    bridge->view()->setFreeze(true);
+    auto *scanner = new OcrDetect;
+    if (m_scannerPlace.spinner)
+        scanner->setSpinner(m_scannerPlace.spinner);
+    layer->addChild(scanner);
+    scanner->init();
+    const QString fName = ret.toString();
+    const QPointer<OcrDetect> guard(scanner);
+    scanner->addEventListener(OcrDetect::DONE, this, [this, guard, fName](platform::Event &e) {
+        onScannerDone(guard, fName, static_cast<CustomEvent &>(e).args().value<QJsonValue>());
+    });
+    callBack(fName);
+    return true;
+}
+
+void DefaultService::onScannerDone(const QPointer<OcrDetect> &scanner, const QString &ret, const QJsonValue &result)
+{
+    if (!scanner)
+        return;
+    scanner->removeEventListenersOf(this); // a later DONE is ignored
+    IWvBridge *bridge = this->bridge();
+    if (bridge && bridge->view())
+        bridge->view()->setFreeze(false);
+    scanner->dispose();
+    if (platform::DisplayContainer *layer = scanner->displayParent())
+        layer->removeChild(scanner);
+    scanner->deleteLater();
+    if (bridge)
+        bridge->callJavascriptFunction(ret, result);
 }

@@ -2,11 +2,20 @@
 
 #include "app/data/DataManager.h"
 #include "social/QuarnServices.h"
+#include "wv/WvAbstract.h"
+#include "wv/WvAbstractBridge.h"
 
+#include "Common.h"
+#include "CustomEvent.h"
 #include "JSON2.h"
+#include "OcrDetect.h"
+
+#include "platform/camera/CameraFactory.h"
+#include "platform/display/Stage.h"
 
 #include "support/DevServiceProcess.h"
 #include "support/FakeAnalyticsTracker.h"
+#include "support/FakeWebView.h"
 #include "support/LoopHelpers.h"
 #include "support/TestPlatform.h"
 
@@ -176,6 +185,90 @@ TEST(DefaultServiceTest, OpensOnlyWebAndMailAddressesOutsideTheApp)
         EXPECT_EQ(call(srv, "openExternalUrl", rq), SUCCESS) << JSON2::stringify(rq).toStdString();
     EXPECT_EQ(catcher.opened, (QStringList{"https://www.example.com/regolamento?x=1", "http://example.com/",
                                            "mailto:assistenza@example.com"}));
+}
+
+// The default service on the bridge of a page host, with an upper layer for
+// the scanner; no camera.
+struct ScanScene {
+    Fixture f;
+    platform::Stage stage{QSize(360, 640)};
+    testsupport::FakeWebViewBackend views;
+    WvAbstract *host;
+    platform::DisplayContainer *layer = new platform::DisplayContainer;
+    std::shared_ptr<DefaultService> srv = std::make_shared<DefaultService>();
+
+    ScanScene()
+    {
+        stage.stopFrames();
+        Common::init(&stage);
+        platform::CameraFactory::configure({QString(), false, platform::CameraFactory::Permission::Granted});
+        host = WvAbstract::factory(Size(360, 640)).release();
+        stage.addChild(host);
+        stage.addChild(layer);
+        host->create();
+        host->bridge()->setDefaultService(srv);
+        srv->setScannerPlace({[this] { return layer; }, {}});
+    }
+    ~ScanScene()
+    {
+        host->dispose(true);
+        platform::CameraFactory::configure({});
+        Common::init(nullptr);
+    }
+    OcrDetect *scanner() const { return layer->numChildren() ? qobject_cast<OcrDetect *>(layer->children().at(0)) : nullptr; }
+    QStringList scripts() const
+    {
+        QStringList out;
+        for (const auto &e : views.last()->evaluations)
+            out << e.script;
+        return out;
+    }
+    void finish(const QJsonValue &result)
+    {
+        CustomEvent done(OcrDetect::DONE, QVariant::fromValue(result));
+        scanner()->dispatchEvent(done);
+    }
+};
+
+TEST(DefaultServiceTest, OcrWithoutAFunctionNameFailsAndOpensNothing)
+{
+    ScanScene scene;
+    for (const QJsonValue &rq : {QJsonValue(), QJsonValue(5), QJsonValue("onCodiceLetto"), QJsonValue(QJsonObject{}),
+                                 QJsonValue(QJsonObject{{"ret", 5}}), QJsonValue(QJsonObject{{"ret", ""}}),
+                                 QJsonValue(QJsonArray{"onCodiceLetto"})}) {
+        bool ok = true;
+        EXPECT_EQ(call(*scene.srv, "ocr", rq, &ok), QJsonValue(QJsonValue::Undefined)) << JSON2::stringify(rq).toStdString();
+        EXPECT_FALSE(ok);
+    }
+    EXPECT_EQ(scene.layer->numChildren(), 0);
+    EXPECT_FALSE(scene.host->freeze());
+}
+
+TEST(DefaultServiceTest, OcrRepliesAtOnceAndHandsTheResultToThePageFunctionOnce)
+{
+    ScanScene scene;
+    const QJsonObject code{{"txt", "AB123456"}, {"exact", true}};
+    for (const QJsonValue &result : {QJsonValue(code), QJsonValue()}) {
+        EXPECT_EQ(call(*scene.srv, "ocr", QJsonObject{{"ret", "onCodiceLetto"}}), "onCodiceLetto");
+        ASSERT_NE(scene.scanner(), nullptr);
+        EXPECT_TRUE(scene.host->freeze());
+        const qsizetype before = scene.scripts().size();
+
+        QPointer<OcrDetect> scanner = scene.scanner();
+        scene.finish(result);
+        EXPECT_FALSE(scene.host->freeze());
+        EXPECT_EQ(scene.layer->numChildren(), 0);
+        ASSERT_EQ(scene.scripts().size(), before + 1);
+        const QString script = scene.scripts().last();
+        ASSERT_TRUE(script.startsWith("onCodiceLetto(") && script.endsWith(")")) << script.toStdString();
+        EXPECT_EQ(JSON2::parse(script.mid(14, script.size() - 15)), result);
+
+        ASSERT_TRUE(scanner); // still alive until the loop runs: a second DONE changes nothing
+        CustomEvent again(OcrDetect::DONE, QVariant::fromValue(QJsonValue(code)));
+        scanner->dispatchEvent(again);
+        EXPECT_EQ(scene.scripts().size(), before + 1);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return scanner.isNull(); }));
+    }
 }
 
 #include "DefaultServiceTest.moc"
