@@ -1,5 +1,7 @@
 #include "app/panels/fullViewPanel/FullViewPanel.h"
 
+#include "app/panels/fullViewPanel/DefaultService.h"
+
 #include "app/data/DataArchive.h"
 #include "app/data/DataManager.h"
 #include "social/QuarnServices.h"
@@ -8,10 +10,13 @@
 #include "wv/webserver/WebServer.h"
 
 #include "Common.h"
+#include "CustomEvent.h"
+#include "OcrDetect.h"
 #include "Globals.h"
 #include "Int21h.h"
 
 #include "platform/analytics/AnalyticsTracker.h"
+#include "platform/camera/CameraFactory.h"
 #include "platform/display/Stage.h"
 #include "platform/host/HeadlessHost.h"
 #include "platform/webview/WebView.h"
@@ -20,6 +25,7 @@
 #include "support/LoopHelpers.h"
 #include "support/TestPlatform.h"
 
+#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -124,6 +130,26 @@ struct Installation {
     QString sessionFile() const { return DataManager::resolveStorePathMain(DataManager::SESSION_FILE); }
 };
 
+// Takes the addresses the app hands to the system for these schemes.
+class UrlCatcher : public QObject {
+    Q_OBJECT
+public:
+    UrlCatcher()
+    {
+        for (const char *s : {"http", "https", "mailto"})
+            QDesktopServices::setUrlHandler(s, this, "open");
+    }
+    ~UrlCatcher() override
+    {
+        for (const char *s : {"http", "https", "mailto"})
+            QDesktopServices::unsetUrlHandler(s);
+    }
+    QStringList opened;
+
+public slots:
+    void open(const QUrl &url) { opened << url.toString(); }
+};
+
 int postStatus(const QString &url)
 {
     QNetworkAccessManager nam;
@@ -200,3 +226,43 @@ TEST(FullViewPanelEngine, TheDownloadedPageStartsSignsInAcrossARestartAndSignsOu
     EXPECT_EQ(app.evaluate("document.getElementById('accesso').hidden"), false);
     EXPECT_EQ(app.requestsTo("rest", "user.remote.info.update").size(), 1);
 }
+
+TEST(FullViewPanelEngine, ThePageScansACodeAndOpensItsLinksThroughTheDefaultService)
+{
+    Installation app;
+    app.start();
+    platform::CameraFactory::configure({QString(), false, platform::CameraFactory::Permission::Granted});
+    auto *layer = new platform::DisplayContainer;
+    app.stage.addChild(layer);
+    app.panel->service()->setScannerPlace({[layer] { return layer; }, {}});
+    auto scanner = [&] { return layer->numChildren() ? static_cast<OcrDetect *>(layer->children().at(0)) : nullptr; };
+    auto finish = [&](const QJsonValue &result) {
+        CustomEvent done(OcrDetect::DONE, QVariant::fromValue(result));
+        scanner()->dispatchEvent(done);
+    };
+
+    app.evaluate("document.getElementById('scansiona').click(); 1");
+    ASSERT_TRUE(waitUntil([&] { return scanner() != nullptr; }, 10000));
+    EXPECT_TRUE(app.panel->host()->freeze());
+    finish(QJsonObject{{"txt", "AB123456"}, {"exact", true}});
+    EXPECT_FALSE(app.panel->host()->freeze());
+    ASSERT_TRUE(waitUntil([&] { return app.page()["scan"].isObject(); }, 10000));
+    EXPECT_EQ(app.page()["scan"], (QJsonObject{{"code", "AB123456"}, {"exact", true}, {"valid", true}}));
+    EXPECT_EQ(app.evaluate("document.getElementById('risultato-nota').textContent"), "Codice valido.");
+
+    app.evaluate("document.getElementById('scansiona').click(); 1");
+    ASSERT_TRUE(waitUntil([&] { return scanner() != nullptr; }, 10000));
+    finish(QJsonValue());
+    ASSERT_TRUE(waitUntil([&] { return app.page()["scan"].toObject()["closed"] == true; }, 10000));
+    EXPECT_EQ(app.evaluate("document.getElementById('risultato-nota').textContent"), "Scansione annullata.");
+    EXPECT_EQ(app.page()["error"], QJsonValue());
+
+    UrlCatcher catcher;
+    app.evaluate("document.querySelectorAll('[data-esterno]').forEach(function (a) { a.click(); }); 1");
+    ASSERT_TRUE(waitUntil([&] { return catcher.opened.size() == 2; }, 10000));
+    EXPECT_EQ(catcher.opened, (QStringList{"https://www.example.com/", "mailto:assistenza@example.com"}));
+    EXPECT_TRUE(app.panel->host()->location().startsWith(FullViewPanel::startUrl().section('?', 0, 0)));
+    platform::CameraFactory::configure({});
+}
+
+#include "FullViewPanelEngineTest.moc"
