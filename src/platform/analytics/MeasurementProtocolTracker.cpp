@@ -64,8 +64,7 @@ void MeasurementProtocolTracker::sendEvent(const QString &category, const QStrin
     request.setTransferTimeout(NetworkAccess::DEFAULT_IDLE_TIMEOUT);
     QNetworkReply *reply = NetworkAccess::manager().post(request, eventBody(category, action, label, value));
     QObject::connect(reply, &QNetworkReply::finished, reply, [reply] {
-        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        if (reply->error() != QNetworkReply::NoError && !(status >= 200 && status < 300))
+        if (reply->error() != QNetworkReply::NoError)
             Log::line(QStringLiteral("analytics: the hit was not delivered: %1").arg(reply->errorString()));
         reply->deleteLater();
     });
