@@ -4,7 +4,10 @@
 #include "Globals.h"
 #include "JSON2.h"
 #include "Layout.h"
+#include "app/MainContainer.h"
 #include "app/data/DataManager.h"
+#include "azure/push/AzureEventRegistration.h"
+#include "azure/push/AzurePushNotification.h"
 #include "social/QuarnServices.h"
 
 #include "platform/Log.h"
@@ -65,9 +68,23 @@ BrentolaTessavo::BrentolaTessavo(platform::Stage *stage)
 
     logStartupFacts();
 
+    // The design canvas, scaled to the screen's long side and centred.
+    auto *container = new MainContainer;
+    addChild(container);
+    Layout &layout = Layout::that();
+    const double s = layout.deviceScale();
+    container->setScale(s);
+    container->setPosition((layout.deviceSize().width - layout.size().width * s) / 2,
+                           (layout.deviceSize().height - layout.size().height * s) / 2);
+    container->init();
+
     // The data manager exists at once; its start-up steps begin 300 ms later.
     DataManager::that();
     QTimer::singleShot(300, this, [] { DataManager::that().init(); });
+
+    m_startupPoll = stage->addEventListener(platform::Stage::ENTER_FRAME, this, [this](platform::Event &e) {
+        onStartupProcess(e);
+    });
 }
 
 BrentolaTessavo::~BrentolaTessavo() = default;
@@ -89,6 +106,31 @@ void BrentolaTessavo::logStartupFacts()
     fact(QStringLiteral(">>> safeBounds:"), text(layout.safeBounds()));
     fact(QStringLiteral(">>> visibleBounds:"), text(layout.visibleBounds()));
     fact(QStringLiteral(">>> xmlRetina:"), text(layout.xmlHightDisplayResolution()));
+}
+
+void BrentolaTessavo::onStartupProcess(platform::Event &)
+{
+    MainContainer *container = MainContainer::that();
+    if (!container || !container->ready())
+        return;
+    if (auto *surface = stage())
+        surface->removeEventListener(m_startupPoll);
+    m_startupPoll = 0;
+    onStartupApp();
+}
+
+void BrentolaTessavo::onStartupApp()
+{
+    platform::Log::line(QStringLiteral("onStartupApp"));
+    AzurePushNotification *push = AzurePushNotification::that();
+    push->addEventListener(AzureEventRegistration::PUSH_REGISTRATION_DONE, this,
+                           &BrentolaTessavo::onPushRegistrationToken);
+    push->init(Globals::GCM_PROJECT_NUMBER());
+}
+
+void BrentolaTessavo::onPushRegistrationToken(AzureEventRegistration &e)
+{
+    platform::Log::line(QStringLiteral("onPushRegistrationToken ") + e.devicePushToken());
 }
 
 void BrentolaTessavo::onActivateApp(platform::Event &)

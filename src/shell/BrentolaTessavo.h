@@ -8,6 +8,8 @@ class KeyboardEvent;
 class Stage;
 } // namespace platform
 
+class AzureEventRegistration;
+
 // The application's entry object: the root display container on the stage.
 // Its constructor runs the start-up; afterwards it answers the lifecycle
 // events and the back key, which ends the application.
@@ -21,8 +23,14 @@ public:
 private:
     void logStartupFacts();
 
+    void onStartupProcess(platform::Event &e);
+    void onStartupApp();
+    void onPushRegistrationToken(AzureEventRegistration &e);
+
     void onActivateApp(platform::Event &e);
     void onDeactivateApp(platform::Event &e);
     void onInvokeApp(platform::Event &e);
     void onSystemKeyDown(platform::KeyboardEvent &e);
+
+    quint64 m_startupPoll = 0;
 };

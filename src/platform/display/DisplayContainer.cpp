@@ -151,7 +151,7 @@ void DisplayContainer::paint(QPainter &painter)
         painter.save();
         painter.setTransform(child->localTransform(), true);
         painter.setOpacity(painter.opacity() * child->alpha());
-        child->paint(painter);
+        child->paintWithEffects(painter);
         painter.restore();
     }
 }

@@ -4,6 +4,8 @@
 
 #include <QPainter>
 
+#include <cmath>
+
 namespace platform {
 
 DisplayObject::DisplayObject(QObject *parent) : EventDispatcher(parent) {}
@@ -17,50 +19,50 @@ DisplayObject::~DisplayObject()
 void DisplayObject::setX(qreal x)
 {
     m_x = x;
-    invalidate();
+    transformChanged();
 }
 
 void DisplayObject::setY(qreal y)
 {
     m_y = y;
-    invalidate();
+    transformChanged();
 }
 
 void DisplayObject::setPosition(qreal x, qreal y)
 {
     m_x = x;
     m_y = y;
-    invalidate();
+    transformChanged();
 }
 
 void DisplayObject::setScaleX(qreal s)
 {
     m_scaleX = s;
-    invalidate();
+    transformChanged();
 }
 
 void DisplayObject::setScaleY(qreal s)
 {
     m_scaleY = s;
-    invalidate();
+    transformChanged();
 }
 
 void DisplayObject::setScale(qreal s)
 {
     m_scaleX = m_scaleY = s;
-    invalidate();
+    transformChanged();
 }
 
 void DisplayObject::setAlpha(qreal a)
 {
     m_alpha = a;
-    invalidate();
+    transformChanged();
 }
 
 void DisplayObject::setVisible(bool visible)
 {
     m_visible = visible;
-    invalidate();
+    transformChanged();
 }
 
 Stage *DisplayObject::stage() const
@@ -138,11 +140,84 @@ QImage DisplayObject::drawToImage(QSize size, const QTransform &transform, QColo
     QPainter painter(&image);
     preparePainter(painter);
     painter.setTransform(transform);
-    paint(painter);
+    paintWithEffects(painter);
     return image;
 }
 
 void DisplayObject::paint(QPainter &) {}
+
+void DisplayObject::setFilters(const QList<GlowFilter> &filters)
+{
+    m_filters = filters;
+    invalidate();
+}
+
+void DisplayObject::setCacheAsBitmap(bool on)
+{
+    m_cacheAsBitmap = on;
+    m_cache = Cache{};
+    invalidate();
+}
+
+QImage DisplayObject::renderOffscreen(qreal sx, qreal sy, QPoint *origin)
+{
+    QRectF area = boundsThrough(QTransform());
+    for (const GlowFilter &f : std::as_const(m_filters))
+        area = f.extent(area);
+    const QRect pixels = QRectF(area.x() * sx, area.y() * sy, area.width() * sx, area.height() * sy).toAlignedRect();
+    *origin = pixels.topLeft();
+    if (pixels.isEmpty())
+        return {};
+    QImage image(pixels.size(), QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull())
+        return image;
+    image.fill(Qt::transparent);
+    {
+        QPainter p(&image);
+        preparePainter(p);
+        p.translate(-pixels.topLeft());
+        p.scale(sx, sy);
+        paint(p);
+    }
+    for (const GlowFilter &f : std::as_const(m_filters))
+        image = f.apply(image, sx, sy);
+    return image;
+}
+
+void DisplayObject::paintWithEffects(QPainter &painter)
+{
+    if (m_filters.isEmpty() && !m_cacheAsBitmap) {
+        paint(painter);
+        return;
+    }
+    // The tree only scales and moves, so the world transform's diagonal is
+    // the number of device pixels per unit.
+    const QTransform world = painter.worldTransform();
+    const qreal sx = std::abs(world.m11()), sy = std::abs(world.m22());
+    if (sx <= 0 || sy <= 0 || world.m12() != 0 || world.m21() != 0) {
+        paint(painter);
+        return;
+    }
+    QImage image;
+    QPoint origin;
+    if (m_cacheAsBitmap && !m_cacheDirty && m_cache.sx == sx && m_cache.sy == sy) {
+        image = m_cache.image;
+        origin = m_cache.origin;
+    } else {
+        image = renderOffscreen(sx, sy, &origin);
+        if (m_cacheAsBitmap) {
+            m_cache = Cache{image, origin, sx, sy};
+            m_cacheDirty = false;
+        }
+    }
+    if (image.isNull())
+        return;
+    painter.save();
+    // Whole device pixels, so a cached picture is shown one to one.
+    painter.setWorldTransform(QTransform::fromTranslate(std::round(world.dx()), std::round(world.dy())));
+    painter.drawImage(origin, image);
+    painter.restore();
+}
 
 void DisplayObject::preparePainter(QPainter &painter)
 {
@@ -158,8 +233,17 @@ EventDispatcher *DisplayObject::bubbleParent() const
 
 void DisplayObject::invalidate()
 {
+    m_cacheDirty = true;
     if (m_parent)
         m_parent->invalidate();
+}
+
+void DisplayObject::transformChanged()
+{
+    if (m_parent)
+        m_parent->invalidate();
+    else
+        invalidate();
 }
 
 } // namespace platform

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/display/GlowFilter.h"
 #include "platform/events/EventDispatcher.h"
 
 #include <QColor>
@@ -56,6 +57,15 @@ public:
     void setButtonMode(bool on) { m_buttonMode = on; }
     bool useHandCursor() const { return m_useHandCursor; }
     void setUseHandCursor(bool on) { m_useHandCursor = on; }
+    // Effects drawn with the object and its descendants, in order.
+    const QList<GlowFilter> &filters() const { return m_filters; }
+    void setFilters(const QList<GlowFilter> &filters);
+    // When on, the object and its descendants are drawn once into a picture
+    // at the resolution they are shown at, and that picture is shown until
+    // something inside changes. For static layers.
+    bool cacheAsBitmap() const { return m_cacheAsBitmap; }
+    void setCacheAsBitmap(bool on);
+
     // Whether the object can be the target of pointer events.
     virtual bool isInteractive() const { return false; }
 
@@ -73,8 +83,8 @@ public:
     // Paints this object's content and descendants into a new picture of
     // `size`, through `transform` from this object's space, on `background`.
     // The object's own position, scale, alpha and visibility are not applied
-    // (it is drawn as if at the origin, shown, opaque); its descendants'
-    // are. The same painting as the window's.
+    // (it is drawn as if at the origin, shown, opaque), its filters are;
+    // so are its descendants'. The same painting as the window's.
     QImage drawToImage(QSize size, const QTransform &transform = {}, QColor background = Qt::transparent);
 
     DisplayContainer *displayParent() const { return m_parent; }
@@ -90,6 +100,8 @@ public:
 
     // Paints this object (already transformed into its own space).
     virtual void paint(QPainter &painter);
+    // Paints this object with its filters or from its cached picture.
+    void paintWithEffects(QPainter &painter);
     // The render settings every painting of the tree uses.
     static void preparePainter(QPainter &painter);
 
@@ -106,6 +118,13 @@ protected:
     virtual void invalidate();
 
 private:
+    // The object's own position, scale, alpha or visibility changed: the
+    // parent's picture changes, not this object's.
+    void transformChanged();
+    // The filtered drawing as a picture in device pixels, placed at
+    // `origin` of the painter's untransformed (but translated) space.
+    QImage renderOffscreen(qreal sx, qreal sy, QPoint *origin);
+
     friend class DisplayContainer;
     QString m_name;
     qreal m_x = 0, m_y = 0;
@@ -115,6 +134,15 @@ private:
     bool m_mouseEnabled = true;
     bool m_buttonMode = false;
     bool m_useHandCursor = true;
+    QList<GlowFilter> m_filters;
+    bool m_cacheAsBitmap = false;
+    struct Cache {
+        QImage image;
+        QPoint origin;
+        qreal sx = 0, sy = 0;
+    };
+    Cache m_cache;
+    bool m_cacheDirty = true;
     DisplayContainer *m_parent = nullptr;
 };
 

@@ -178,6 +178,9 @@ bool Graphics::contains(const QPointF &p) const
 void Graphics::paint(QPainter &painter) const
 {
     auto draw = [&painter](const QPainterPath &path, const std::optional<QColor> &fill, const std::optional<QPen> &pen) {
+        // Fully transparent fills still count for hits but paint nothing.
+        if ((!fill || fill->alpha() == 0) && (!pen || pen->color().alpha() == 0))
+            return;
         painter.setPen(pen ? *pen : QPen(Qt::NoPen));
         painter.setBrush(fill ? QBrush(*fill) : QBrush(Qt::NoBrush));
         painter.drawPath(path);

@@ -1,7 +1,10 @@
 #include "platform/display/Stage.h"
 
+#include "platform/display/MovieClip.h"
+
 #include "platform/events/KeyboardEvent.h"
 #include "platform/events/MouseEvent.h"
+#include "platform/events/TouchEvent.h"
 
 #include <QImage>
 #include <QPainter>
@@ -49,6 +52,7 @@ void Stage::stopFrames()
 
 void Stage::tick()
 {
+    MovieClip::advanceClipsOn(this);
     Event e(ENTER_FRAME);
     dispatchEvent(e);
 }
@@ -90,7 +94,7 @@ void Stage::pointerMove(QPointF pos)
     dispatchPointer(MouseEvent::MOUSE_MOVE, target, pos);
 }
 
-void Stage::pointerUp(QPointF pos)
+void Stage::pointerUp(QPointF pos, bool touch)
 {
     m_pointer = pos;
     m_buttonDown = false;
@@ -100,8 +104,13 @@ void Stage::pointerUp(QPointF pos)
     m_pressed.clear();
     dispatchPointer(MouseEvent::MOUSE_UP, target, pos);
     // A click needs press and release on the same object, still on the stage.
-    if (target && target == pressed && target->stage() == this)
+    if (target && target == pressed && target->stage() == this) {
         dispatchPointer(MouseEvent::CLICK, target, pos);
+        if (touch && target && target->stage() == this) {
+            TouchEvent tap(TouchEvent::TOUCH_TAP, target->globalToLocal(pos), pos);
+            target->dispatchEvent(tap);
+        }
+    }
 }
 
 void Stage::pointerWheel(QPointF pos, int lines)

@@ -36,6 +36,9 @@ public:
     // Frame ticks run from construction; tests may stop them.
     void startFrames();
     void stopFrames();
+    // One frame tick: playing clips on the stage advance a frame, then
+    // "enterFrame" is dispatched. Tests with stopped frames call it directly.
+    void tick();
 
     // Input from the host. Returns false when a listener prevented the
     // key's default handling.
@@ -44,7 +47,8 @@ public:
 
     void pointerDown(QPointF pos);
     void pointerMove(QPointF pos);
-    void pointerUp(QPointF pos);
+    // With `touch` the release ends a touch: a click is followed by a tap.
+    void pointerUp(QPointF pos, bool touch = false);
     // A wheel turn of `lines` lines (positive: away from the user).
     void pointerWheel(QPointF pos, int lines);
     // The pointer left the surface: every object under it is rolled out.
@@ -68,7 +72,6 @@ signals:
     void handCursorChanged(bool hand);
 
 private:
-    void tick();
     void dispatchPointer(const QString &type, DisplayObject *target, QPointF pos, int delta = 0);
     // Moves the hover to `target`, sending rollOut and rollOver.
     void hover(DisplayObject *target, QPointF pos);

@@ -37,6 +37,25 @@ quint64 EventDispatcher::addEventListener(const QString &type, QObject *owner, H
     return add(type, owner, {}, std::move(handler), priority);
 }
 
+void EventDispatcher::addEventListener(const QString &type, const Listener &listener, int priority)
+{
+    if (!listener.isNull())
+        add(type, listener.m_owner, listener.m_key, listener.m_handler, priority);
+}
+
+void EventDispatcher::removeEventListener(const QString &type, const Listener &listener)
+{
+    if (!listener.isNull())
+        remove(type, listener.m_owner, listener.m_key);
+}
+
+bool EventDispatcher::hasEventListener(const QString &type, const Listener &listener) const
+{
+    return !listener.isNull() && std::any_of(m_listeners.begin(), m_listeners.end(), [&](const auto &r) {
+        return !r->removed && r->type == type && r->owner == listener.m_owner && r->key == listener.m_key;
+    });
+}
+
 void EventDispatcher::watchOwner(QObject *owner)
 {
     if (owner == this || m_ownerWatches.contains(owner))

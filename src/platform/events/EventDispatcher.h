@@ -49,6 +49,39 @@ public:
         remove(type, owner, methodKey(method));
     }
 
+    // A member-function listener as a value, for code that adds and removes
+    // listeners on behalf of others. A null listener is no listener.
+    class Listener {
+    public:
+        Listener() = default;
+        template <class T, class E>
+        static Listener of(T *owner, void (T::*method)(E &))
+        {
+            static_assert(std::is_base_of_v<Event, E>, "listeners take an Event");
+            static_assert(std::is_base_of_v<QObject, T>, "listener owners are QObjects");
+            Listener l;
+            l.m_owner = owner;
+            l.m_key = methodKey(method);
+            l.m_handler = [owner, method](Event &e) {
+                if (auto *typed = dynamic_cast<E *>(&e))
+                    (owner->*method)(*typed);
+            };
+            return l;
+        }
+        bool isNull() const { return !m_owner || !m_handler; }
+
+    private:
+        friend class EventDispatcher;
+        QPointer<QObject> m_owner;
+        QByteArray m_key;
+        Handler m_handler;
+    };
+
+    // Ignored for a null listener; same identity as the member-function form.
+    void addEventListener(const QString &type, const Listener &listener, int priority = 0);
+    void removeEventListener(const QString &type, const Listener &listener);
+    bool hasEventListener(const QString &type, const Listener &listener) const;
+
     // Functor listener; the returned handle removes it.
     quint64 addEventListener(const QString &type, QObject *owner, Handler handler, int priority = 0);
     void removeEventListener(quint64 handle);

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPointingDevice>
 #include <QWheelEvent>
 #include <QPainter>
 
@@ -85,7 +86,9 @@ void WindowHost::mouseReleaseEvent(QMouseEvent *event)
 {
     if (event->button() != Qt::LeftButton)
         return QWidget::mouseReleaseEvent(event);
-    m_stage->pointerUp(toStage(event->position()));
+    // Touches arrive as mouse events that Qt made from them.
+    const bool touch = event->pointingDevice() && event->pointingDevice()->type() == QInputDevice::DeviceType::TouchScreen;
+    m_stage->pointerUp(toStage(event->position()), touch);
 }
 
 void WindowHost::wheelEvent(QWheelEvent *event)

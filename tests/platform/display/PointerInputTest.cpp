@@ -2,6 +2,7 @@
 #include "platform/display/Stage.h"
 #include "platform/display/TextField.h"
 #include "platform/events/MouseEvent.h"
+#include "platform/events/TouchEvent.h"
 
 #include <gtest/gtest.h>
 
@@ -170,4 +171,20 @@ TEST(StagePointer, ATargetDeletedByAListenerGetsNothingMore)
         EXPECT_FALSE(seen.contains(MouseEvent::CLICK));
         EXPECT_EQ(stage.numChildren(), 0);
     }
+}
+
+TEST(StagePointer, ATouchReleaseAddsATapAfterTheClick)
+{
+    Stage stage(QSize(100, 100));
+    DisplayContainer *button = box(&stage, "button", QRectF(0, 0, 50, 50));
+    Recorder r;
+    r.listen(button, {MouseEvent::CLICK, TouchEvent::TOUCH_TAP});
+    stage.pointerDown({10, 10});
+    stage.pointerUp({10, 10});
+    stage.pointerDown({10, 10});
+    stage.pointerUp({10, 10}, true);
+    // A touch lifted elsewhere is no tap.
+    stage.pointerDown({10, 10});
+    stage.pointerUp({80, 80}, true);
+    EXPECT_EQ(r.log, (QStringList{"click@button:10,10", "click@button:10,10", "touchTap@button:10,10"}));
 }

@@ -1,151 +1,38 @@
-#include "Common.h"
-#include "Globals.h"
 #include "Int21h.h"
 #include "app/data/DataArchive.h"
 #include "app/data/DataManager.h"
 #include "app/data/Database.h"
 #include "app/data/SchedulerActionOutput.h"
-#include "social/QuarnServices.h"
-#include "support/DevServiceProcess.h"
 #include "support/LoopHelpers.h"
-#include "support/TestPlatform.h"
-#include "support/TestZip.h"
-
-#include "platform/display/Stage.h"
+#include "support/TestInstallation.h"
 
 #include <QDir>
 #include <QDirIterator>
-#include <QFile>
 #include <QFileInfo>
 #include <QJsonObject>
 #include <QRegularExpression>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+using testsupport::configDocument;
+using testsupport::readAll;
+using testsupport::RunSetup;
 using testsupport::TestPlatform;
 
 namespace {
-
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+using Installation = testsupport::TestInstallation;
 
 void writeFile(const QString &path, const QByteArray &bytes)
 {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
+    ASSERT_TRUE(testsupport::writeFile(path, bytes));
 }
-
-QJsonObject document(const QString &dataVersion, const QString &zipUrl, const QString &marker)
-{
-    return {{"Success", true}, {"UpdateIPAVersion", "8.0.0"}, {"UpdateDATAVersion", dataVersion},
-            {"ZipUrl", zipUrl}, {"Locale", "it_IT"},          {"Data", QJsonObject{{"from", marker}}}};
-}
-
-// One installation of the application: a storage folder that successive runs
-// share, the stand-in service they talk to, and the root surface whose frame
-// ticks drive the download queue. Each run gets a fresh platform (the
-// package of its version) and a fresh data manager.
-// What one run of an installation is started with.
-struct RunSetup {
-    bool offline = false;
-    bool debugger = false;
-    QString version = QStringLiteral("8.5.1");
-    QByteArray shippedApp = "shipped app";
-    bool shipsDocument = true;
-};
-
-struct Installation {
-
-    QTemporaryDir dir;
-    testsupport::DevServiceProcess service;
-    platform::Stage stage{QSize(100, 100)};
-    std::unique_ptr<TestPlatform> platform;
-
-    // The service reads its document at every request: serve() changes it.
-    explicit Installation(QStringList serviceArgs = {})
-        : service(QStringList{"--config", dir.filePath("service/config.json"), "--static",
-                              dir.filePath("service/static")}
-                  + serviceArgs)
-    {
-        QDir().mkpath(dir.filePath("service/static"));
-        serve(document("SERVED", "", "service"));
-        EXPECT_TRUE(service.start());
-        Common::init(&stage);
-        DataManager::reset();
-    }
-    ~Installation()
-    {
-        DataManager::reset();
-        QuarnServices::setBaseUrl(QString());
-    }
-
-    QString storage(const QString &relative) const { return dir.filePath("storage/" + relative); }
-    QString content(const QString &relative) const { return storage("storage/www/" + relative); }
-    QString mainStore(const QString &name) const { return DataManager::resolveStorePathMain(name); }
-
-    void serve(const QJsonObject &doc) { writeFile(dir.filePath("service/config.json"), Int21h::jsonEncode(doc).toUtf8()); }
-    // Puts an archive on the service; gives its address.
-    QString serveZip(const QString &name, const QList<QPair<QString, QByteArray>> &files)
-    {
-        EXPECT_TRUE(testsupport::writeZip(dir.filePath("service/static/" + name), files));
-        return service.baseUrl() + name;
-    }
-    int requestsFor(const QString &path)
-    {
-        int n = 0;
-        for (const QJsonObject &r : service.requests())
-            n += r["path"] == path;
-        return n;
-    }
-
-    // Starts a run: the package of `run.version` and a fresh data manager's init().
-    DataManager &start(const RunSetup &run = {})
-    {
-        DataManager::reset();
-        platform.reset();
-        TestPlatform::Setup setup;
-        setup.descriptor = TestPlatform::descriptorXml("portrait", "high", run.version);
-        setup.settingsIni = "base-url=" + service.baseUrl() + "\n";
-        setup.offline = run.offline;
-        setup.debugger = run.debugger;
-        setup.storageDirectory = dir.filePath("storage");
-        platform = std::make_unique<TestPlatform>(setup);
-        QuarnServices::setBaseUrl(Globals::BASE_URL());
-        const QString app = platform->path("app/storage/");
-        writeFile(app + "www/index.html", "shipped index");
-        writeFile(app + "www/js/app.js", run.shippedApp);
-        writeFile(app + "www/vers." + run.version + ".txt", "");
-        if (run.shipsDocument)
-            writeFile(app + "config.json", Int21h::jsonEncode(document("SHIPPED", "", "shipped")).toUtf8());
-        EXPECT_TRUE(QFile::copy(BRENTOLA_BINARY_DIR "/package/storage/db.sqlite", app + "db.sqlite"));
-        DataManager &dm = DataManager::that();
-        dm.init();
-        return dm;
-    }
-    bool waitReady() { return testsupport::waitUntil([] { return DataManager::that().ready(); }, 20000); }
-
-    // What the main container does before the first panel.
-    void adoptPending()
-    {
-        const auto stored = DataManager::that().dataArchive();
-        if (stored->updateToLastVersion())
-            DataManager::that().setDataArchive(stored);
-    }
-};
-
 } // namespace
 
 TEST(DataManagerTest, FirstStartCopiesContentFetchesAndUnpacksTheArchiveBeforeReady)
 {
     Installation installation;
     const QString zip = installation.serveZip("content-1.zip", {{"index.html", "downloaded index"}, {"img/a.txt", "a"}});
-    installation.serve(document("SERVED", zip, "service"));
+    installation.serve(configDocument("SERVED", zip, "service"));
 
     DataManager &dm = installation.start();
     EXPECT_FALSE(dm.ready());
@@ -162,7 +49,7 @@ TEST(DataManagerTest, FirstStartCopiesContentFetchesAndUnpacksTheArchiveBeforeRe
     EXPECT_EQ(installation.requestsFor("xml/config.aspx"), 1);
     EXPECT_EQ(installation.requestsFor("content-1.zip"), 1);
     // The archive stays in the cache under a GUID name.
-    const QStringList cached = QDir(installation.platform->platform().folders().cacheDirectory()).entryList({"*.zip"});
+    const QStringList cached = QDir(installation.platform().platform().folders().cacheDirectory()).entryList({"*.zip"});
     ASSERT_EQ(cached.size(), 1);
     EXPECT_TRUE(QRegularExpression("^[0-9A-F]{32}\\.zip$").match(cached.first()).hasMatch()) << cached.first().toStdString();
 
@@ -190,7 +77,7 @@ TEST(DataManagerTest, ContentIsCopiedAgainOnlyForANewVersionOrOnTheDevelopmentRu
     for (const Case &c : cases) {
         Installation installation;
         const QString zip = installation.serveZip("content-1.zip", {{"extra/only-stored.txt", "x"}});
-        installation.serve(document("SERVED", zip, "service"));
+        installation.serve(configDocument("SERVED", zip, "service"));
         installation.start();
         ASSERT_TRUE(installation.waitReady()) << c.name;
         installation.adoptPending();
@@ -210,14 +97,14 @@ TEST(DataManagerTest, ANewArchiveAddressOfTheSameVersionIsUnpackedButNotStored)
 {
     Installation installation;
     const QString first = installation.serveZip("content-1.zip", {{"index.html", "first"}});
-    installation.serve(document("SERVED", first, "service"));
+    installation.serve(configDocument("SERVED", first, "service"));
     installation.start();
     ASSERT_TRUE(installation.waitReady());
     installation.adoptPending();
     EXPECT_EQ(DataArchive::load(installation.mainStore("config.json"))->ZipUrl(), first);
 
     const QString second = installation.serveZip("content-2.zip", {{"index.html", "second"}});
-    installation.serve(document("SERVED", second, "service"));
+    installation.serve(configDocument("SERVED", second, "service"));
     DataManager &dm = installation.start();
     ASSERT_TRUE(installation.waitReady());
     EXPECT_EQ(readAll(installation.content("index.html")), "second");
@@ -286,16 +173,16 @@ TEST(DataManagerTest, AFailedDownloadOrUnpackingKeepsTheContentAndClearsTheAddre
     };
     for (const Case &c : cases) {
         Installation installation;
-        const QString zip = c.files.isEmpty() ? installation.service.baseUrl() + "none.zip"
+        const QString zip = c.files.isEmpty() ? installation.service().baseUrl() + "none.zip"
                                               : installation.serveZip("bad.zip", c.files);
-        installation.serve(document("SERVED", zip, "service"));
+        installation.serve(configDocument("SERVED", zip, "service"));
         DataManager &dm = installation.start();
         ASSERT_TRUE(installation.waitReady()) << c.name;
         EXPECT_EQ(readAll(installation.content("index.html")), "shipped index") << c.name;
         EXPECT_EQ(dm.fetchedArchive()->ZipUrl(), "") << c.name;
         // The pending document (the same archive) carries no address: the next start tries again.
         EXPECT_EQ(dm.dataArchive()->lastVersion()->ZipUrl(), "") << c.name;
-        QDirIterator it(installation.dir.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        QDirIterator it(installation.path(""), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
         while (it.hasNext())
             EXPECT_NE(readAll(it.next()), "escaped") << c.name << " " << it.filePath().toStdString();
         EXPECT_FALSE(QFileInfo::exists("/tmp/outside-brentola.txt"));

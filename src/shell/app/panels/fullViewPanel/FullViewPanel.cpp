@@ -1,5 +1,7 @@
 #include "app/panels/fullViewPanel/FullViewPanel.h"
 
+#include "app/FullScreenSpinner.h"
+#include "app/MainContainer.h"
 #include "app/data/DataManager.h"
 #include "app/panels/fullViewPanel/DefaultService.h"
 #include "wv/IWvBridge.h"
@@ -23,6 +25,13 @@ FullViewPanel::FullViewPanel(QObject *parent) : DisplayContainer(parent)
     addChild(host.release());
     m_bridge = m_host->bridge();
     m_service = std::make_shared<DefaultService>();
+    m_service->setScannerPlace({
+        [] { return MainContainer::that() ? MainContainer::that()->superDesk() : nullptr; },
+        [](int value) {
+            if (MainContainer::that())
+                MainContainer::that()->spinner()->setShow(value);
+        },
+    });
     m_bridge->setDefaultService(m_service);
     m_bridge->addEventListener(WvAbstractBridge::STARTED, this, &FullViewPanel::onBridgeStarted);
 }

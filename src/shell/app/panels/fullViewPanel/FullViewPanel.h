@@ -1,5 +1,9 @@
 #pragma once
 
+#include "app/IPanel.h"
+#include "wv/IWvBridge.h"
+#include "wv/WvAbstract.h"
+
 #include "platform/display/DisplayContainer.h"
 
 #include <QJsonValue>
@@ -8,8 +12,6 @@
 #include <memory>
 
 class DefaultService;
-class IWvBridge;
-class WvAbstract;
 
 namespace platform {
 class Event;
@@ -17,7 +19,8 @@ class Event;
 
 // The app's one panel: a web view host over the layout's visible area that
 // shows the shipped web content, with the default service on its bridge.
-class FullViewPanel : public platform::DisplayContainer {
+// The code scanner goes on the main container's upper layer.
+class FullViewPanel : public platform::DisplayContainer, public IPanel {
     Q_OBJECT
 public:
     explicit FullViewPanel(QObject *parent = nullptr);
@@ -25,12 +28,12 @@ public:
 
     // Creates the view hidden and loads storage/www/index.html?start from
     // the storage folder; the page loads out of sight.
-    void init(const QJsonValue &data);
+    void init(const QJsonValue &data) override;
     // Disposes the host fully (its services leave the local server).
-    void dispose();
-    platform::DisplayContainer *clip() { return this; }
+    void dispose() override;
+    platform::DisplayContainer *clip() override { return this; }
     // true shows the view; false unfreezes it.
-    void setActive(bool active);
+    void setActive(bool active) override;
 
     WvAbstract *host() const { return m_host; }
     const std::shared_ptr<DefaultService> &service() const { return m_service; }

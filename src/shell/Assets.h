@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QImage>
+#include <QString>
+
+namespace platform {
+class MovieClip;
+}
+
+// The pictures and clips the application supplies. Pictures come from the
+// package's "assets" folder; clips are drawn here.
+class Assets {
+public:
+    static inline const QString BG_PORTRAIT_FILE = QStringLiteral("assets/BgPortrait.png");
+
+    // The portrait background, one pixel per design unit of the portrait
+    // canvas. A null picture (and a warning line) when the package lacks it.
+    static QImage BgPortrait();
+    // A new busy animation: a sticker card with a ring of coloured dots
+    // chasing round, centred on the clip's origin, playing.
+    static platform::MovieClip *McSpinner();
+};

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "platform/display/DisplayContainer.h"
+
+namespace platform {
+class MovieClip;
+}
+
+// The busy layer over the whole design canvas, placed at its centre: a
+// dimming backdrop, a clear backdrop that only blocks input, and the spinner
+// animation. show 1: dimmed, blocked, animated; 0: nothing; -1: blocked
+// without dimming (a transition runs). Other values change nothing.
+class FullScreenSpinner : public platform::DisplayContainer {
+    Q_OBJECT
+public:
+    // -1 as `defaultShow` shows nothing; any other value goes through show.
+    explicit FullScreenSpinner(int defaultShow = -1, QObject *parent = nullptr);
+    ~FullScreenSpinner() override;
+
+    void setShow(int value);
+
+    platform::DisplayContainer *dimmingBackdrop() const { return m_dim; }
+    platform::DisplayContainer *clearBackdrop() const { return m_clear; }
+    platform::MovieClip *animation() const { return m_animation; }
+
+private:
+    platform::DisplayContainer *m_dim;
+    platform::DisplayContainer *m_clear;
+    platform::MovieClip *m_animation;
+};

@@ -1,0 +1,151 @@
+#include "CustomEvent.h"
+#include "Int21h.h"
+#include "actions/qs/ActionQSPushRegister.h"
+#include "actions/qs/ActionQSUserRemoteInfoUpdate.h"
+#include "app/data/DataManager.h"
+#include "app/data/Database.h"
+#include "app/data/MeSessionInfo.h"
+#include "app/data/SchedulerActionOutput.h"
+#include "social/data/QuarnSocialUser.h"
+#include "social/data/QuarnUserChannelInfo.h"
+#include "support/LoopHelpers.h"
+#include "support/TestInstallation.h"
+
+#include "platform/storage/SqlResult.h"
+
+#include <QDateTime>
+
+#include <gtest/gtest.h>
+
+namespace {
+const QString kUpdate = QStringLiteral("user.remote.info.update");
+
+void queueUpdate(const QString &uid, int priority, qint32 max = 3, double expiration = -1)
+{
+    QuarnSocialUser user(QJsonObject{{"Uid", uid}});
+    ActionQSUserRemoteInfoUpdate action(nullptr, &user);
+    action.setActionMaxTentativi(max);
+    action.setActionExpirationTime(expiration);
+    SchedulerActionOutput::that().addAction(action, priority);
+}
+
+void insertRow(const QString &type, const QString &json)
+{
+    DataManager::that().db().execute(
+        {"INSERT INTO ActionQueue (TS, PRIORITY, ActionId, ActionType, JsonStream) VALUES (0, 9, 'X', :t, :j)",
+         {{":t", type}, {":j", json}}},
+        {});
+}
+
+// Rows in the table, or -1 while the answer is out.
+int rowCount()
+{
+    int count = -1;
+    DataManager::that().db().execute({"SELECT COUNT(*) AS n FROM ActionQueue", {}},
+                                     {&DataManager::that(),
+                                      [&](const platform::SqlResult &r) { count = r.rows.first()["n"].toInt(); }, {}});
+    testsupport::waitUntil([&] { return count != -1; });
+    return count;
+}
+
+QStringList uidsSent(testsupport::TestInstallation &installation)
+{
+    QStringList uids;
+    for (const QJsonObject &r : installation.requestsOfAction(kUpdate))
+        uids << r["body"].toObject()["Uid"].toString();
+    return uids;
+}
+} // namespace
+
+TEST(SchedulerActionOutputTest, RowsRunByPriorityThenArrivalAndSurviveARestart)
+{
+    testsupport::TestInstallation installation;
+    // First run: rows are added, but the queue never starts.
+    installation.newPlatform({.offline = true});
+    DataManager::that().db().init();
+    EXPECT_FALSE(SchedulerActionOutput::that().started());
+    queueUpdate("first-0", 0);
+    queueUpdate("five", 5);
+    queueUpdate("second-0", 0);
+    EXPECT_EQ(rowCount(), 3);
+    testsupport::spinFor(600);
+    EXPECT_TRUE(uidsSent(installation).isEmpty());
+
+    // Next run: the data manager opens the store and starts the queue.
+    installation.start({.offline = true});
+    ASSERT_TRUE(testsupport::waitUntil([&] { return uidsSent(installation).size() == 3; }));
+    EXPECT_EQ(uidsSent(installation), (QStringList{"five", "first-0", "second-0"}));
+    EXPECT_TRUE(testsupport::waitUntil([] { return rowCount() == 0; }));
+}
+
+TEST(SchedulerActionOutputTest, AnActionIsTriedUntilItsLimitOrExpiryAndThenDeleted)
+{
+    struct Case {
+        const char *name;
+        qint32 max;
+        double expiration;
+        int attempts;
+    } cases[] = {
+        {"ten attempts", 10, -1, 10},
+        {"expired", 10, double(QDateTime::currentMSecsSinceEpoch() - 1), 1},
+    };
+    for (const Case &c : cases) {
+        testsupport::TestInstallation installation({"--fail", "1000"});
+        installation.start({.offline = true});
+        int processed = 0, empty = 0;
+        QObject owner;
+        SchedulerActionOutput &queue = SchedulerActionOutput::that();
+        queue.addEventListener(SchedulerActionOutput::QUEUE_PROCESS, &owner, [&](platform::Event &) { ++processed; });
+        queue.addEventListener(SchedulerActionOutput::QUEUE_EMPTY, &owner, [&](platform::Event &) { ++empty; });
+        queueUpdate("down", 0, c.max, c.expiration);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return uidsSent(installation).size() == c.attempts; })) << c.name;
+        // Deleted: the queue goes back to reading an empty table.
+        const int emptyBefore = empty;
+        ASSERT_TRUE(testsupport::waitUntil([&] { return empty > emptyBefore + 2; })) << c.name;
+        EXPECT_EQ(uidsSent(installation).size(), c.attempts) << c.name;
+        EXPECT_EQ(processed, c.attempts) << c.name;
+        EXPECT_EQ(rowCount(), 0) << c.name;
+    }
+}
+
+TEST(SchedulerActionOutputTest, APushRegistrationIsQueuedAndSentOnce)
+{
+    testsupport::TestInstallation installation;
+    installation.start({.offline = true});
+    QuarnUserChannelInfo device;
+    ActionQSPushRegister action(nullptr, &device);
+    SchedulerActionOutput::that().addAction(action);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return installation.requestsOfAction("push.register").size() == 1; }));
+    EXPECT_TRUE(testsupport::waitUntil([] { return rowCount() == 0; }));
+}
+
+TEST(SchedulerActionOutputTest, RowsThatCannotBeRebuiltAreDroppedAndTheQueueGoesOn)
+{
+    testsupport::TestInstallation installation;
+    installation.newPlatform({.offline = true});
+    DataManager::that().db().init();
+    insertRow("org.quarn.actions.qs.Unknown", "{}");
+    insertRow(ActionQSUserRemoteInfoUpdate::TYPE, "{\"ActionId\": ");
+    queueUpdate("good", 0);
+    EXPECT_EQ(rowCount(), 3);
+    DataManager::that().init();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return uidsSent(installation).size() == 1; }));
+    EXPECT_EQ(uidsSent(installation), QStringList{"good"});
+    EXPECT_TRUE(testsupport::waitUntil([] { return rowCount() == 0; }));
+}
+
+TEST(SchedulerActionOutputTest, ASessionSavedOnceTheQueueRunsIsSentThroughIt)
+{
+    testsupport::TestInstallation installation;
+    installation.start({.offline = true});
+    ASSERT_TRUE(testsupport::waitUntil([] { return SchedulerActionOutput::that().started(); }));
+    int processed = 0;
+    QObject owner;
+    SchedulerActionOutput::that().addEventListener(SchedulerActionOutput::QUEUE_PROCESS, &owner,
+                                                   [&](platform::Event &) { ++processed; });
+    const QJsonObject session{{"Connected", true}, {"user", QJsonObject{{"Uid", "queued"}, {"Status", 1}}}};
+    DataManager::that().setMe(MeSessionInfo::fromJson(Int21h::jsonEncode(QJsonObject{{"_session", session}})));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return uidsSent(installation).size() == 1; }));
+    EXPECT_EQ(uidsSent(installation), QStringList{"queued"});
+    EXPECT_EQ(processed, 1);
+}
