@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 
 #include <zip.h>
 
@@ -16,7 +17,7 @@ QString zipErrorText(zip_t *archive)
 
 bool ContentArchive::build(const QString &folder, const QString &zipFile, QString *error)
 {
-    const QDir root(folder);
+    const QDir root(QFileInfo(folder).absoluteFilePath());
     if (!root.exists()) {
         *error = QStringLiteral("no content folder at ") + folder;
         return false;
@@ -32,7 +33,7 @@ bool ContentArchive::build(const QString &folder, const QString &zipFile, QStrin
         return false;
     }
     QStringList files;
-    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    QDirIterator it(root.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
     while (it.hasNext())
         files << root.relativeFilePath(it.next());
     files.sort(); // the same folder always packs to the same entry order

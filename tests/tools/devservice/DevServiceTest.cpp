@@ -211,7 +211,8 @@ TEST(DevService, ServesTheContentArchiveNamedByTheDocumentAndCollectsHits)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(text);
     }
-    DevServiceProcess service({"--content", content.path()});
+    // A folder given relative to the working folder, as ./dev run gives it.
+    DevServiceProcess service({"--content", QDir::current().relativeFilePath(content.path())});
     ASSERT_TRUE(service.start());
 
     const QString zipUrl = answerObject(request("GET", service.baseUrl() + "xml/config.aspx"))["ZipUrl"].toString();
