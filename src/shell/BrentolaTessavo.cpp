@@ -4,11 +4,17 @@
 #include "Globals.h"
 #include "JSON2.h"
 #include "Layout.h"
+#include "actions/qs/ActionQSPushRegister.h"
+#include "actions/qs/ActionQSUserRemoteInfoUpdate.h"
 #include "app/MainContainer.h"
 #include "app/data/DataManager.h"
+#include "app/data/MeSessionInfo.h"
 #include "azure/push/AzureEventRegistration.h"
 #include "azure/push/AzurePushNotification.h"
+#include "rfile/RfConfig.h"
 #include "social/QuarnServices.h"
+#include "social/data/QuarnUserChannelInfo.h"
+#include "social/data/QuarnUserRemoteInfo.h"
 
 #include "platform/Log.h"
 #include "platform/app/InvokeEvent.h"
@@ -59,6 +65,7 @@ BrentolaTessavo::BrentolaTessavo(platform::Stage *stage)
     app.setKeepAwake(true);
 
     QuarnServices::setBaseUrl(Globals::BASE_URL());
+    RfConfig::setDefaultBaseFolder(Globals::BaseLocalStore());
 
     app.addEventListener(platform::Application::DEACTIVATE, this, &BrentolaTessavo::onDeactivateApp);
     app.addEventListener(platform::Application::SUSPEND, this, &BrentolaTessavo::onDeactivateApp);
@@ -133,9 +140,23 @@ void BrentolaTessavo::onPushRegistrationToken(AzureEventRegistration &e)
     platform::Log::line(QStringLiteral("onPushRegistrationToken ") + e.devicePushToken());
 }
 
+void BrentolaTessavo::runSessionBranch()
+{
+    const auto me = DataManager::that().me();
+    ActionAbstract *action = nullptr;
+    if (me->sessionReady()) {
+        action = new ActionQSUserRemoteInfoUpdate(nullptr, me->info().get(), -1, this);
+    } else {
+        QuarnUserChannelInfo device(QJsonValue::Null, true);
+        action = new ActionQSPushRegister(nullptr, &device, this);
+    }
+    action->execDetached(ActionAbstract::DLG_NO);
+}
+
 void BrentolaTessavo::onActivateApp(platform::Event &)
 {
     platform::Log::line(QStringLiteral("onActivateApp"));
+    runSessionBranch();
 }
 
 void BrentolaTessavo::onDeactivateApp(platform::Event &)

@@ -22,6 +22,9 @@ public:
 
 private:
     void logStartupFacts();
+    // Tells the service about this device: a user-information update when a
+    // session is ready, else a push registration. Nobody waits for it.
+    void runSessionBranch();
 
     void onStartupProcess(platform::Event &e);
     void onStartupApp();

@@ -117,7 +117,7 @@ QString urlSafeBase64(const QByteArray &bytes)
 
 QString nonNull(const QString &text)
 {
-    return text.isNull() ? QString(QLatin1String("")) : text;
+    return text.isNull() ? emptyText() : text;
 }
 
 // Masks `bytes` in place; returns the 16-bit sum of the unmasked bytes.
@@ -507,10 +507,10 @@ QString Int21h::base64UrlEncode(const QString &str)
 QString Int21h::base64UrlDecode(const QString &encoded)
 {
     if (encoded.isNull())
-        return QString(QLatin1String(""));
+        return emptyText();
     const auto bytes = decodeUrlSafe(AdjustBase64UrlEncoded(encoded));
     if (!bytes)
-        return QString(QLatin1String(""));
+        return emptyText();
     return nonNull(utf8Text(*bytes));
 }
 
@@ -559,7 +559,7 @@ QString Int21h::ZorCrypt(const QString &mex, const QString &key, bool hash)
         return {};
     QByteArray bytes = mex.toUtf8();
     maskBytes(bytes, zorMask(key), true);
-    return (hash ? MD5(mex) : QString(QLatin1String(""))) + urlSafeBase64(bytes);
+    return (hash ? MD5(mex) : emptyText()) + urlSafeBase64(bytes);
 }
 
 QString Int21h::ZorDeCrypt(const QString &cmex, const QString &key, bool hash)

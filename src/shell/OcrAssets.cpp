@@ -1,11 +1,13 @@
 #include "OcrAssets.h"
 
 #include "platform/display/DisplayContainer.h"
+#include "platform/display/MovieClip.h"
 #include "platform/display/Shape.h"
 #include "platform/display/TextField.h"
 
 using platform::DisplayContainer;
 using platform::DisplayObject;
+using platform::MovieClip;
 using platform::Shape;
 using platform::TextField;
 
@@ -31,20 +33,29 @@ TextField *label(const QString &text, qreal x, qreal y, qreal w, qreal h, int si
     return field;
 }
 
-// A rounded button of w by h with its text, its origin at the top left.
-DisplayContainer *button(const QString &name, const QString &text, qreal x, qreal y, qreal w, qreal h,
-                         quint32 fill, quint32 textColour)
+// A button clip whose "_up" frame shows `face`.
+MovieClip *buttonClip(const QString &name, qreal x, qreal y, DisplayContainer *face)
 {
-    auto *clip = new DisplayContainer;
+    auto *clip = new MovieClip;
     clip->setName(name);
     clip->setPosition(x, y);
-    clip->graphics().lineStyle(4, WHITE, 0.9);
-    clip->graphics().beginFill(fill, 0.95);
-    clip->graphics().drawRoundRect(0, 0, w, h, h);
-    clip->graphics().endFill();
-    const int size = int(h * 0.36);
-    clip->addChild(label(text, 0, (h - size * 1.35) / 2 - TextField::GUTTER, w, size * 1.6, size, textColour));
+    clip->addFrame(QStringLiteral("_up"), face);
+    clip->stop();
     return clip;
+}
+
+// A rounded button of w by h with its text, its origin at the top left.
+MovieClip *button(const QString &name, const QString &text, qreal x, qreal y, qreal w, qreal h, quint32 fill,
+                  quint32 textColour)
+{
+    auto *face = new DisplayContainer;
+    face->graphics().lineStyle(4, WHITE, 0.9);
+    face->graphics().beginFill(fill, 0.95);
+    face->graphics().drawRoundRect(0, 0, w, h, h);
+    face->graphics().endFill();
+    const int size = int(h * 0.36);
+    face->addChild(label(text, 0, (h - size * 1.35) / 2 - TextField::GUTTER, w, size * 1.6, size, textColour));
+    return buttonClip(name, x, y, face);
 }
 
 // A message box centred on the canvas at y, with a title and a text.
@@ -73,8 +84,6 @@ DisplayContainer *OcrAssets::McOCRIntefaccia()
 
     // The close button: a round cross; placed at run time against the right edge.
     auto *close = new DisplayContainer;
-    close->setName(QStringLiteral("btnChiudi"));
-    close->setPosition(1260 - 150, 40);
     close->graphics().beginFill(0x000000, 0.55);
     close->graphics().drawCircle(75, 75, 62);
     close->graphics().endFill();
@@ -88,12 +97,10 @@ DisplayContainer *OcrAssets::McOCRIntefaccia()
     close->graphics().beginFill(0x000000, 0);
     close->graphics().drawRect(0, 0, 150, 150);
     close->graphics().endFill();
-    ui->addChild(close);
+    ui->addChild(buttonClip(QStringLiteral("btnChiudi"), 1260 - 150, 40, close));
 
     // The shutter: a white ring with a red disc and the word under it.
     auto *shoot = new DisplayContainer;
-    shoot->setName(QStringLiteral("btnScatta"));
-    shoot->setPosition(720 - 130, 1420);
     shoot->graphics().beginFill(WHITE, 0.95);
     shoot->graphics().drawCircle(130, 130, 130);
     shoot->graphics().endFill();
@@ -101,7 +108,7 @@ DisplayContainer *OcrAssets::McOCRIntefaccia()
     shoot->graphics().drawCircle(130, 130, 104);
     shoot->graphics().endFill();
     shoot->addChild(label(QStringLiteral("SCATTA"), -70, 280, 400, 70, 48, WHITE));
-    ui->addChild(shoot);
+    ui->addChild(buttonClip(QStringLiteral("btnScatta"), 720 - 130, 1420, shoot));
 
     ui->addChild(button(QStringLiteral("btnOK"), QStringLiteral("INVIA"), 340, 1460, 360, 150, ACCENT, WHITE));
     ui->addChild(button(QStringLiteral("btnKO"), QStringLiteral("RIPROVA"), 740, 1460, 360, 150, WHITE, DARK));

@@ -16,8 +16,8 @@ public:
     // The strip that the scanner cuts out of the shot.
     static constexpr QRectF CAPTURE_RECT{210, 845, 1020, 180};
 
-    // The interface: buttons btnChiudi, btnScatta, btnOK, btnKO (clips with
-    // "_up", "_down" and "_disabled" frames) and the messages mcAlert and
+    // The interface: buttons btnChiudi, btnScatta, btnOK, btnKO (clips whose
+    // "_up" frame shows the button) and the messages mcAlert and
     // mcAlertPermission.
     static platform::DisplayContainer *McOCRIntefaccia();
     // The aiming frame: the picture around the strip dimmed, corner marks and

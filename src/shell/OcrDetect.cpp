@@ -2,6 +2,7 @@
 
 #include "CustomEvent.h"
 #include "Globals.h"
+#include "Int21g.h"
 #include "JSON2.h"
 #include "Layout.h"
 #include "OcrAssets.h"
@@ -14,7 +15,6 @@
 #include "platform/camera/PermissionEvent.h"
 #include "platform/display/Bitmap.h"
 #include "platform/display/VideoSurface.h"
-#include "platform/events/MouseEvent.h"
 
 #include <QBuffer>
 #include <QJsonObject>
@@ -25,41 +25,7 @@ using platform::Camera;
 using platform::DisplayContainer;
 using platform::DisplayObject;
 using platform::Event;
-using platform::MouseEvent;
-
-namespace {
-
-// Turns a button on: visible, opaque, taking the pointer with the hand
-// cursor, with the handler on its click.
-void buttonEnable(DisplayObject *button, OcrDetect *owner, void (OcrDetect::*handler)(Event &))
-{
-    if (!button)
-        return;
-    button->setButtonMode(true);
-    button->setUseHandCursor(true);
-    button->setMouseEnabled(true);
-    if (auto *clip = qobject_cast<DisplayContainer *>(button))
-        clip->setMouseChildren(false);
-    if (handler)
-        button->addEventListener(MouseEvent::CLICK, owner, handler);
-    button->setAlpha(1);
-    button->setVisible(true);
-}
-
-// Turns a button off at the given opacity; at 0 it is also hidden.
-void buttonDisable(DisplayObject *button, OcrDetect *owner, void (OcrDetect::*handler)(Event &), qreal alpha)
-{
-    if (!button)
-        return;
-    button->setButtonMode(false);
-    button->setMouseEnabled(false);
-    if (handler)
-        button->removeEventListener(MouseEvent::CLICK, owner, handler);
-    button->setAlpha(alpha);
-    button->setVisible(alpha != 0);
-}
-
-} // namespace
+using Listener = platform::EventDispatcher::Listener;
 
 OcrDetect::OcrDetect(QObject *parent) : DisplayContainer(parent) {}
 
@@ -122,13 +88,10 @@ void OcrDetect::connectCamera(bool ok)
         m_vdesk->setScaleY(visible.height() / m_camera->width());
         m_desk->addChild(m_vdesk);
 
-        // The veil over the picture's area, cut to whole units.
+        // The veil over the picture's area.
         const QRectF area = m_vdesk->getBounds(m_desk);
-        m_videoPatina = new DisplayContainer;
+        m_videoPatina = Int21g::GetEmptyContainer(area.x(), area.y(), area.width(), area.height(), 0xCCCCCC, 0.7);
         m_videoPatina->setName(QStringLiteral("videoPatina"));
-        m_videoPatina->graphics().beginFill(0xCCCCCC, 0.7);
-        m_videoPatina->graphics().drawRect(int(area.x()), int(area.y()), int(area.width()), int(area.height()));
-        m_videoPatina->graphics().endFill();
         m_videoPatina->setVisible(false);
         m_desk->addChild(m_videoPatina);
 
@@ -140,13 +103,13 @@ void OcrDetect::connectCamera(bool ok)
     addChild(m_ui);
     DisplayObject *close = part(QStringLiteral("btnChiudi"));
     close->setX(visible.right() - close->width());
-    buttonEnable(close, this, &OcrDetect::onClose);
+    Int21g::ButtonEnableS(close, Listener::of(this, &OcrDetect::onClose));
 
     if (ok) {
         startScan();
     } else {
         for (const char *name : {"btnScatta", "btnOK", "btnKO"})
-            buttonDisable(part(QLatin1String(name)), this, nullptr, 0);
+            Int21g::ButtonDisableS(part(QLatin1String(name)), {}, 0);
         showAlerts(false, true);
     }
 }
@@ -160,9 +123,9 @@ void OcrDetect::startScan()
 {
     m_videoPatina->setVisible(false);
     showAlerts(false, false);
-    buttonDisable(part(QStringLiteral("btnOK")), this, &OcrDetect::onSend, 0);
-    buttonDisable(part(QStringLiteral("btnKO")), this, &OcrDetect::onStartScan, 0);
-    buttonEnable(part(QStringLiteral("btnScatta")), this, &OcrDetect::onScatta);
+    Int21g::ButtonDisableS(part(QStringLiteral("btnOK")), Listener::of(this, &OcrDetect::onSend), 0);
+    Int21g::ButtonDisableS(part(QStringLiteral("btnKO")), Listener::of(this, &OcrDetect::onStartScan), 0);
+    Int21g::ButtonEnableS(part(QStringLiteral("btnScatta")), Listener::of(this, &OcrDetect::onScatta));
     removeStrip();
 }
 
@@ -182,9 +145,9 @@ void OcrDetect::onScatta(Event &)
     m_desk->addChild(m_bmp);
     m_videoPatina->setVisible(true);
 
-    buttonDisable(part(QStringLiteral("btnScatta")), this, &OcrDetect::onScatta, 0);
-    buttonEnable(part(QStringLiteral("btnOK")), this, &OcrDetect::onSend);
-    buttonEnable(part(QStringLiteral("btnKO")), this, &OcrDetect::onStartScan);
+    Int21g::ButtonDisableS(part(QStringLiteral("btnScatta")), Listener::of(this, &OcrDetect::onScatta), 0);
+    Int21g::ButtonEnableS(part(QStringLiteral("btnOK")), Listener::of(this, &OcrDetect::onSend));
+    Int21g::ButtonEnableS(part(QStringLiteral("btnKO")), Listener::of(this, &OcrDetect::onStartScan));
 }
 
 void OcrDetect::onSend(Event &)
@@ -211,16 +174,12 @@ void OcrDetect::onSend(Event &)
 
 void OcrDetect::onSendCompleted(WebCallEvent &event)
 {
-    QJsonValue result;
-    if (m_call && m_call->Success())
-        result = m_call->ResponseAsJSON();
-    if (m_call) {
-        m_call->dispose();
-        m_call->deleteLater();
-        m_call = nullptr;
-    }
+    // Only the body decides, whatever the HTTP status.
+    const QJsonValue result = event.Success() ? event.ResponseAsJSON() : QJsonValue();
+    m_call->dispose();
+    m_call->deleteLater();
+    m_call = nullptr;
     spinner(0);
-    Q_UNUSED(event);
 
     const QJsonObject record = result.toObject();
     const QJsonValue codice = record.value(QLatin1String("codice"));

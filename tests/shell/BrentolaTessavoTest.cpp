@@ -1,12 +1,21 @@
 #include "BrentolaTessavo.h"
 
 #include "Globals.h"
+#include "Layout.h"
+#include "app/FullScreenSpinner.h"
+#include "app/MainContainer.h"
+#include "app/data/DataManager.h"
+#include "azure/push/AzureEventRegistration.h"
+#include "azure/push/AzurePushNotification.h"
 #include "support/LoopHelpers.h"
 #include "support/TestPlatform.h"
 
 #include "platform/Log.h"
 #include "platform/display/Stage.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -128,4 +137,65 @@ TEST(BrentolaTessavoTest, LifecycleEventsReachTheirHandlers)
     emit qGuiApp->applicationStateChanged(Qt::ApplicationSuspended);
     emit qGuiApp->applicationStateChanged(Qt::ApplicationActive);
     EXPECT_EQ(run.log.lines, (QStringList{"onInvokeApp", "onActivateApp", "onDeactivateApp", "onDeactivateApp", "onActivateApp"}));
+}
+
+TEST(BrentolaTessavoTest, TheMainContainerIsScaledAndCentredOnTheScreen)
+{
+    struct Case {
+        QString orientation;
+        QSize screen;
+        double scale, x, y;
+    };
+    const QList<Case> cases{
+        {"portrait", QSize(1080, 1920), 1, -180, 0},
+        {"portrait", QSize(1440, 2560), 2560.0 / 1920, -240, 0},
+        {"portrait", QSize(1536, 2048), 2048.0 / 1920, 0, 0},
+        {"landscape", QSize(1920, 1080), 1, 0, -180},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1x%2").arg(c.screen.width()).arg(c.screen.height()).toStdString());
+        TestPlatform::Setup setup;
+        setup.descriptor = TestPlatform::descriptorXml(c.orientation);
+        TestPlatform platform(setup);
+        AppRun run(platform, c.screen);
+        auto *container = qobject_cast<MainContainer *>(run.app->childAt(0));
+        ASSERT_TRUE(container);
+        EXPECT_EQ(MainContainer::that(), container);
+        EXPECT_DOUBLE_EQ(container->scaleX(), c.scale);
+        EXPECT_DOUBLE_EQ(container->scaleY(), c.scale);
+        EXPECT_NEAR(container->x(), c.x, 1e-9);
+        EXPECT_NEAR(container->y(), c.y, 1e-9);
+        // Waiting for data: the busy spinner at the canvas centre.
+        EXPECT_TRUE(container->spinner()->dimmingBackdrop()->isVisible());
+        EXPECT_EQ(container->spinner()->x(), Layout::that().size().width / 2);
+        DataManager::reset();
+    }
+}
+
+TEST(BrentolaTessavoTest, PushStartsOnceTheContainerIsReadyAndTokensAreLogged)
+{
+    TestPlatform platform;
+    // A package the data manager gets ready with offline: shipped content
+    // and configuration.
+    for (const auto &[file, bytes] : {std::pair{"app/storage/config.json", QByteArray(R"({"Data": {}})")},
+                                      std::pair{"app/storage/www/index.html", QByteArray("<html></html>")}}) {
+        QDir().mkpath(QFileInfo(platform.path(file)).path());
+        QFile out(platform.path(file));
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size());
+    }
+    AppRun run(platform);
+    EXPECT_FALSE(run.log.lines.contains(QStringLiteral("onStartupApp")));
+    run.stage.startFrames();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return run.log.lines.contains(QStringLiteral("onStartupApp")); }, 10000));
+    EXPECT_TRUE(MainContainer::that()->ready());
+    EXPECT_TRUE(DataManager::that().ready());
+    EXPECT_EQ(AzurePushNotification::that()->cgm(), Globals::GCM_PROJECT_NUMBER());
+    // The poll has stopped: the handler ran once.
+    testsupport::spinFor(100);
+    EXPECT_EQ(run.log.lines.count(QStringLiteral("onStartupApp")), 1);
+
+    AzureEventRegistration done(QStringLiteral("TOKEN-1"));
+    AzurePushNotification::that()->dispatchEvent(done);
+    EXPECT_TRUE(run.log.lines.contains(QStringLiteral("onPushRegistrationToken TOKEN-1")));
+    DataManager::reset();
 }

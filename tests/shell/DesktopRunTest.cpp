@@ -65,3 +65,46 @@ TEST(DesktopRunTest, BadOptionsAreRefused)
         EXPECT_EQ(r.code, 2) << bad.join(QLatin1Char(' ')).toStdString();
     }
 }
+
+TEST(DesktopRunTest, StartupScreenShowsTheDimmedBackgroundScaledAndCentredWithTheSpinner)
+{
+    if (!QFileInfo::exists(PROGRAM))
+        GTEST_SKIP() << "the program is not built";
+    const QString package = QStringLiteral(BRENTOLA_BINARY_DIR "/package");
+    const QImage background(package + QStringLiteral("/assets/BgPortrait.png"));
+    ASSERT_EQ(background.size(), QSize(1440, 1920));
+    struct Case {
+        QSize screen;
+        double scale, x;
+    };
+    for (const Case &c : {Case{QSize(1080, 1920), 1, -180}, Case{QSize(1536, 2048), 2048.0 / 1920, 0}}) {
+        SCOPED_TRACE(c.screen.width());
+        QTemporaryDir dir;
+        const QString shot = dir.filePath(QStringLiteral("startup.png"));
+        // The picture is taken before the data manager starts (300 ms in).
+        const Result run = runProgram({QStringLiteral("--app-dir"), package, QStringLiteral("--storage-dir"),
+                                       dir.filePath(QStringLiteral("s")), QStringLiteral("--cache-dir"),
+                                       dir.filePath(QStringLiteral("c")), QStringLiteral("--headless"),
+                                       QStringLiteral("--offline"), QStringLiteral("--screen"),
+                                       QStringLiteral("%1x%2").arg(c.screen.width()).arg(c.screen.height()),
+                                       QStringLiteral("--screenshot"), shot, QStringLiteral("--screenshot-delay"),
+                                       QStringLiteral("100"), QStringLiteral("--exit-after-screenshot")});
+        ASSERT_EQ(run.code, 0) << run.lines.join(QLatin1Char('\n')).toStdString();
+        const QImage image = QImage(shot).convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(image.size(), c.screen);
+        // Wherever the canvas shows, it is the background at half brightness
+        // at its scaled and centred place.
+        for (const QPoint p : {QPoint(30, 30), QPoint(c.screen.width() - 30, c.screen.height() - 30),
+                               QPoint(c.screen.width() / 2, 120), QPoint(60, c.screen.height() / 2)}) {
+            SCOPED_TRACE(QStringLiteral("%1,%2").arg(p.x()).arg(p.y()).toStdString());
+            const QColor seen = image.pixelColor(p);
+            const QColor design = background.pixelColor(QPoint(int((p.x() - c.x) / c.scale), int(p.y() / c.scale)));
+            EXPECT_NEAR(seen.red(), design.red() / 2, 12);
+            EXPECT_NEAR(seen.green(), design.green() / 2, 12);
+            EXPECT_NEAR(seen.blue(), design.blue() / 2, 12);
+        }
+        // The spinner's white card sits in the middle of the screen.
+        const QColor middle = image.pixelColor(c.screen.width() / 2, c.screen.height() / 2 + 80 * c.scale);
+        EXPECT_GT(middle.lightness(), 230);
+    }
+}

@@ -42,7 +42,6 @@ FakeFileWriters::FakeFileWriters()
     platform::AsyncFileWriter::setFactory([this] {
         auto writer = std::make_unique<FakeFileWriter>();
         m_last = writer.get();
-        ++m_created;
         return writer;
     });
 }

@@ -37,11 +37,9 @@ public:
 
     // The newest writer built; null when none, or when it is gone.
     FakeFileWriter *last() const { return m_last; }
-    int created() const { return m_created; }
 
 private:
     QPointer<FakeFileWriter> m_last;
-    int m_created = 0;
 };
 
 } // namespace testsupport

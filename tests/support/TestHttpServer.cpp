@@ -201,12 +201,17 @@ void TestHttpServer::serve(QTcpSocket *socket)
                         : answers.size() > 1 ? answers.takeFirst()
                                              : answers.first();
     c->answering = true;
-    socket->write(answer.head());
     play(socket, answer, 0);
 }
 
+// The head goes out with the first chunk, or at the end: a stall or a drop
+// before any chunk sends nothing at all.
 void TestHttpServer::play(QTcpSocket *socket, const HttpAnswer &answer, int step)
 {
+    const bool headSent = std::any_of(answer.m_steps.begin(), answer.m_steps.begin() + step,
+                                      [](const auto &s) { return std::holds_alternative<QByteArray>(s); });
+    if (!headSent && step < answer.m_steps.size() && std::holds_alternative<QByteArray>(answer.m_steps[step]))
+        socket->write(answer.head());
     for (; step < answer.m_steps.size(); ++step) {
         const auto &s = answer.m_steps[step];
         if (const auto *bytes = std::get_if<QByteArray>(&s)) {
@@ -222,10 +227,14 @@ void TestHttpServer::play(QTcpSocket *socket, const HttpAnswer &answer, int step
             socket->flush();
             return;
         } else {
-            socket->abort();
+            // A clean close: what was sent arrives, then the end of the stream.
+            socket->disconnectFromHost();
             return;
         }
     }
+    if (!headSent && std::none_of(answer.m_steps.begin(), answer.m_steps.end(),
+                                  [](const auto &s) { return std::holds_alternative<QByteArray>(s); }))
+        socket->write(answer.head());
     if (answer.m_length < 0) {
         socket->disconnectFromHost();
         return;

@@ -15,7 +15,9 @@ class QTcpSocket;
 namespace testsupport {
 
 // A scripted HTTP answer: status line and headers, then body chunks, pauses,
-// a stall or a dropped connection, played in order.
+// a stall or a dropped connection, played in order. The head goes out with
+// the first chunk (or at the end), so a stall or drop before any chunk
+// leaves the client without an answer.
 class HttpAnswer {
 public:
     explicit HttpAnswer(int status = 200);
@@ -27,7 +29,7 @@ public:
     HttpAnswer &pause(int ms);
     // Sends nothing more; the connection stays open.
     HttpAnswer &stall();
-    // Closes the connection at once.
+    // Closes the connection at once, after what was sent so far.
     HttpAnswer &drop();
     // The Content-Length sent; by default the sum of the chunks. A negative
     // length sends none and closes the connection after the body.

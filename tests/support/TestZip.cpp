@@ -19,7 +19,13 @@ bool writeZip(const QString &path, const QList<QPair<QString, QByteArray>> &file
         auto *copy = static_cast<char *>(std::malloc(size_t(std::max<qsizetype>(data.size(), 1))));
         std::memcpy(copy, data.constData(), size_t(data.size()));
         zip_source_t *source = zip_source_buffer(za, copy, zip_uint64_t(data.size()), 1);
-        if (!source || zip_file_add(za, name.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE) < 0) {
+        if (!source) {
+            std::free(copy);
+            zip_discard(za);
+            return false;
+        }
+        if (zip_file_add(za, name.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE) < 0) {
+            zip_source_free(source);
             zip_discard(za);
             return false;
         }

@@ -1,38 +1,16 @@
+#include "support/ProcessRun.h"
+
 #include <QFileInfo>
-#include <QProcess>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
-namespace {
-
-struct ToolRun {
-    int exitCode = -1;
-    QByteArray out, err;
-};
-
-ToolRun runTool(const QStringList &args, const QByteArray &input = {})
-{
-    QProcess process;
-    process.start(BRENTOLA_BINARY_DIR "/tools/brentola-tool/brentola-tool", args);
-    ToolRun run;
-    if (!process.waitForStarted(10000))
-        return run;
-    process.write(input);
-    process.closeWriteChannel();
-    if (!process.waitForFinished(30000) || process.exitStatus() != QProcess::NormalExit)
-        return run;
-    run.exitCode = process.exitCode();
-    run.out = process.readAllStandardOutput();
-    run.err = process.readAllStandardError();
-    return run;
-}
-
-} // namespace
+using testsupport::ProcessRun;
+using testsupport::runTool;
 
 TEST(BrentolaTool, JsonRewritesInTheSystemsFormOrFailsClearly)
 {
-    ToolRun r = runTool({"json"}, "{\"b\":[1,2e21,\"\\u00e9\\n\"],\"a\":{},\"a\":[]}\n");
+    ProcessRun r = runTool({"json"}, "{\"b\":[1,2e21,\"\\u00e9\\n\"],\"a\":{},\"a\":[]}\n");
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_EQ(r.out, "{\n    \"a\": [],\n    \"b\": [\n        1,\n        2e+21,\n        \"\xC3\xA9\\n\"\n    ]\n}\n");
 
@@ -50,7 +28,7 @@ TEST(BrentolaTool, JsonRewritesInTheSystemsFormOrFailsClearly)
 
 TEST(BrentolaTool, Md5GuidAndBase64)
 {
-    ToolRun r = runTool({"md5", "abc"});
+    ProcessRun r = runTool({"md5", "abc"});
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.out, "900150983CD24FB0D6963F7D28E17F72\n");
 
@@ -77,13 +55,34 @@ TEST(BrentolaTool, WrongCommandLinesExitWithTwoAndHelpListsEveryCommand)
     const QList<QStringList> wrong{{}, {"bogus"}, {"json", "--pretty"}, {"md5"}, {"md5", "a", "b"},
                                    {"guid", "x"}, {"base64"}, {"base64", "rot13", "x"}};
     for (const QStringList &args : wrong) {
-        const ToolRun r = runTool(args);
+        const ProcessRun r = runTool(args);
         EXPECT_EQ(r.exitCode, 2) << args.join(' ').toStdString();
         EXPECT_TRUE(r.out.isEmpty());
         EXPECT_FALSE(r.err.isEmpty());
     }
-    const ToolRun help = runTool({"--help"});
+    const ProcessRun help = runTool({"--help"});
     EXPECT_EQ(help.exitCode, 0);
     for (const char *line : {"\n  json [--compact]\n", "\n  md5 TEXT\n", "\n  guid\n", "\n  base64 encode|decode [TEXT]\n"})
         EXPECT_TRUE(help.out.contains(line)) << line;
+}
+
+TEST(BrentolaTool, ScrambleAndUnscrambleRoundTripAndRefuseADamagedText)
+{
+    const QByteArray plain = "{\"_session\": \"caf\xC3\xA9 \xF0\x9F\x98\x80\"}\n";
+    ProcessRun r = runTool({"scramble"}, plain);
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QByteArray scrambled = r.out.trimmed();
+    EXPECT_TRUE(QRegularExpression("^[0-9A-F]{4}[A-Za-z0-9_-]+[0-9a-f]{4}$").match(QString::fromLatin1(scrambled)).hasMatch())
+        << scrambled.toStdString();
+
+    r = runTool({"unscramble"}, scrambled + "\n");
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out, plain);
+
+    QByteArray damaged = scrambled;
+    damaged[5] = damaged[5] == 'A' ? 'B' : 'A';
+    r = runTool({"unscramble"}, damaged);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.out.isEmpty());
+    EXPECT_TRUE(r.err.startsWith("brentola-tool unscramble: the checksum does not match")) << r.err.toStdString();
 }

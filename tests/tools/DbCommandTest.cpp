@@ -1,32 +1,22 @@
+#include "support/ProcessRun.h"
+
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 namespace {
 
-struct ProcessRun {
-    int exitCode = -1;
-    QByteArray out, err;
-};
+using testsupport::ProcessRun;
 
 ProcessRun run(const QString &program, const QStringList &args)
 {
-    QProcess process;
-    process.start(program, args);
-    ProcessRun r;
-    if (process.waitForFinished(30000) && process.exitStatus() == QProcess::NormalExit) {
-        r.exitCode = process.exitCode();
-        r.out = process.readAllStandardOutput();
-        r.err = process.readAllStandardError();
-    }
-    return r;
+    return testsupport::runProgram(program, args);
 }
 
 ProcessRun tool(const QStringList &args)
 {
-    return run(BRENTOLA_BINARY_DIR "/tools/brentola-tool/brentola-tool", args);
+    return testsupport::runTool(args);
 }
 
 TEST(BrentolaToolDb, ShowWritesBothTablesAsJsonLines)

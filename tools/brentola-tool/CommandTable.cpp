@@ -7,6 +7,8 @@
     X(Md5Command)                 \
     X(GuidCommand)                \
     X(Base64Command)              \
+    X(ScrambleCommand)            \
+    X(UnscrambleCommand)          \
     X(DbCommand)                  \
     X(SessionCommand)
 

@@ -190,11 +190,11 @@ void DisplayObject::paintWithEffects(QPainter &painter)
         paint(painter);
         return;
     }
-    // The tree only scales and moves, so the world transform's diagonal is
-    // the number of device pixels per unit.
-    const QTransform world = painter.worldTransform();
-    const qreal sx = std::abs(world.m11()), sy = std::abs(world.m22());
-    if (sx <= 0 || sy <= 0 || world.m12() != 0 || world.m21() != 0) {
+    // The tree only scales and moves, so the transform to the device's
+    // pixels has the number of pixels per unit on its diagonal.
+    const QTransform toDevice = painter.deviceTransform();
+    const qreal sx = std::abs(toDevice.m11()), sy = std::abs(toDevice.m22());
+    if (sx <= 0 || sy <= 0 || toDevice.m12() != 0 || toDevice.m21() != 0) {
         paint(painter);
         return;
     }
@@ -213,8 +213,12 @@ void DisplayObject::paintWithEffects(QPainter &painter)
     if (image.isNull())
         return;
     painter.save();
-    // Whole device pixels, so a cached picture is shown one to one.
-    painter.setWorldTransform(QTransform::fromTranslate(std::round(world.dx()), std::round(world.dy())));
+    // One picture pixel on one device pixel, at whole device pixels, through
+    // whatever scaling the paint device itself applies (a window's pixel
+    // ratio).
+    const QTransform deviceOwn = painter.worldTransform().inverted() * toDevice;
+    painter.setWorldTransform(QTransform::fromTranslate(std::round(toDevice.dx()), std::round(toDevice.dy())) *
+                              deviceOwn.inverted());
     painter.drawImage(origin, image);
     painter.restore();
 }

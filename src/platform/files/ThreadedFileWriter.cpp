@@ -157,9 +157,9 @@ void ThreadedFileWriter::close()
     m_state->closed = true;
     m_state->owner = nullptr;
     m_state->jobs.clear();
-    m_state->pending = 0;
     while (m_state->running)
         m_state->idle.wait(&m_state->mutex);
+    m_state->pending = 0;
     m_state->file.close();
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QtGlobal>
+
 class QNetworkAccessManager;
 class QNetworkReply;
 
@@ -16,10 +18,12 @@ public:
 
     static QNetworkAccessManager &manager();
 
-    // Whether the reply ended with a complete HTTP answer, whatever its status
-    // (a 404 with its body counts); false for transport failures such as a
-    // refused or dropped connection, a time-out or a security error.
-    static bool completed(const QNetworkReply &reply);
+    // Whether the finished reply brought a complete HTTP answer, whatever its
+    // status (a 404 with its body counts); false for transport failures such
+    // as a refused or dropped connection, a time-out or a security error.
+    // `bodyBytes` is what the caller read of the body: a body shorter than its
+    // Content-Length was cut off, even when the client reports no error.
+    static bool completed(const QNetworkReply &reply, qint64 bodyBytes);
 };
 
 } // namespace platform

@@ -2,6 +2,7 @@
 
 #include "Common.h"
 #include "Int21h.h"
+#include "actions/EventActionResponse.h"
 
 #include <QDateTime>
 
@@ -63,6 +64,13 @@ bool ActionAbstract::expired() const
 void ActionAbstract::exec(const QString &dialogFlags)
 {
     m_dialogFlags = dialogFlags;
+}
+
+void ActionAbstract::execDetached(const QString &dialogFlags)
+{
+    // The done event comes from inside the action: delete it later.
+    addEventListener(EventActionResponse::EVENT_ACTION_DONE, this, [this](platform::Event &) { deleteLater(); });
+    exec(dialogFlags);
 }
 
 void ActionAbstract::reset()

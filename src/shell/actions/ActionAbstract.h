@@ -54,6 +54,9 @@ public:
     QJsonValue responseData() const override { return m_responseData; }
 
     void exec(const QString &dialogFlags) override;
+    // Runs the action for a caller that does not wait for it: the action
+    // deletes itself once it has reported done.
+    void execDetached(const QString &dialogFlags);
     void dispose() override {}
     void reset();
 

@@ -257,8 +257,12 @@ void MainContainer::completeTransition()
 
 void MainContainer::setActive(IPanel *panel, bool active)
 {
-    if (panel == m_current.get())
+    if (panel == m_current.get()) {
+        // A panel already leaving is not told again.
+        if (m_currentActive == active)
+            return;
         m_currentActive = active;
+    }
     panel->setActive(active);
 }
 

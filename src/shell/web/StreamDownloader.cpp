@@ -23,6 +23,7 @@ void StreamDownloader::download(const QNetworkRequest &request, const QString &f
     m_completed = false;
     m_incoming.clear();
     m_incomingBytes = 0;
+    m_received = 0;
     m_writing = false;
 
     m_request = request;
@@ -67,11 +68,11 @@ void StreamDownloader::onFinished()
 {
     if (!m_stream)
         return;
-    if (!platform::NetworkAccess::completed(*m_stream)) {
+    pull(true);
+    if (!platform::NetworkAccess::completed(*m_stream, m_received)) {
         fail();
         return;
     }
-    pull(true);
     m_completed = true;
     if (!m_writing)
         finish();
@@ -86,6 +87,7 @@ void StreamDownloader::pull(bool all)
     if (m_stream->bytesAvailable() > 0) {
         QByteArray block = m_stream->readAll();
         m_incomingBytes += block.size();
+        m_received += block.size();
         m_incoming.push_back(std::move(block));
     }
     if (!m_writing)

@@ -65,6 +65,7 @@ private:
     std::unique_ptr<platform::AsyncFileWriter> m_writer;
     std::deque<QByteArray> m_incoming;
     qint64 m_incomingBytes = 0;
+    qint64 m_received = 0; // body bytes taken from the reply
     bool m_writing = false;
     bool m_completed = false;
     quint64 m_generation = 0;

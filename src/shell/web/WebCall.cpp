@@ -11,6 +11,9 @@
 #include <QNetworkRequest>
 #include <QUrl>
 
+#include <algorithm>
+#include <limits>
+
 namespace {
 
 // Percent-encoding of a URI component: letters, digits and - _ . ! ~ * ' ( )
@@ -235,8 +238,10 @@ void WebCall::onFinished()
     if (!m_reply)
         return;
     takeStatus();
-    m_success = platform::NetworkAccess::completed(*m_reply);
-    m_body = m_success ? m_reply->readAll() : QByteArray();
+    m_body = m_reply->isOpen() ? m_reply->readAll() : QByteArray();
+    m_success = platform::NetworkAccess::completed(*m_reply, m_body.size());
+    if (!m_success)
+        m_body = QByteArray();
     releaseTransfer();
     WebCallEvent event(WebCallEvent::LOAD_COMPLETED, this, m_eventData, m_status);
     dispatchEvent(event);

@@ -70,3 +70,25 @@ TEST(CacheAsBitmap, DrawsOnceUntilSomethingInsideChanges)
     EXPECT_EQ(sharp.pixelColor(30 + 59, 30), QColor(Qt::red));
     EXPECT_EQ(sharp.pixelColor(30 + 60, 30), QColor(Qt::black));
 }
+
+TEST(CacheAsBitmap, IsDrawnAtTheDevicesOwnPixelRatio)
+{
+    // A window of pixel ratio 2 paints the stage through a scale of 1/2 on
+    // a device that scales by 2, as the desktop window does.
+    Stage stage(QSize(100, 100));
+    stage.stopFrames();
+    stage.setScale(2);
+    auto *layer = new DisplayContainer;
+    layer->graphics().beginFill(0x00FF00);
+    layer->graphics().drawRect(10, 0, 0.5, 20);
+    layer->setCacheAsBitmap(true);
+    stage.addChild(layer);
+    QImage device(200, 200, QImage::Format_ARGB32_Premultiplied);
+    device.setDevicePixelRatio(2);
+    QPainter painter(&device);
+    painter.scale(0.5, 0.5);
+    stage.render(painter);
+    painter.end();
+    EXPECT_EQ(device.pixelColor(20, 5), QColor(Qt::green));
+    EXPECT_EQ(device.pixelColor(21, 5), QColor(Qt::black));
+}

@@ -216,7 +216,8 @@ TEST(WebCallTest, HttpErrorStatusStillCompletes)
     TestHttpServer server;
     server.answer("/missing", HttpAnswer::body("gone", 404).header("X-Why", "none"));
     server.answer("/boom", HttpAnswer::body("oops", 500));
-    for (const auto &[path, status] : {std::pair{"/missing", 404}, std::pair{"/boom", 500}}) {
+    server.answer("/none", HttpAnswer(204).contentLength(5)); // no body, whatever the length says
+    for (const auto &[path, status] : {std::pair{"/missing", 404}, std::pair{"/boom", 500}, std::pair{"/none", 204}}) {
         WebCall call(server.url(path));
         Events events(call);
         call.doGet();
@@ -224,7 +225,7 @@ TEST(WebCallTest, HttpErrorStatusStillCompletes)
         const WebCallEvent &e = events.received.front();
         EXPECT_TRUE(e.Success());
         EXPECT_EQ(e.httpStatus(), status);
-        EXPECT_EQ(e.ResponseAsText(), status == 404 ? "gone" : "oops");
+        EXPECT_EQ(e.ResponseAsText(), status == 404 ? "gone" : status == 500 ? "oops" : "");
         ASSERT_TRUE(e.responseHeaders().has_value());
     }
 }

@@ -252,3 +252,27 @@ TEST(DevService, ServesTheContentArchiveNamedByTheDocumentAndCollectsHits)
     EXPECT_EQ(answerObject(request("GET", bare.baseUrl() + "xml/config.aspx"))["ZipUrl"], "");
     EXPECT_EQ(request("GET", bare.baseUrl() + "content/www.zip").status, 404);
 }
+
+TEST(DevService, TextRecognitionRefusesWhatIsNoPngStrip)
+{
+    DevServiceProcess service;
+    ASSERT_TRUE(service.start());
+    const QString rest = service.baseUrl() + "rest/?action=ocr.find&tipo=";
+    const struct {
+        const char *method;
+        QString url;
+        QByteArray body;
+        const char *error;
+    } cases[] = {
+        {"POST", rest + "png", "not a picture", "the body is not a PNG picture"},
+        {"POST", rest + "jpg", "\x89PNG", "tipo must be png"},
+        {"GET", rest + "png", {}, "the action wants a POST"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.error);
+        const Answer a = request(c.method, c.url, c.body);
+        EXPECT_EQ(a.status, 400);
+        // No codice: the scanner shows its not-recognised message.
+        EXPECT_EQ(answerObject(a), (QJsonObject{{"error", c.error}}));
+    }
+}

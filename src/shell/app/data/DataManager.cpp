@@ -47,9 +47,11 @@ QString cacheFolder()
     return p ? p->folders().cacheDirectory() : QString();
 }
 
+// Null without a storage folder or an application identifier.
 QString digestFolder()
 {
-    return DataManager::resolveStorePath(Int21h::MD5(Globals::applicationID()));
+    const QString digest = Int21h::MD5(Globals::applicationID());
+    return digest.isEmpty() ? QString() : DataManager::resolveStorePath(digest);
 }
 
 // One file, through a copy beside the target renamed over it, so the target
@@ -332,29 +334,27 @@ void DataManager::setMe(std::shared_ptr<MeSessionInfo> info)
             SchedulerActionOutput::that().addAction(*update, 0);
             delete update;
         } else {
-            runDirectly(update);
+            update->execDetached(ActionAbstract::DLG_NO);
         }
     }
     if (!writeTextFile(file, MeSessionInfo::toJson(info.get()), true))
         Log::line(QStringLiteral("ERROR: cannot write ") + file);
 }
 
-void DataManager::runDirectly(ActionAbstract *action)
-{
-    action->addEventListener(EventActionResponse::EVENT_ACTION_DONE, this, [action](platform::Event &) {
-        action->deleteLater();
-    });
-    action->exec(ActionAbstract::DLG_NO);
-}
-
 QString DataManager::resolveStorePath(const QString &path)
 {
-    return Globals::BaseLocalStore() + QLatin1Char('/') + path;
+    const QString storage = Globals::BaseLocalStore();
+    if (storage.isEmpty())
+        return {};
+    return storage + QLatin1Char('/') + path;
 }
 
 QString DataManager::resolveStorePathMain(const QString &path)
 {
-    const QString main = digestFolder() + QStringLiteral("/_");
+    const QString digest = digestFolder();
+    if (digest.isNull())
+        return {};
+    const QString main = digest + QStringLiteral("/_");
     QDir().mkpath(main);
     return main + QLatin1Char('/') + path;
 }
@@ -362,6 +362,8 @@ QString DataManager::resolveStorePathMain(const QString &path)
 QString DataManager::resolveStorePathSlave(const QString &path)
 {
     const QString digest = digestFolder();
+    if (digest.isNull())
+        return {};
     QDir().mkpath(digest);
     return digest + QLatin1Char('/') + path;
 }

@@ -6,7 +6,6 @@
 
 #include <memory>
 
-class ActionAbstract;
 class ActionQSGetConfig;
 class CustomEvent;
 class DataArchive;
@@ -68,9 +67,10 @@ public:
     // null forgets it and deletes the file.
     void setMe(std::shared_ptr<MeSessionInfo> info);
 
-    // The storage folder's entry at `path`.
+    // The storage folder's entry at `path`. These three give null while no
+    // platform (storage folder, application identifier) is up.
     static QString resolveStorePath(const QString &path);
-    // The entry at `path` inside the main store, created when missing.
+    // The entry at `path` inside the main store, the folder created when missing.
     static QString resolveStorePathMain(const QString &path);
     // The entry at `path` inside the digest folder, created when missing.
     static QString resolveStorePathSlave(const QString &path);
@@ -101,7 +101,6 @@ private:
     void onExtractionComplete(platform::Event &event);
     void onExtractionError(platform::ZipErrorEvent &event);
     void endExtraction();
-    void runDirectly(ActionAbstract *action);
 
     QStringList m_tokens;
     bool m_initDone = false;

@@ -96,19 +96,22 @@ TEST(LocalDataKillTest, AnUnpackingKilledMidWayLeavesTheOldContentOrRollsForward
             },
             10000);
         helper.kill();
-        if (moment == "unpacking")
+        if (moment == "unpacking") {
             EXPECT_TRUE(caught) << "the unpacking was seen under way";
+        }
         const QString killed = contentState(folder);
-        if (caught && moment == "unpacking")
+        if (caught && moment == "unpacking") {
             EXPECT_EQ(killed, "old") << "the target is untouched until every entry is out";
+        }
 
         // The next run finishes or drops what the killed one left, before anything reads the folder.
         installation.newPlatform({.offline = true});
         DataManager::that().init();
         const QString restarted = contentState(folder);
         EXPECT_TRUE(restarted == "old" || restarted == "new") << moment.toStdString() << ": " << restarted.toStdString();
-        if (caught && moment == "merging")
+        if (caught && moment == "merging") {
             EXPECT_EQ(restarted, "new");
+        }
         EXPECT_FALSE(hasEntry(parent, ".www.*", false)) << "leftovers are removed";
     }
 }

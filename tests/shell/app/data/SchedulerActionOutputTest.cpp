@@ -1,4 +1,5 @@
 #include "CustomEvent.h"
+#include "Globals.h"
 #include "Int21h.h"
 #include "actions/qs/ActionQSPushRegister.h"
 #include "actions/qs/ActionQSUserRemoteInfoUpdate.h"
@@ -148,4 +149,22 @@ TEST(SchedulerActionOutputTest, ASessionSavedOnceTheQueueRunsIsSentThroughIt)
     ASSERT_TRUE(testsupport::waitUntil([&] { return uidsSent(installation).size() == 1; }));
     EXPECT_EQ(uidsSent(installation), QStringList{"queued"});
     EXPECT_EQ(processed, 1);
+}
+
+TEST(SchedulerActionOutputTest, RunsAfterTheTimeOutOnOneRowReportTheQueueStuck)
+{
+    testsupport::TestInstallation installation({"--fail", "1000"});
+    installation.start({.offline = true});
+    const qint64 timeout = std::exchange(Globals::SCHEDULER_TIMEOUT, 0);
+    const std::shared_ptr<void> restore(nullptr, [timeout](void *) { Globals::SCHEDULER_TIMEOUT = timeout; });
+    QList<bool> statuses;
+    QObject owner;
+    SchedulerActionOutput::that().addEventListener(SchedulerActionOutput::QUEUE_STATUS, &owner, [&](platform::Event &e) {
+        statuses << static_cast<CustomEvent &>(e).args().toBool();
+    });
+    queueUpdate("stuck", 0, 3);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return uidsSent(installation).size() == 3; }));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return statuses.count(true) > 0 && statuses.last(); }));
+    // The first run of the row is not a retry; the second and third are.
+    EXPECT_EQ(statuses.count(false), 2);
 }

@@ -1,0 +1,49 @@
+#include "platform/zip/ZipExtractor.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+void put(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+QByteArray get(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+} // namespace
+
+TEST(ZipRecoverTest, ACompleteStagingFolderIsMergedAndAnIncompleteOneRemoved)
+{
+    QTemporaryDir dir;
+    const QString www = dir.filePath("www");
+    put(www + "/a.txt", "old a");
+    put(www + "/b.txt", "new b"); // moved over before the cut
+    put(www + "/only-old.txt", "kept");
+    // A merge that was cut off: its folder still holds what had not moved.
+    put(dir.filePath(".www.merge-X1/a.txt"), "new a");
+    put(dir.filePath(".www.merge-X1/sub/c.txt"), "new c");
+    // An unpacking that was cut off.
+    put(dir.filePath(".www.unzip-X2/a.txt"), "half");
+
+    EXPECT_EQ(platform::ZipExtractor::recover(www), "");
+    EXPECT_EQ(get(www + "/a.txt"), "new a");
+    EXPECT_EQ(get(www + "/b.txt"), "new b");
+    EXPECT_EQ(get(www + "/sub/c.txt"), "new c");
+    EXPECT_EQ(get(www + "/only-old.txt"), "kept");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{"www"});
+
+    // Nothing left over: nothing to do. A folder beside a missing target is fine too.
+    EXPECT_EQ(platform::ZipExtractor::recover(www), "");
+    EXPECT_EQ(platform::ZipExtractor::recover(dir.filePath("none/www")), "");
+}
