@@ -80,6 +80,7 @@ int main(int argc, char **argv)
     const QCommandLineOption cacheDir(QStringLiteral("cache-dir"), QStringLiteral("The cache folder (default: per user, under the XDG cache home)."), QStringLiteral("dir"));
     const QCommandLineOption baseUrl(QStringLiteral("base-url"), QStringLiteral("The service base address (overrides settings.ini)."), QStringLiteral("url"));
     const QCommandLineOption ocrUrl(QStringLiteral("ocr-url"), QStringLiteral("The text-recognition base address (overrides settings.ini)."), QStringLiteral("url"));
+    const QCommandLineOption analyticsUrl(QStringLiteral("analytics-url"), QStringLiteral("The analytics collection address (overrides settings.ini)."), QStringLiteral("url"));
     const QCommandLineOption screen(QStringLiteral("screen"), QStringLiteral("The screen size in device pixels (default: a phone shape)."), QStringLiteral("WxH"));
     const QCommandLineOption headlessOption(QStringLiteral("headless"), QStringLiteral("Run without a window."));
     const QCommandLineOption screenshot(QStringLiteral("screenshot"), QStringLiteral("Write a picture of the first frame to the file."), QStringLiteral("file"));
@@ -89,7 +90,7 @@ int main(int argc, char **argv)
     const QCommandLineOption offline(QStringLiteral("offline"), QStringLiteral("Report the network as unreachable."));
     const QCommandLineOption pushSim(QStringLiteral("push-sim"), QStringLiteral("Simulate push notifications: the user accepts and a token arrives."));
     const QCommandLineOption pushSimFile(QStringLiteral("push-sim-file"), QStringLiteral("Simulate push notifications as the JSON file describes (authorisation, token, notifications)."), QStringLiteral("file"));
-    for (const auto *o : {&appDir, &storageDir, &cacheDir, &baseUrl, &ocrUrl, &screen, &headlessOption, &screenshot,
+    for (const auto *o : {&appDir, &storageDir, &cacheDir, &baseUrl, &ocrUrl, &analyticsUrl, &screen, &headlessOption, &screenshot,
                           &screenshotDelay, &exitAfterScreenshot, &debugger, &offline, &pushSim, &pushSimFile})
         parser.addOption(*o);
     const QCommandLineOption cameraImage(QStringLiteral("camera-image"), QStringLiteral("A picture, or a folder of pictures played in a loop, that stands in for the camera."), QStringLiteral("file"));
@@ -104,6 +105,8 @@ int main(int argc, char **argv)
         options.settings.insert(platform::Settings::BASE_URL, parser.value(baseUrl));
     if (parser.isSet(ocrUrl))
         options.settings.insert(platform::Settings::OCR_URL, parser.value(ocrUrl));
+    if (parser.isSet(analyticsUrl))
+        options.settings.insert(platform::Settings::ANALYTICS_URL, parser.value(analyticsUrl));
     options.debugger = parser.isSet(debugger);
     options.offline = parser.isSet(offline);
 

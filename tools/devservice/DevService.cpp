@@ -12,6 +12,7 @@
 #include <QRegularExpression>
 #include <QTcpSocket>
 #include <QTimer>
+#include <QUrl>
 
 namespace {
 const QStringList kDeviceTypes{QStringLiteral("AND"), QStringLiteral("IOS"), QStringLiteral("DSK")};
@@ -127,6 +128,9 @@ bool DevService::start(QString *error)
     }
     if (!m_store.open(QDir(m_options.dataDir).filePath(QStringLiteral("devservice.sqlite")), error))
         return false;
+    if (!m_options.contentDir.isEmpty()
+        && !m_archive.build(m_options.contentDir, QDir(m_options.dataDir).filePath(QStringLiteral("content.zip")), error))
+        return false;
     if (!m_server.listen(QHostAddress::LocalHost, m_options.port)) {
         *error = m_server.errorString();
         return false;
@@ -224,6 +228,10 @@ DevService::Response DevService::route(const HttpRequest &request, const QJsonOb
 {
     if (request.path == QLatin1String("xml/config.aspx"))
         return configDocument();
+    if (request.path == QLatin1String("collect"))
+        return collect(request, variables);
+    if (m_archive.isBuilt() && request.method == QLatin1String("GET") && request.path == archivePath())
+        return {200, "application/zip", m_archive.bytes()};
     if (request.path == QLatin1String("rest") || request.path == QLatin1String("rest/")) {
         if (!unscrambleError.isEmpty())
             return serviceAnswer({{QStringLiteral("Success"), false},
@@ -316,6 +324,14 @@ DevService::Response DevService::serviceAnswer(const QJsonObject &answer) const
     return {200, "application/json;charset=utf-8", text.toUtf8()};
 }
 
+namespace {
+// A ZipUrl without a scheme is a path on this service.
+bool isRelativeAddress(const QString &address)
+{
+    return !address.isEmpty() && QUrl(address).scheme().isEmpty();
+}
+} // namespace
+
 DevService::Response DevService::configDocument() const
 {
     QFile file(m_options.configFile);
@@ -323,10 +339,53 @@ DevService::Response DevService::configDocument() const
         return {404, "text/plain;charset=utf-8", "no configuration document"};
     const QByteArray bytes = file.readAll();
     bool ok = false;
-    JSON2::parseUtf8(bytes, &ok);
+    const QJsonValue doc = JSON2::parseUtf8(bytes, &ok);
     if (!ok)
         return {500, "text/plain;charset=utf-8", "the configuration document is not JSON"};
-    return {200, "application/json;charset=utf-8", bytes};
+    const QString zipUrl = doc.toObject().value(QLatin1String("ZipUrl")).toString();
+    if (!isRelativeAddress(zipUrl))
+        return {200, "application/json;charset=utf-8", bytes};
+    QJsonObject answered = doc.toObject();
+    answered.insert(QStringLiteral("ZipUrl"),
+                    m_archive.isBuilt() ? QStringLiteral("http://127.0.0.1:%1/%2?v=%3").arg(port()).arg(archivePath(), m_archive.md5())
+                                        : QStringLiteral(""));
+    return {200, "application/json;charset=utf-8", JSON2::stringify(answered).toUtf8()};
+}
+
+QString DevService::archivePath() const
+{
+    QFile file(m_options.configFile);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QString zipUrl = JSON2::parseUtf8(file.readAll()).toObject().value(QLatin1String("ZipUrl")).toString();
+    if (!isRelativeAddress(zipUrl))
+        return {};
+    QString path = QUrl(zipUrl).path();
+    while (path.startsWith(QLatin1Char('/')))
+        path.remove(0, 1);
+    return path;
+}
+
+// An analytics hit of the Measurement Protocol: kept with the other requests
+// under the action "collect", accepted when it names version 1, a tracking
+// id, a client id and a hit type.
+DevService::Response DevService::collect(const HttpRequest &request, const QJsonObject &variables)
+{
+    QString problem;
+    if (request.method != QLatin1String("POST"))
+        problem = QStringLiteral("a hit wants a POST");
+    else if (variables.value(QLatin1String("v")).toString() != QLatin1String("1"))
+        problem = QStringLiteral("v is not 1");
+    for (const char *name : {"tid", "cid", "t"})
+        if (problem.isEmpty() && variables.value(QLatin1String(name)).toString().isEmpty())
+            problem = QLatin1String(name) + QStringLiteral(" is missing");
+    QString storeError;
+    if (!m_store.record(QStringLiteral("collect"), request.method, JSON2::stringify(variables, true),
+                        JSON2::stringify(request.headersObject(), true), problem.isEmpty(), &storeError))
+        return {500, "text/plain;charset=utf-8", storeError.toUtf8()};
+    if (!problem.isEmpty())
+        return {400, "text/plain;charset=utf-8", problem.toUtf8()};
+    return {200, "text/plain;charset=utf-8", {}};
 }
 
 DevService::Response DevService::staticFile(const HttpRequest &request) const

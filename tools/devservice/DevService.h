@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ContentArchive.h"
 #include "HttpRequest.h"
 #include "OcrReader.h"
 #include "RequestStore.h"
@@ -22,7 +23,13 @@ class QTcpSocket;
 //                                         {codice, exact}; exact when it is a
 //                                         code of the configuration's ranges
 //   any other action                      Success false, error_fatal false
+//   POST collect                          an analytics hit (form body), stored
+//   GET  <ZipUrl of the document>         the content archive, when one was packed
 //   GET  any other path                   a file of the static folder, if set
+// A relative ZipUrl in the document names the path of the content archive;
+// the document is answered with it made absolute (and the archive's MD5 as
+// its query, so that a changed content is a new address), or empty when no
+// content folder was given.
 // In scrambled mode a request's "xdata" is unscrambled into its variables and
 // every rest/ answer is sent as {"xdata": scrambled JSON text}.
 class DevService : public QObject {
@@ -36,6 +43,7 @@ public:
         int failNext = 0;  // answer the next N requests with HTTP 500 (a JSON body claiming success)
         int delayMs = 0;   // stall every answer
         bool crypt = false;
+        QString contentDir; // packed into the content archive at start; empty: none
     };
     using Output = std::function<void(const QString &line)>;
 
@@ -59,6 +67,9 @@ private:
     Response ocrFind(const HttpRequest &request, const QJsonObject &variables);
     Response serviceAnswer(const QJsonObject &answer) const;
     Response configDocument() const;
+    Response collect(const HttpRequest &request, const QJsonObject &variables);
+    // The path of the content archive (the document's relative ZipUrl), or null.
+    QString archivePath() const;
     Response staticFile(const HttpRequest &request) const;
     static void send(QTcpSocket *socket, const Response &response);
 
@@ -66,6 +77,7 @@ private:
     Output m_output;
     QTcpServer m_server;
     RequestStore m_store;
+    ContentArchive m_archive;
     OcrReader m_ocr;
     QHash<QTcpSocket *, QByteArray> m_buffers;
 };

@@ -38,7 +38,11 @@ int main(int argc, char **argv)
                                    QStringLiteral("MS"), QStringLiteral("0"));
     const QCommandLineOption crypt(QStringLiteral("crypt"),
                                    QStringLiteral("Scrambled mode: read \"xdata\" and scramble the answers."));
-    parser.addOptions({port, data, config, staticDir, fail, delay, crypt});
+    const QCommandLineOption content(QStringLiteral("content"),
+                                     QStringLiteral("Content folder packed into the archive named by the document's "
+                                                    "relative ZipUrl (e.g. content/www)."),
+                                     QStringLiteral("DIR"));
+    parser.addOptions({port, data, config, staticDir, fail, delay, crypt, content});
     parser.process(app);
 
     DevService::Options options;
@@ -55,6 +59,7 @@ int main(int argc, char **argv)
     options.configFile = parser.value(config);
     options.staticDir = parser.value(staticDir);
     options.crypt = parser.isSet(crypt);
+    options.contentDir = parser.value(content);
 
     DevService service(options, printLine);
     QString error;

@@ -18,6 +18,8 @@ public:
     static inline const QString PUSH_SENDER = QStringLiteral("push-sender");
     // Analytics tracking id ("UA-" digits "-" digits); none turns analytics off.
     static inline const QString ANALYTICS_TRACKING_ID = QStringLiteral("analytics-tracking-id");
+    // Collection address of the analytics hits; none turns analytics off.
+    static inline const QString ANALYTICS_URL = QStringLiteral("analytics-url");
 
     Settings(const QString &iniPath, const QMap<QString, QString> &overrides = {});
 

@@ -6,6 +6,7 @@
 #include "app/FullScreenSpinner.h"
 #include "app/data/DataArchive.h"
 #include "app/data/DataManager.h"
+#include "app/panels/fullViewPanel/FullViewPanel.h"
 
 #include "platform/display/Bitmap.h"
 #include "platform/display/Stage.h"
@@ -38,9 +39,7 @@ MainContainer::Startup MainContainer::defaultStartup()
     startup.storeDataArchive = [](std::shared_ptr<DataArchive> archive) {
         DataManager::that().setDataArchive(std::move(archive));
     };
-    // The first panel is the full-view panel; until it is wired in here, the
-    // container only clears its spinner once the data are ready.
-    startup.firstPanel = [] { return std::unique_ptr<IPanel>(); };
+    startup.firstPanel = [] { return std::unique_ptr<IPanel>(std::make_unique<FullViewPanel>()); };
     return startup;
 }
 

@@ -27,6 +27,7 @@ TEST(SettingsTest, OptionsOverrideTheFileAndAddressesEndInASlash)
 TEST(SettingsTest, ShippedSettingsNameEveryValue)
 {
     const Settings s(QStringLiteral(BRENTOLA_SOURCE_DIR "/package/settings.ini"));
-    for (const QString &key : {Settings::BASE_URL, Settings::OCR_URL, Settings::PUSH_SENDER, Settings::ANALYTICS_TRACKING_ID})
+    for (const QString &key : {Settings::BASE_URL, Settings::OCR_URL, Settings::PUSH_SENDER, Settings::ANALYTICS_TRACKING_ID,
+                               Settings::ANALYTICS_URL})
         EXPECT_FALSE(s.value(key).isEmpty()) << key.toStdString();
 }

@@ -2,6 +2,8 @@
 #include "JSON2.h"
 #include "support/DevServiceProcess.h"
 #include "support/LoopHelpers.h"
+#include "platform/events/Event.h"
+#include "platform/zip/ZipExtractor.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -198,6 +200,57 @@ TEST(DevService, FailsDelaysAndServesOnlyInsideTheStaticFolder)
         EXPECT_TRUE(rawGet(service.port(), target).startsWith("HTTP/1.1 404")) << target.constData();
     EXPECT_TRUE(rawGet(service.port(), "/sub/./a.txt").endsWith("ciao"));
     EXPECT_EQ(request("GET", service.baseUrl() + "sub").status, 404);
+}
+
+TEST(DevService, ServesTheContentArchiveNamedByTheDocumentAndCollectsHits)
+{
+    QTemporaryDir content;
+    QDir(content.path()).mkpath("css");
+    for (const auto &[name, text] : {std::pair{"index.html", "<p>ciao</p>"}, {"css/app.css", "p{}"}}) {
+        QFile f(content.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+    }
+    // A folder given relative to the working folder, as ./dev run gives it.
+    DevServiceProcess service({"--content", QDir::current().relativeFilePath(content.path())});
+    ASSERT_TRUE(service.start());
+
+    const QString zipUrl = answerObject(request("GET", service.baseUrl() + "xml/config.aspx"))["ZipUrl"].toString();
+    ASSERT_TRUE(zipUrl.startsWith(service.baseUrl() + "content/www.zip?v=")) << zipUrl.toStdString();
+    const Answer zip = request("GET", zipUrl);
+    ASSERT_EQ(zip.status, 200);
+    QTemporaryDir unpacked;
+    const QString zipFile = unpacked.filePath("a.zip");
+    {
+        QFile f(zipFile);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(zip.body);
+    }
+    platform::ZipExtractor extractor;
+    bool done = false;
+    extractor.addEventListener(platform::ZipExtractor::COMPLETE, &extractor, [&](platform::Event &) { done = true; });
+    extractor.extract(zipFile, unpacked.filePath("www"));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return done; }));
+    QFile css(unpacked.filePath("www/css/app.css"));
+    ASSERT_TRUE(css.open(QIODevice::ReadOnly));
+    EXPECT_EQ(css.readAll(), "p{}");
+
+    EXPECT_EQ(request("POST", service.baseUrl() + "collect", "v=1&tid=UA-1-2&cid=c1&t=event&ec=user&ea=index").status,
+              200);
+    EXPECT_EQ(request("POST", service.baseUrl() + "collect", "v=1&cid=c1&t=event").status, 400);
+    const QList<QStringList> rows = storedRows(service.dataDir());
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[0][0], "collect");
+    EXPECT_EQ(JSON2::parse(rows[0][2]).toObject()["ea"], "index");
+    EXPECT_EQ(rows[0][3], "1");
+    EXPECT_EQ(rows[1][3], "0");
+    EXPECT_EQ(service.requests().last()["path"], "collect");
+
+    // Without a content folder there is no archive to offer.
+    DevServiceProcess bare;
+    ASSERT_TRUE(bare.start());
+    EXPECT_EQ(answerObject(request("GET", bare.baseUrl() + "xml/config.aspx"))["ZipUrl"], "");
+    EXPECT_EQ(request("GET", bare.baseUrl() + "content/www.zip").status, 404);
 }
 
 TEST(DevService, TextRecognitionRefusesWhatIsNoPngStrip)

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "app/IPanel.h"
+#include "wv/IWvBridge.h"
+#include "wv/WvAbstract.h"
+
+#include "platform/display/DisplayContainer.h"
+
+#include <QJsonValue>
+#include <QPointer>
+
+#include <memory>
+
+class DefaultService;
+
+namespace platform {
+class Event;
+}
+
+// The app's one panel: a web view host over the layout's visible area that
+// shows the shipped web content, with the default service on its bridge.
+// The code scanner goes on the main container's upper layer.
+class FullViewPanel : public platform::DisplayContainer, public IPanel {
+    Q_OBJECT
+public:
+    explicit FullViewPanel(QObject *parent = nullptr);
+    ~FullViewPanel() override;
+
+    // Creates the view hidden and loads storage/www/index.html?start from
+    // the storage folder; the page loads out of sight.
+    void init(const QJsonValue &data) override;
+    // Disposes the host fully (its services leave the local server).
+    void dispose() override;
+    platform::DisplayContainer *clip() override { return this; }
+    // true shows the view; false unfreezes it.
+    void setActive(bool active) override;
+
+    WvAbstract *host() const { return m_host; }
+    const std::shared_ptr<DefaultService> &service() const { return m_service; }
+    // The address the panel loads.
+    static QString startUrl();
+
+private:
+    void onBridgeStarted(platform::Event &event);
+
+    QPointer<WvAbstract> m_host;
+    QPointer<IWvBridge> m_bridge;
+    std::shared_ptr<DefaultService> m_service;
+};
