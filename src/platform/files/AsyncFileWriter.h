@@ -28,7 +28,8 @@ public:
     // Appends `bytes` at the end of the file.
     virtual void write(const QByteArray &bytes) = 0;
     // Drops the writes not yet started, lets the one in progress finish and
-    // closes the file; no report follows. When it returns, the file is closed.
+    // closes the file; no report follows. When it returns, the file is closed
+    // (and exists: an open not yet carried out is carried out first).
     virtual void close() = 0;
     // Bytes handed to write() and not yet written.
     virtual qint64 bytesPending() const = 0;

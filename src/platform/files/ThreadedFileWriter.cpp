@@ -156,10 +156,19 @@ void ThreadedFileWriter::close()
         return;
     m_state->closed = true;
     m_state->owner = nullptr;
+    // Writes not yet started are dropped, but an open not yet started still
+    // happens: the file exists, empty, as open() promised.
+    QString unopened;
+    if (!m_state->jobs.empty() && m_state->jobs.front().kind == State::Job::Open)
+        unopened = m_state->jobs.front().path;
     m_state->jobs.clear();
     while (m_state->running)
         m_state->idle.wait(&m_state->mutex);
     m_state->pending = 0;
+    if (!unopened.isEmpty()) {
+        m_state->file.setFileName(unopened);
+        m_state->file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    }
     m_state->file.close();
 }
 

@@ -78,3 +78,22 @@ TEST(ThreadedFileWriterTest, CloseDropsWhatIsNotWrittenAndReportsNothingMore)
     testsupport::spinFor(50);
     EXPECT_EQ(reports, 0) << "no report after close, not even of slices written before";
 }
+
+TEST(ThreadedFileWriterTest, CloseRightAfterOpenStillLeavesTheFileOpenedEmpty)
+{
+    // The open may still be queued when close() comes; an empty download
+    // relies on the file existing all the same. Repeated to meet both orders.
+    QTemporaryDir dir;
+    for (int i = 0; i < 50; ++i) {
+        const QString path = dir.filePath(QStringLiteral("out%1.bin").arg(i));
+        {
+            QFile old(path);
+            ASSERT_TRUE(old.open(QIODevice::WriteOnly) && old.write("old") == 3);
+        }
+        ThreadedFileWriter writer;
+        writer.open(path);
+        writer.close();
+        ASSERT_TRUE(QFile::exists(path)) << i;
+        EXPECT_EQ(QFile(path).size(), 0) << i;
+    }
+}
