@@ -15,19 +15,6 @@
 
 namespace testsupport {
 
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
-}
-
 QJsonObject configDocument(const QString &dataVersion, const QString &zipUrl, const QString &marker)
 {
     return {{"Success", true}, {"UpdateIPAVersion", "8.0.0"}, {"UpdateDATAVersion", dataVersion},

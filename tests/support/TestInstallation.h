@@ -1,6 +1,7 @@
 #pragma once
 
 #include "support/DevServiceProcess.h"
+#include "support/TestFiles.h"
 #include "support/TestPlatform.h"
 
 #include "platform/display/Stage.h"
@@ -17,10 +18,6 @@
 class DataManager;
 
 namespace testsupport {
-
-QByteArray readAll(const QString &path);
-// Creates missing folders; false when the file cannot be written.
-bool writeFile(const QString &path, const QByteArray &bytes);
 
 // A configuration document of the given data version, archive address and
 // Data.from marker.

@@ -1,18 +1,10 @@
+#include "support/TestFiles.h"
 #include "support/TestPlatform.h"
 
 #include <QDir>
 #include <QFile>
 
 namespace testsupport {
-
-namespace {
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    if (f.open(QIODevice::WriteOnly))
-        f.write(bytes);
-}
-} // namespace
 
 QString TestPlatform::descriptorXml(const QString &aspectRatio, const QString &displayResolution,
                                     const QString &versionNumber, const QString &id)
@@ -34,11 +26,11 @@ TestPlatform::TestPlatform(const Setup &setup)
 {
     QDir(m_root.path()).mkpath(QStringLiteral("app"));
     if (!setup.descriptor.isNull())
-        writeFile(path(QStringLiteral("app/application.xml")), setup.descriptor.toUtf8());
+        testsupport::writeFile(path(QStringLiteral("app/application.xml")), setup.descriptor.toUtf8());
     if (!setup.settingsIni.isNull())
-        writeFile(path(QStringLiteral("app/settings.ini")), setup.settingsIni.toUtf8());
+        testsupport::writeFile(path(QStringLiteral("app/settings.ini")), setup.settingsIni.toUtf8());
     if (setup.machineId)
-        writeFile(path(QStringLiteral("machine-id")), *setup.machineId);
+        testsupport::writeFile(path(QStringLiteral("machine-id")), *setup.machineId);
 
     platform::Platform::Options options;
     options.applicationDirectory = path(QStringLiteral("app"));

@@ -8,27 +8,19 @@
 namespace {
 
 using testsupport::ProcessRun;
-
-ProcessRun run(const QString &program, const QStringList &args)
-{
-    return testsupport::runProgram(program, args);
-}
-
-ProcessRun tool(const QStringList &args)
-{
-    return testsupport::runTool(args);
-}
+using testsupport::runProgram;
+using testsupport::runTool;
 
 TEST(BrentolaToolDb, ShowWritesBothTablesAsJsonLines)
 {
     QTemporaryDir tmp;
     const QString db = tmp.filePath("db.sqlite");
     ASSERT_TRUE(QFile::copy(BRENTOLA_BINARY_DIR "/package/storage/db.sqlite", db));
-    ASSERT_EQ(run("sqlite3", {db, "INSERT INTO QuarnStore VALUES ('it''s', 5, 1, 2.5, X'0001', 'text/plain', 'say \"hi\"', NULL);"
+    ASSERT_EQ(runProgram("sqlite3", {db, "INSERT INTO QuarnStore VALUES ('it''s', 5, 1, 2.5, X'0001', 'text/plain', 'say \"hi\"', NULL);"
                                   "INSERT INTO ActionQueue (TS, PRIORITY, ActionId, ActionType, JsonStream) VALUES (7, 5, 'A1', 'T', '{}');"})
                   .exitCode,
               0);
-    ProcessRun r = tool({"db", "show", db});
+    ProcessRun r = runTool({"db", "show", db});
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_EQ(r.out,
               "{\"row\":{\"ContentBody\":\"say \\\"hi\\\"\",\"ContentName\":null,\"ContentType\":\"text/plain\",\"KEY1\":1,"
@@ -46,16 +38,16 @@ TEST(BrentolaToolDb, ShowRefusesWhatIsNotAStore)
     f.write("not a database");
     f.close();
     const QString bare = tmp.filePath("bare.sqlite");
-    ASSERT_EQ(run("sqlite3", {bare, "CREATE TABLE QuarnStore (URI);"}).exitCode, 0);
+    ASSERT_EQ(runProgram("sqlite3", {bare, "CREATE TABLE QuarnStore (URI);"}).exitCode, 0);
 
     for (const QString &file : {junk, bare, tmp.filePath("missing.sqlite")}) {
-        ProcessRun r = tool({"db", "show", file});
+        ProcessRun r = runTool({"db", "show", file});
         EXPECT_EQ(r.exitCode, 1) << file.toStdString();
         EXPECT_TRUE(r.out.isEmpty());
         EXPECT_TRUE(r.err.startsWith("brentola-tool db: ")) << r.err.toStdString();
     }
     EXPECT_FALSE(QFile::exists(tmp.filePath("missing.sqlite")));
-    EXPECT_EQ(tool({"db", "list", junk}).exitCode, 2);
+    EXPECT_EQ(runTool({"db", "list", junk}).exitCode, 2);
 }
 
 } // namespace

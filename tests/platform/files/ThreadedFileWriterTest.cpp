@@ -1,5 +1,6 @@
 #include "platform/files/ThreadedFileWriter.h"
 
+#include "support/TestFiles.h"
 #include "support/LoopHelpers.h"
 
 #include <QFile>
@@ -9,14 +10,6 @@
 
 using platform::ThreadedFileWriter;
 using testsupport::waitUntil;
-
-namespace {
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-} // namespace
 
 TEST(ThreadedFileWriterTest, WritesInOrderAndReportsEachSlice)
 {
@@ -40,7 +33,7 @@ TEST(ThreadedFileWriterTest, WritesInOrderAndReportsEachSlice)
     EXPECT_EQ(reports, (std::vector<qint64>{qint64(big.size()), ThreadedFileWriter::SLICE + 10, 10, 0, 0}));
     EXPECT_EQ(writer.bytesPending(), 0);
     writer.close();
-    EXPECT_EQ(readAll(path), "head-" + big) << "opened empty, written in order";
+    EXPECT_EQ(testsupport::readAll(path), "head-" + big) << "opened empty, written in order";
 }
 
 TEST(ThreadedFileWriterTest, OpenFailureIsReportedOnceAndLaterWritesAreDropped)

@@ -1,6 +1,7 @@
 #include "platform/zip/ZipErrorEvent.h"
 #include "platform/zip/ZipExtractor.h"
 
+#include "support/TestFiles.h"
 #include "support/LoopHelpers.h"
 
 #include <QDir>
@@ -19,7 +20,6 @@
 using namespace platform;
 
 namespace {
-
 struct Item {
     QString name;
     QByteArray data;
@@ -53,18 +53,9 @@ void makeZip(const QString &path, const std::vector<Item> &items, bool stored = 
     ASSERT_EQ(zip_close(za), 0);
 }
 
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 void writeFile(const QString &path, const QByteArray &data)
 {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(data);
+    ASSERT_TRUE(testsupport::writeFile(path, data));
 }
 
 // Every file under `root`, relative, with its content.
@@ -75,7 +66,7 @@ QMap<QString, QByteArray> snapshot(const QString &root)
                     QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString path = it.next();
-        files.insert(QDir(root).relativeFilePath(path), it.fileInfo().isDir() ? "<dir>" : readAll(path));
+        files.insert(QDir(root).relativeFilePath(path), it.fileInfo().isDir() ? "<dir>" : testsupport::readAll(path));
     }
     return files;
 }
@@ -139,7 +130,7 @@ TEST_F(ZipExtractorTest, ExtractsIntoAFolderThatDoesNotExistYet)
     makeZip(archive, {{"a/b.txt", "b"}});
     target = tmp.filePath("fresh/www");
     EXPECT_EQ(extract(archive), std::nullopt);
-    EXPECT_EQ(readAll(target + "/a/b.txt"), "b");
+    EXPECT_EQ(testsupport::readAll(target + "/a/b.txt"), "b");
 }
 
 TEST_F(ZipExtractorTest, UnsafeEntriesFailTheWholeExtractionAndWriteNothing)
@@ -175,7 +166,7 @@ TEST_F(ZipExtractorTest, BrokenArchivesFailAndLeaveTheFolderAsItWas)
     // and damaged: its checksum no longer matches after the first is out.
     const QString damaged = tmp.filePath("damaged.zip");
     makeZip(damaged, {{"index.html", "new index"}, {"img/logo.png", QByteArray(70000, 'L')}}, true);
-    QByteArray bytes = readAll(damaged);
+    QByteArray bytes = testsupport::readAll(damaged);
     const qsizetype at = bytes.indexOf(QByteArray(1000, 'L'));
     ASSERT_GE(at, 0);
     bytes[at + 500] = 'X';
@@ -184,7 +175,7 @@ TEST_F(ZipExtractorTest, BrokenArchivesFailAndLeaveTheFolderAsItWas)
     const QString notZip = tmp.filePath("junk.zip");
     writeFile(notZip, "this is not an archive");
     const QString truncated = tmp.filePath("truncated.zip");
-    writeFile(truncated, readAll(damaged).left(2000));
+    writeFile(truncated, testsupport::readAll(damaged).left(2000));
 
     const auto before = snapshot(tmp.filePath("work"));
     for (const QString &archive : {damaged, notZip, truncated, tmp.filePath("missing.zip")}) {

@@ -1,8 +1,7 @@
 #include "platform/zip/ZipExtractor.h"
+#include "support/TestFiles.h"
 
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -10,16 +9,7 @@
 namespace {
 void put(const QString &path, const QByteArray &bytes)
 {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
-
-QByteArray get(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+    ASSERT_TRUE(testsupport::writeFile(path, bytes));
 }
 } // namespace
 
@@ -37,10 +27,10 @@ TEST(ZipRecoverTest, ACompleteStagingFolderIsMergedAndAnIncompleteOneRemoved)
     put(dir.filePath(".www.unzip-X2/a.txt"), "half");
 
     EXPECT_EQ(platform::ZipExtractor::recover(www), "");
-    EXPECT_EQ(get(www + "/a.txt"), "new a");
-    EXPECT_EQ(get(www + "/b.txt"), "new b");
-    EXPECT_EQ(get(www + "/sub/c.txt"), "new c");
-    EXPECT_EQ(get(www + "/only-old.txt"), "kept");
+    EXPECT_EQ(testsupport::readOrMissing(www + "/a.txt"), "new a");
+    EXPECT_EQ(testsupport::readOrMissing(www + "/b.txt"), "new b");
+    EXPECT_EQ(testsupport::readOrMissing(www + "/sub/c.txt"), "new c");
+    EXPECT_EQ(testsupport::readOrMissing(www + "/only-old.txt"), "kept");
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{"www"});
 
     // Nothing left over: nothing to do. A folder beside a missing target is fine too.

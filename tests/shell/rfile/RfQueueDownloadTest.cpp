@@ -4,6 +4,7 @@
 #include "Common.h"
 #include "CustomEvent.h"
 #include "Int21h.h"
+#include "support/TestFiles.h"
 #include "support/LoopHelpers.h"
 #include "support/TestHttpServer.h"
 #include "support/TestPlatform.h"
@@ -20,18 +21,11 @@ using testsupport::HttpAnswer;
 using testsupport::waitUntil;
 
 namespace {
-
 // Cut in the middle of the body. (A connection closed before any answer is
 // sent again once by the HTTP client itself.)
 HttpAnswer broken()
 {
     return HttpAnswer(200).contentLength(100).chunk("part").pause(20).drop();
-}
-
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
 }
 
 } // namespace
@@ -126,7 +120,7 @@ TEST_F(RfQueueDownloadTest, RetriedFileSucceedsAndIsKeptAsDone)
     EXPECT_EQ(inits, 3);
     EXPECT_EQ(server.count("/flaky"), 3);
     EXPECT_EQ(file->downloadStatus, RfSynchFile::DOWNLOAD_STATUS_OK);
-    EXPECT_EQ(readAll(file->localPath), "third time");
+    EXPECT_EQ(testsupport::readOrMissing(file->localPath), "third time");
     EXPECT_EQ(queue.successCount(), 1);
     EXPECT_EQ(queue.countDone(), 1);
     EXPECT_EQ(queue.findInDone(*file), 0);
@@ -185,7 +179,7 @@ TEST_F(RfQueueDownloadTest, ExistingLocalCopyIsReportedAtOnce)
     ASSERT_EQ(completed.size(), 1u);
     EXPECT_EQ(file->downloadStatus, RfSynchFile::DOWNLOAD_STATUS_OK);
     EXPECT_EQ(server.requests().size(), 0);
-    EXPECT_EQ(readAll(file->localPath), "mine");
+    EXPECT_EQ(testsupport::readOrMissing(file->localPath), "mine");
 }
 
 TEST_F(RfQueueDownloadTest, StopLetsTheCurrentDownloadFinish)
@@ -203,7 +197,7 @@ TEST_F(RfQueueDownloadTest, StopLetsTheCurrentDownloadFinish)
         tick();
     testsupport::spinFor(50);
     EXPECT_EQ(completed.size(), 1u);
-    EXPECT_EQ(readAll(one->localPath), "12");
+    EXPECT_EQ(testsupport::readOrMissing(one->localPath), "12");
     EXPECT_EQ(server.count("/two"), 0) << "no new start after stop";
     EXPECT_EQ(queue.countQueue(), 1);
 }

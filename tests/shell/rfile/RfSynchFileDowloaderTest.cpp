@@ -3,6 +3,7 @@
 
 #include "CustomEvent.h"
 #include "Int21h.h"
+#include "support/TestFiles.h"
 #include "support/FakeFileWriter.h"
 #include "support/LoopHelpers.h"
 #include "support/TestHttpServer.h"
@@ -18,7 +19,6 @@ using testsupport::HttpAnswer;
 using testsupport::waitUntil;
 
 namespace {
-
 struct Recorder : QObject {
     QStringList events;
     std::vector<double> ratios;
@@ -36,19 +36,11 @@ struct Recorder : QObject {
     int completed() const { return int(events.count(RfSynchFileDowloader::DOWNLOAD_COMPLETED)); }
 };
 
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
 void writeFile(const QString &path, const QByteArray &bytes, qint64 ageMs = 0)
 {
-    QDir().mkpath(QFileInfo(path).absolutePath());
+    ASSERT_TRUE(testsupport::writeFile(path, bytes));
     QFile f(path);
-    f.open(QIODevice::WriteOnly);
-    f.write(bytes);
-    f.flush();
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
     f.setFileTime(QDateTime::currentDateTime().addMSecs(-ageMs), QFileDevice::FileModificationTime);
 }
 
@@ -122,7 +114,7 @@ TEST_P(RfSynchFileDowloaderTest, CachePolicies)
         EXPECT_EQ(r.file, file);
         const QByteArray path = file->remoteUrl.mid(file->remoteUrl.lastIndexOf('/')).toLatin1();
         EXPECT_EQ(server.count(path), c.downloads ? 1 : 0);
-        EXPECT_EQ(readAll(file->localPath), c.downloads ? "new" : "old");
+        EXPECT_EQ(testsupport::readOrMissing(file->localPath), c.downloads ? "new" : "old");
         EXPECT_EQ(RfSynchFileDowloader::isInSession(*file), c.downloads);
         EXPECT_EQ(folderEntries(), QStringList{"local"}) << "no temporary file left";
     }
@@ -187,7 +179,7 @@ TEST_P(RfSynchFileDowloaderTest, FailuresLeaveTheLocalCopyAndNoTemporaryFile)
         Recorder r(*d);
         run(*d, r, file);
         EXPECT_EQ(file->downloadStatus, c.status);
-        EXPECT_EQ(readAll(file->localPath), c.local);
+        EXPECT_EQ(testsupport::readOrMissing(file->localPath), c.local);
         EXPECT_EQ(RfSynchFileDowloader::isInSession(*file), c.status == RfSynchFile::DOWNLOAD_STATUS_OK);
         const QStringList left = folderEntries();
         EXPECT_TRUE(left.isEmpty() || left == QStringList{"local"}) << left.join(",").toStdString();
@@ -208,7 +200,7 @@ TEST_P(RfSynchFileDowloaderTest, WriteErrorLeavesNoTrace)
     EXPECT_EQ(file->downloadStatus, RfSynchFile::DOWNLOAD_STATUS_KO);
     testsupport::spinFor(400);
     EXPECT_EQ(r.completed(), 1);
-    EXPECT_EQ(readAll(file->localPath), "old");
+    EXPECT_EQ(testsupport::readOrMissing(file->localPath), "old");
     EXPECT_EQ(folderEntries(), QStringList{"local"});
 }
 
@@ -226,7 +218,7 @@ TEST_P(RfSynchFileDowloaderTest, CompletionWhileAWriteIsPending)
     writers.last()->completeOne();
     ASSERT_EQ(r.completed(), 1);
     EXPECT_EQ(file->downloadStatus, RfSynchFile::DOWNLOAD_STATUS_OK);
-    EXPECT_EQ(readAll(file->localPath), "body");
+    EXPECT_EQ(testsupport::readOrMissing(file->localPath), "body");
 }
 
 TEST_P(RfSynchFileDowloaderTest, DisposeStopsWithoutAnEventOrLeftovers)

@@ -1,5 +1,6 @@
 #include "web/StreamDownloader.h"
 
+#include "support/TestFiles.h"
 #include "support/FakeFileWriter.h"
 #include "support/LoopHelpers.h"
 #include "support/TestHttpServer.h"
@@ -15,7 +16,6 @@ using testsupport::TestHttpServer;
 using testsupport::waitUntil;
 
 namespace {
-
 struct Recorder : QObject {
     QStringList events;
     explicit Recorder(StreamDownloader &d)
@@ -30,12 +30,6 @@ struct Recorder : QObject {
         return count(StreamDownloader::DOWNLOAD_COMPLETED) + count(StreamDownloader::DOWNLOAD_FAILED) > 0;
     }
 };
-
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
 
 QNetworkRequest get(const TestHttpServer &server, const char *path)
 {
@@ -73,7 +67,7 @@ TEST(StreamDownloaderTest, BodyArrivingInPiecesReplacesTheFile)
     EXPECT_EQ(r.events.last(), StreamDownloader::DOWNLOAD_COMPLETED);
     EXPECT_DOUBLE_EQ(d.progressRatio(), 1.0);
     EXPECT_EQ(d.file(), target);
-    EXPECT_TRUE(readAll(target) == body) << "replaced, not appended to";
+    EXPECT_TRUE(testsupport::readOrMissing(target) == body) << "replaced, not appended to";
 }
 
 TEST(StreamDownloaderTest, EmptyAndErrorStatusBodiesAreStored)
@@ -91,7 +85,7 @@ TEST(StreamDownloaderTest, EmptyAndErrorStatusBodiesAreStored)
         ASSERT_TRUE(waitUntil([&] { return r.ended(); }));
         testsupport::spinFor(20);
         EXPECT_EQ(r.count(StreamDownloader::DOWNLOAD_COMPLETED), 1);
-        EXPECT_EQ(readAll(target), expected);
+        EXPECT_EQ(testsupport::readOrMissing(target), expected);
     }
 }
 
@@ -108,7 +102,7 @@ TEST(StreamDownloaderTest, DroppedConnectionFailsOnce)
     testsupport::spinFor(50);
     EXPECT_EQ(r.count(StreamDownloader::DOWNLOAD_FAILED), 1);
     EXPECT_EQ(r.count(StreamDownloader::DOWNLOAD_COMPLETED), 0);
-    EXPECT_TRUE(QByteArray("partial").startsWith(readAll(target))) << "what was written stays";
+    EXPECT_TRUE(QByteArray("partial").startsWith(testsupport::readOrMissing(target))) << "what was written stays";
 }
 
 TEST(StreamDownloaderTest, CompletionWaitsForThePendingWrite)

@@ -1,4 +1,5 @@
 #include "app/data/DataArchive.h"
+#include "support/TestFiles.h"
 
 #include "Int21h.h"
 
@@ -12,16 +13,9 @@
 #include <unistd.h>
 
 namespace {
-
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 std::shared_ptr<DataArchive> shipped()
 {
-    return DataArchive::fromJson(QString::fromUtf8(readAll(BRENTOLA_SOURCE_DIR "/package/storage/config.json")));
+    return DataArchive::fromJson(QString::fromUtf8(testsupport::readAll(BRENTOLA_SOURCE_DIR "/package/storage/config.json")));
 }
 
 TEST(DataArchiveTest, AnArchiveWithoutADocumentReadsEmpty)
@@ -115,16 +109,16 @@ TEST(DataArchiveTest, ASaveKeepsTheWholeDocumentAndReplacesTheFileByRenaming)
     ASSERT_TRUE(DataArchive::save(first.get(), file));
     auto loaded = DataArchive::load(file);
     EXPECT_EQ(loaded->document(), first->document()) << "members the shell does not read are kept";
-    EXPECT_EQ(QString::fromUtf8(readAll(file)), Int21h::jsonEncode(first->document()));
+    EXPECT_EQ(QString::fromUtf8(testsupport::readAll(file)), Int21h::jsonEncode(first->document()));
 
     // A hard link still names the old file after the save: the new content
     // went into a new file renamed over the old name, never into the old one.
     const QString oldName = tmp.filePath("old-config.json");
     ASSERT_EQ(::link(QFile::encodeName(file).constData(), QFile::encodeName(oldName).constData()), 0);
-    const QByteArray before = readAll(file);
+    const QByteArray before = testsupport::readAll(file);
     auto second = DataArchive::fromJson(R"({"UpdateIPAVersion": "2"})");
     ASSERT_TRUE(DataArchive::save(second.get(), file));
-    EXPECT_EQ(readAll(oldName), before);
+    EXPECT_EQ(testsupport::readAll(oldName), before);
     EXPECT_EQ(DataArchive::load(file)->UpdateIPAVersion(), "2");
     EXPECT_EQ(QDir(tmp.filePath("_")).entryList(QDir::Files | QDir::Hidden), QStringList({"config.json"}));
 
