@@ -2,9 +2,14 @@
 
 #include "platform/files/AsyncFileWriter.h"
 
+#include <QFile>
+
+#include <atomic>
 #include <memory>
 
 namespace platform {
+
+class WorkerThread;
 
 // The file writer behind AsyncFileWriter::create(): the file is opened and
 // written by a worker thread, one job at a time and in order, and each
@@ -24,8 +29,20 @@ public:
     qint64 bytesPending() const override;
 
 private:
-    struct State;
-    std::shared_ptr<State> m_state;
+    // Opens m_file on `path`, created empty; on the worker, or in close() for
+    // an open the worker never started.
+    bool openFile(const QString &path);
+    void postSlice(const QByteArray &bytes, qint64 offset, qint64 size);
+
+    // Touched by the worker's jobs, and by close() once the worker is gone.
+    QFile m_file;
+    std::atomic<bool> m_failed{false};   // later jobs do nothing
+    std::atomic<bool> m_closing{false};  // close() began: writes not yet started do nothing
+    std::atomic<int> m_opensNotRun{0};
+    std::atomic<qint64> m_pending{0};
+    QString m_lastOpenPath;
+    // Declared last: it is gone (joined) before the state its jobs touch.
+    std::unique_ptr<WorkerThread> m_worker;
 };
 
 } // namespace platform
