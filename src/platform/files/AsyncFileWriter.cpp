@@ -28,4 +28,13 @@ void AsyncFileWriter::setFactory(Factory f)
     factory() = std::move(f);
 }
 
+void AsyncFileWriter::discard(std::unique_ptr<AsyncFileWriter> &writer, QObject *receiver)
+{
+    if (!writer)
+        return;
+    QObject::disconnect(writer.get(), nullptr, receiver, nullptr);
+    writer->close();
+    writer.release()->deleteLater();
+}
+
 } // namespace platform

@@ -20,6 +20,10 @@ public:
     static std::unique_ptr<AsyncFileWriter> create();
     // Replaces what create() builds; an empty factory restores the threaded writer.
     static void setFactory(Factory factory);
+    // Lets go of `writer`: nothing more of it reaches `receiver`, it is
+    // closed, and deleted later (it may be the sender of the report being
+    // handled). `writer` is left empty; an empty one is ignored.
+    static void discard(std::unique_ptr<AsyncFileWriter> &writer, QObject *receiver);
 
     ~AsyncFileWriter() override;
 

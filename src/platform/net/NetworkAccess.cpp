@@ -58,4 +58,14 @@ bool NetworkAccess::completed(const QNetworkReply &reply, qint64 bodyBytes)
     }
 }
 
+void NetworkAccess::discard(QNetworkReply *reply, QObject *receiver)
+{
+    if (!reply)
+        return;
+    QObject::disconnect(reply, nullptr, receiver, nullptr);
+    if (reply->isRunning())
+        reply->abort();
+    reply->deleteLater();
+}
+
 } // namespace platform

@@ -3,6 +3,7 @@
 #include <QtGlobal>
 
 class QNetworkAccessManager;
+class QObject;
 class QNetworkReply;
 
 namespace platform {
@@ -24,6 +25,11 @@ public:
     // `bodyBytes` is what the caller read of the body: a body shorter than its
     // Content-Length was cut off, even when the client reports no error.
     static bool completed(const QNetworkReply &reply, qint64 bodyBytes);
+
+    // Lets go of `reply`: nothing more of it reaches `receiver`, a transfer
+    // still running is aborted, and the reply is deleted later (it may be the
+    // sender of the signal being handled). A null reply is ignored.
+    static void discard(QNetworkReply *reply, QObject *receiver);
 };
 
 } // namespace platform

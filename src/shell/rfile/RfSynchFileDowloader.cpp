@@ -152,11 +152,7 @@ void RfSynchFileDowloader::stop()
         m_call->deleteLater();
         m_call = nullptr;
     }
-    if (m_writer) {
-        m_writer->disconnect(this);
-        m_writer->close();
-        m_writer.release()->deleteLater();
-    }
+    platform::AsyncFileWriter::discard(m_writer, this);
 }
 
 void RfSynchFileDowloader::dispose()

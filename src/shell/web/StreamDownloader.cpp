@@ -8,6 +8,8 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 
+#include <utility>
+
 StreamDownloader::StreamDownloader(QObject *parent) : platform::EventDispatcher(parent) {}
 
 StreamDownloader::~StreamDownloader()
@@ -140,19 +142,8 @@ void StreamDownloader::fail()
 
 void StreamDownloader::tearDown()
 {
-    if (m_writer) {
-        m_writer->disconnect(this);
-        m_writer->close();
-        m_writer.release()->deleteLater(); // it may be the sender of the report being handled
-    }
-    if (m_stream) {
-        QNetworkReply *stream = m_stream;
-        m_stream = nullptr;
-        stream->disconnect(this);
-        if (stream->isRunning())
-            stream->abort();
-        stream->deleteLater();
-    }
+    platform::AsyncFileWriter::discard(m_writer, this);
+    platform::NetworkAccess::discard(std::exchange(m_stream, nullptr), this);
     m_incoming.clear();
     m_incomingBytes = 0;
     m_writing = false;

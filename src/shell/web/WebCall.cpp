@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -251,12 +252,7 @@ void WebCall::releaseTransfer()
 {
     if (!m_reply)
         return;
-    QNetworkReply *reply = m_reply;
-    m_reply = nullptr;
-    disconnect(reply, nullptr, this, nullptr);
-    if (reply->isRunning())
-        reply->abort();
-    reply->deleteLater();
+    platform::NetworkAccess::discard(std::exchange(m_reply, nullptr), this);
 }
 
 void WebCall::dispose(bool clearEvents)
