@@ -1,5 +1,6 @@
 #include "platform/storage/SqlConnection.h"
 
+#include "platform/files/Files.h"
 #include "platform/storage/SqlErrorEvent.h"
 #include "platform/thread/WorkerThread.h"
 
@@ -8,7 +9,6 @@
 
 #include <sqlite3.h>
 
-#include <cstdio>
 #include <memory>
 #include <optional>
 #include <variant>
@@ -66,7 +66,7 @@ std::optional<SqlError> createFromScript(const QString &file, const QString &scr
     if (rc != SQLITE_OK)
         error = errorOf(db, rc);
     sqlite3_close_v2(db);
-    if (!error && std::rename(QFile::encodeName(side).constData(), QFile::encodeName(file).constData()) != 0)
+    if (!error && !Files::replace(side, file))
         error = SqlError{0, QStringLiteral("cannot move the new database into place: %1").arg(file)};
     if (error)
         QFile::remove(side);

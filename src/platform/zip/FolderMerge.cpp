@@ -1,21 +1,16 @@
 #include "platform/zip/FolderMerge.h"
 
+#include "platform/files/Files.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-
-#include <cstdio>
 
 namespace platform {
 
 namespace {
 
 constexpr QDir::Filters kAll = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
-
-bool renameOver(const QString &from, const QString &to)
-{
-    return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
-}
 
 QString check(const QString &source, const QString &target)
 {
@@ -47,7 +42,7 @@ QString move(const QString &source, const QString &target)
             const QString inner = move(entry.filePath(), there);
             if (!inner.isEmpty())
                 return inner;
-        } else if (!renameOver(entry.filePath(), there)) {
+        } else if (!Files::replace(entry.filePath(), there)) {
             return QStringLiteral("cannot move %1 to %2").arg(entry.filePath(), there);
         }
     }
@@ -60,7 +55,7 @@ QString FolderMerge::moveOver(const QString &source, const QString &target)
 {
     const QFileInfo targetInfo(target);
     if (!targetInfo.exists()) {
-        if (!QDir().mkpath(targetInfo.absolutePath()) || !renameOver(source, target))
+        if (!QDir().mkpath(targetInfo.absolutePath()) || !Files::replace(source, target))
             return QStringLiteral("cannot move %1 to %2").arg(source, target);
         return {};
     }

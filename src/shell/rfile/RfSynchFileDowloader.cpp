@@ -6,24 +6,12 @@
 #include "web/WebCall.h"
 
 #include "platform/events/ProgressEvent.h"
+#include "platform/files/Files.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-
-#include <filesystem>
-
-namespace {
-// Renames `from` onto `to`, replacing it.
-bool moveReplacing(const QString &from, const QString &to)
-{
-    std::error_code error;
-    std::filesystem::rename(std::filesystem::path(from.toStdU16String()), std::filesystem::path(to.toStdU16String()),
-                            error);
-    return !error;
-}
-} // namespace
 
 RfSynchFileDowloader::RfSynchFileDowloader(double tmo, QObject *parent)
     : platform::EventDispatcher(parent), m_tmo(tmo == -1 ? RfConfig::defaultTmo : tmo)
@@ -135,7 +123,7 @@ void RfSynchFileDowloader::finish(bool ok)
     stop();
     m_active = false;
     const QString temp = m_file->localPathTemp();
-    if (ok && moveReplacing(temp, m_file->localPath)) {
+    if (ok && platform::Files::replace(temp, m_file->localPath)) {
         s_session.insert(m_file->remoteUrl);
         m_file->downloadStatus = RfSynchFile::DOWNLOAD_STATUS_OK;
     } else {

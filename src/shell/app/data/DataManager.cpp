@@ -16,6 +16,7 @@
 
 #include "platform/Log.h"
 #include "platform/app/Platform.h"
+#include "platform/files/Files.h"
 #include "platform/storage/SqlError.h"
 #include "platform/storage/SqlResult.h"
 #include "platform/zip/ZipErrorEvent.h"
@@ -27,7 +28,6 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
-#include <cstdio>
 
 using platform::Log;
 
@@ -65,7 +65,7 @@ bool copyFile(const QString &from, const QString &to, QString &error)
         error = source.errorString();
         return false;
     }
-    if (std::rename(QFile::encodeName(part).constData(), QFile::encodeName(to).constData()) != 0) {
+    if (!platform::Files::replace(part, to)) {
         error = QStringLiteral("cannot rename %1").arg(part);
         QFile::remove(part);
         return false;
