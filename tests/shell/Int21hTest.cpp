@@ -3,10 +3,10 @@
 #include "platform/events/EventDispatcher.h"
 #include "platform/storage/KeyValueStore.h"
 #include "support/LoopHelpers.h"
+#include "support/TestPlatform.h"
 
 #include <QDesktopServices>
 #include <QJsonObject>
-#include <QTemporaryDir>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -267,9 +267,8 @@ TEST(Int21h, VectorToArrayKeepsOrder)
 
 TEST(Int21h, SharedObjectsPersistPerStoreName)
 {
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    platform::KeyValueStore::setFolder(dir.path());
+    testsupport::TestPlatform platform;
+    const QString storage = platform.platform().folders().storageDirectory();
     Int21h::setSharedObject("app.one", "login_device", "D1");
     Int21h::setSharedObject("app.two", "login_device", "D2");
     EXPECT_EQ(Int21h::getSharedObject("app.one", "login_device"), "D1");
@@ -280,9 +279,8 @@ TEST(Int21h, SharedObjectsPersistPerStoreName)
     platform::KeyValueStore::setFolder(QString());
     EXPECT_TRUE(Int21h::getSharedObject("app.one", "login_device").isNull());
     Int21h::setSharedObject("app.one", "login_device", "lost"); // cannot be opened: nothing happens
-    platform::KeyValueStore::setFolder(dir.path());
+    platform::KeyValueStore::setFolder(storage);
     EXPECT_EQ(Int21h::getSharedObject("app.one", "login_device"), "D1");
-    platform::KeyValueStore::setFolder(QString());
 }
 
 namespace {

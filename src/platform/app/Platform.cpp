@@ -1,5 +1,7 @@
 #include "platform/app/Platform.h"
 
+#include "platform/storage/KeyValueStore.h"
+
 #include <QDir>
 #include <QList>
 
@@ -32,11 +34,13 @@ Platform::Platform(const Options &options)
 {
     m_device.setDebugger(options.debugger);
     live().append(this);
+    KeyValueStore::setFolder(m_folders.storageDirectory());
 }
 
 Platform::~Platform()
 {
     live().removeOne(this);
+    KeyValueStore::setFolder(current() ? current()->folders().storageDirectory() : QString());
 }
 
 Platform *Platform::current()

@@ -20,7 +20,8 @@ namespace platform {
 // The platform services of one run, built from the launch options: folders,
 // settings, the package descriptor, device facts and identity, the private
 // store, network reachability and the application lifecycle. The program
-// builds one before anything else; the newest live one is current().
+// builds one before anything else; the newest live one is current(), and
+// its storage folder holds the key-value stores.
 class Platform {
 public:
     struct Options {

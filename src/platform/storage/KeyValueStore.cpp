@@ -33,11 +33,6 @@ void KeyValueStore::setFolder(const QString &folder)
     storeFolder() = folder;
 }
 
-QString KeyValueStore::folder()
-{
-    return storeFolder();
-}
-
 KeyValueStore::KeyValueStore(QString path) : m_path(std::move(path)) {}
 
 std::optional<KeyValueStore> KeyValueStore::open(const QString &name)

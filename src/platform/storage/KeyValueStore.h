@@ -12,10 +12,9 @@ namespace platform {
 // disk at once (atomically, so a crash leaves the previous or the new copy).
 class KeyValueStore {
 public:
-    // The folder that holds the stores; empty (the default) means no store
-    // can be opened.
+    // The folder that holds the stores (the current Platform sets its
+    // storage folder); empty (the default) means no store can be opened.
     static void setFolder(const QString &folder);
-    static QString folder();
 
     // The store named `name`, read from its file (a store never written is
     // empty). nullopt when it cannot be opened: no folder set, an empty name,
