@@ -61,7 +61,6 @@ void MeasurementProtocolTracker::sendEvent(const QString &category, const QStrin
 {
     QNetworkRequest request(m_endpoint);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
-    request.setTransferTimeout(NetworkAccess::DEFAULT_IDLE_TIMEOUT);
     QNetworkReply *reply = NetworkAccess::manager().post(request, eventBody(category, action, label, value));
     QObject::connect(reply, &QNetworkReply::finished, reply, [reply] {
         if (reply->error() != QNetworkReply::NoError)

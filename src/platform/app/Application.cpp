@@ -32,7 +32,6 @@ void Application::start(const QStringList &arguments)
 
 void Application::exit(int code)
 {
-    emit exitRequested(code);
     if (m_exitHandler)
         m_exitHandler(code);
     else

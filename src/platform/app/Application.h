@@ -40,9 +40,6 @@ public:
     void setKeepAwake(bool keepAwake) { m_keepAwake = keepAwake; }
     bool keepAwake() const { return m_keepAwake; }
 
-signals:
-    void exitRequested(int code);
-
 private:
     enum class State { None, Active, Inactive, Suspended };
     void onSystemState(Qt::ApplicationState state);

@@ -42,11 +42,7 @@ void Camera::setMode(int width, int height, qreal fps, bool favorArea)
     m_fps = mode.fps;
 }
 
-void Camera::setQuality(int bandwidth, int quality)
-{
-    m_bandwidth = qMax(0, bandwidth);
-    m_quality = qBound(0, quality, 100);
-}
+void Camera::setQuality(int, int) {}
 
 void Camera::start()
 {

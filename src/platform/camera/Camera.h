@@ -34,13 +34,12 @@ public:
     // with favorArea the size counts more than the frame rate. The camera
     // picks the nearest mode it has: width(), height() and fps() tell which.
     void setMode(int width, int height, qreal fps, bool favorArea = true);
-    // Bandwidth in bytes a second (0: no limit), quality 0..100.
+    // Bandwidth in bytes a second (0: no limit), quality 0..100. Accepted
+    // for the interface: the desktop cameras take pictures as they come.
     void setQuality(int bandwidth, int quality);
     int width() const { return m_size.width(); }
     int height() const { return m_size.height(); }
     qreal fps() const { return m_fps; }
-    int bandwidth() const { return m_bandwidth; }
-    int quality() const { return m_quality; }
 
     void start();
     void stop();
@@ -72,8 +71,6 @@ private:
     bool m_requestPending = false;
     QSize m_size;
     qreal m_fps = 0;
-    int m_bandwidth = 0;
-    int m_quality = 0;
     bool m_active = false;
     QImage m_frame;
 };

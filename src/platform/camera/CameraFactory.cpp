@@ -13,11 +13,6 @@ void CameraFactory::configure(const Settings &settings)
     s_settings = settings;
 }
 
-const CameraFactory::Settings &CameraFactory::settings()
-{
-    return s_settings;
-}
-
 bool CameraFactory::isSupported()
 {
     return !s_settings.imagePath.isEmpty() || s_settings.useDevices;

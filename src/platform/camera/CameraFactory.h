@@ -31,7 +31,6 @@ public:
 
     // The settings of this run (the --camera-image option, tests).
     static void configure(const Settings &settings);
-    static const Settings &settings();
 
     // Whether the device can have a camera at all.
     static bool isSupported();

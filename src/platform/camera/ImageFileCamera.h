@@ -17,8 +17,6 @@ public:
     static std::unique_ptr<ImageFileCamera> open(const QString &path, const QString &permission,
                                                  const QString &answer);
 
-    int frameCount() const { return int(m_frames.size()); }
-
 protected:
     Mode chooseMode(QSize requested, qreal fps, bool favorArea) override;
     void startCapture() override;

@@ -9,11 +9,8 @@ class NetworkReachability {
 public:
     explicit NetworkReachability(bool forcedOffline = false);
 
+    // False whenever `forcedOffline` was given (tests, --offline).
     bool isReachable() const;
-
-    // Makes every answer false (tests, --offline).
-    void setForcedOffline(bool offline) { m_forcedOffline = offline; }
-    bool isForcedOffline() const { return m_forcedOffline; }
 
 private:
     bool m_forcedOffline;

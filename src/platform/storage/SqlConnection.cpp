@@ -197,10 +197,7 @@ SqlConnection::SqlConnection(QObject *parent)
 {
 }
 
-SqlConnection::~SqlConnection()
-{
-    m_worker.reset(); // joins; the handle closes with the last reference
-}
+SqlConnection::~SqlConnection() = default;
 
 void SqlConnection::openAsync(const QString &file, Mode mode, const QString &createScript)
 {

@@ -48,6 +48,8 @@ private:
     struct Native;
 
     std::shared_ptr<Native> m_native; // touched only on the worker
+    // Declared after m_native: destroyed (joined) first; the handle closes
+    // with the last reference.
     std::unique_ptr<WorkerThread> m_worker;
     bool m_connected = false;
     quint64 m_openGeneration = 0;
