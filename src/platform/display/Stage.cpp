@@ -181,10 +181,7 @@ void Stage::render(QPainter &painter)
 
 QImage Stage::snapshot()
 {
-    QImage image(m_size, QImage::Format_ARGB32_Premultiplied);
-    QPainter painter(&image);
-    render(painter);
-    return image;
+    return drawToImage(m_size, localTransform(), Qt::black);
 }
 
 void Stage::invalidate()
