@@ -1,18 +1,13 @@
 #include "platform/display/TextField.h"
 
+#include "platform/display/Colour.h"
+
 #include <QPainter>
 #include <QTextLine>
 
 #include <cmath>
 
 namespace platform {
-
-namespace {
-QColor rgbColour(quint32 rgb)
-{
-    return QColor::fromRgb(QRgb(rgb & 0xFFFFFF));
-}
-} // namespace
 
 TextField::TextField(QObject *parent) : DisplayObject(parent), m_font(DEFAULT_FONT_FAMILY)
 {
