@@ -28,12 +28,6 @@ void TextField::setFieldSize(qreal width, qreal height)
     changed();
 }
 
-void TextField::setFontFamily(const QString &family)
-{
-    m_font.setFamily(family);
-    changed();
-}
-
 void TextField::setFontSize(int pixels)
 {
     m_font.setPixelSize(std::max(1, pixels));
@@ -74,30 +68,6 @@ void TextField::setAutoSize(AutoSize mode)
 {
     m_autoSize = mode;
     changed();
-}
-
-void TextField::setBackground(bool on)
-{
-    m_background = on;
-    invalidate();
-}
-
-void TextField::setBackgroundColor(quint32 rgb)
-{
-    m_backgroundColor = rgb;
-    invalidate();
-}
-
-void TextField::setBorder(bool on)
-{
-    m_border = on;
-    invalidate();
-}
-
-void TextField::setBorderColor(quint32 rgb)
-{
-    m_borderColor = rgb;
-    invalidate();
 }
 
 void TextField::changed()
@@ -229,8 +199,6 @@ qreal TextField::textHeight() const
 
 void TextField::paint(QPainter &painter)
 {
-    if (m_background)
-        painter.fillRect(m_box, rgbColour(m_backgroundColor));
     const QTextLayout &l = layout();
     painter.save();
     painter.setClipRect(m_box, Qt::IntersectClip);
@@ -246,11 +214,6 @@ void TextField::paint(QPainter &painter)
         line.draw(&painter, QPointF(dx, GUTTER - top));
     }
     painter.restore();
-    if (m_border) {
-        painter.setPen(QPen(rgbColour(m_borderColor), 1));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRect(m_box.adjusted(0.5, 0.5, -0.5, -0.5));
-    }
 }
 
 QRectF TextField::boundsThrough(const QTransform &toTarget) const
