@@ -9,7 +9,6 @@
 #include "platform/camera/CameraFactory.h"
 #include "platform/display/Stage.h"
 #include "platform/host/HeadlessHost.h"
-#include "platform/host/ScreenshotWriter.h"
 #include "platform/host/WindowHost.h"
 #include "platform/push/PushService.h"
 
@@ -145,7 +144,7 @@ int main(int argc, char **argv)
         host = std::move(window);
     }
     if (parser.isSet(screenshot))
-        new platform::ScreenshotWriter(host.get(), parser.value(screenshot), delayMs, parser.isSet(exitAfterScreenshot));
+        host->writeScreenshot(parser.value(screenshot), delayMs, parser.isSet(exitAfterScreenshot));
 
     new BrentolaTessavo(&stage);
     platform.application().start(QCoreApplication::arguments());

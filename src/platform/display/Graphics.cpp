@@ -1,5 +1,7 @@
 #include "platform/display/Graphics.h"
 
+#include "platform/display/Colour.h"
+
 #include <QPainter>
 #include <QPainterPathStroker>
 
@@ -10,7 +12,7 @@ namespace platform {
 namespace {
 QColor colour(quint32 rgb, qreal alpha)
 {
-    QColor c = QColor::fromRgb(QRgb(rgb & 0xFFFFFF));
+    QColor c = rgbColour(rgb);
     c.setAlphaF(float(std::clamp(std::isnan(alpha) ? 1.0 : alpha, 0.0, 1.0)));
     return c;
 }
@@ -142,53 +144,42 @@ bool Graphics::isEmpty() const
 QRectF Graphics::bounds() const
 {
     QRectF out;
-    auto add = [&out](const QPainterPath &path, const std::optional<QPen> &pen) {
-        QRectF r = path.boundingRect();
-        if (pen) {
-            const qreal h = pen->widthF() / 2;
+    forEachItem([&out](const Item &item) {
+        QRectF r = item.path.boundingRect();
+        if (item.pen) {
+            const qreal h = item.pen->widthF() / 2;
             r.adjust(-h, -h, h, h);
         }
         out = out.isNull() ? r : out.united(r);
-    };
-    for (const Item &item : m_items)
-        add(item.path, item.pen);
-    if (!m_lines.isEmpty() && (m_fill || m_pen))
-        add(m_lines, m_pen);
+        return false;
+    });
     return out;
 }
 
 bool Graphics::contains(const QPointF &p) const
 {
-    auto hits = [&p](const QPainterPath &path, const std::optional<QColor> &fill, const std::optional<QPen> &pen) {
-        if (fill && path.contains(p))
+    return forEachItem([&p](const Item &item) {
+        if (item.fill && item.path.contains(p))
             return true;
-        if (pen) {
-            QPainterPathStroker stroker(*pen);
-            return stroker.createStroke(path).contains(p);
+        if (item.pen) {
+            QPainterPathStroker stroker(*item.pen);
+            return stroker.createStroke(item.path).contains(p);
         }
         return false;
-    };
-    for (const Item &item : m_items) {
-        if (hits(item.path, item.fill, item.pen))
-            return true;
-    }
-    return !m_lines.isEmpty() && hits(m_lines, m_fill, m_pen);
+    });
 }
 
 void Graphics::paint(QPainter &painter) const
 {
-    auto draw = [&painter](const QPainterPath &path, const std::optional<QColor> &fill, const std::optional<QPen> &pen) {
+    forEachItem([&painter](const Item &item) {
         // Fully transparent fills still count for hits but paint nothing.
-        if ((!fill || fill->alpha() == 0) && (!pen || pen->color().alpha() == 0))
-            return;
-        painter.setPen(pen ? *pen : QPen(Qt::NoPen));
-        painter.setBrush(fill ? QBrush(*fill) : QBrush(Qt::NoBrush));
-        painter.drawPath(path);
-    };
-    for (const Item &item : m_items)
-        draw(item.path, item.fill, item.pen);
-    if (!m_lines.isEmpty())
-        draw(m_lines, m_fill, m_pen);
+        if ((!item.fill || item.fill->alpha() == 0) && (!item.pen || item.pen->color().alpha() == 0))
+            return false;
+        painter.setPen(item.pen ? *item.pen : QPen(Qt::NoPen));
+        painter.setBrush(item.fill ? QBrush(*item.fill) : QBrush(Qt::NoBrush));
+        painter.drawPath(item.path);
+        return false;
+    });
 }
 
 void Graphics::notify()

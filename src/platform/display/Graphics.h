@@ -55,6 +55,18 @@ private:
         std::optional<QPen> pen;
     };
 
+    // Calls f on every drawn item, the lines in progress last (as flushing
+    // them would add them), until f returns true; returns whether it did.
+    template <class F>
+    bool forEachItem(F f) const
+    {
+        for (const Item &item : m_items) {
+            if (f(item))
+                return true;
+        }
+        return !m_lines.isEmpty() && (m_fill || m_pen) && f(Item{m_lines, m_fill, m_pen});
+    }
+
     void addShape(const QPainterPath &path);
     void flushLines();
     void notify();

@@ -152,16 +152,6 @@ bool MovieClip::gotoAndPlay(const QString &label)
     return frame > 0 && gotoAndPlay(frame);
 }
 
-void MovieClip::nextFrame()
-{
-    gotoAndStop(m_current + 1);
-}
-
-void MovieClip::prevFrame()
-{
-    gotoAndStop(m_current - 1);
-}
-
 void MovieClip::enterFrame(int frame)
 {
     const QPointer<DisplayObject> before = m_frames.at(m_current - 1).content;

@@ -68,8 +68,6 @@ public:
     bool gotoAndStop(const QString &label);
     bool gotoAndPlay(int frame);
     bool gotoAndPlay(const QString &label);
-    void nextFrame();
-    void prevFrame();
 
     // Whether the clip acts as an enabled button (read by button helpers).
     bool enabled() const { return m_enabled; }

@@ -130,7 +130,7 @@ void Stage::dispatchPointer(const QString &type, DisplayObject *target, QPointF 
 {
     if (!target)
         return;
-    MouseEvent e(type, true, target->globalToLocal(pos), pos, m_buttonDown, nullptr, delta);
+    MouseEvent e(type, true, target->globalToLocal(pos), pos, m_buttonDown, delta);
     target->dispatchEvent(e);
 }
 
@@ -149,17 +149,16 @@ void Stage::hover(DisplayObject *target, QPointF pos)
     const QList<QPointer<DisplayObject>> after = chain(target);
     m_over = target;
     if (old != target) {
-        QPointer<DisplayObject> to = target;
         for (const QPointer<DisplayObject> &o : before) {
             if (o && !after.contains(o)) {
-                MouseEvent e(MouseEvent::ROLL_OUT, false, o->globalToLocal(pos), pos, m_buttonDown, to);
+                MouseEvent e(MouseEvent::ROLL_OUT, false, o->globalToLocal(pos), pos, m_buttonDown);
                 o->dispatchEvent(e);
             }
         }
         for (qsizetype i = after.size() - 1; i >= 0; --i) {
             const QPointer<DisplayObject> &o = after.at(i);
             if (o && !before.contains(o)) {
-                MouseEvent e(MouseEvent::ROLL_OVER, false, o->globalToLocal(pos), pos, m_buttonDown, old);
+                MouseEvent e(MouseEvent::ROLL_OVER, false, o->globalToLocal(pos), pos, m_buttonDown);
                 o->dispatchEvent(e);
             }
         }
@@ -181,10 +180,7 @@ void Stage::render(QPainter &painter)
 
 QImage Stage::snapshot()
 {
-    QImage image(m_size, QImage::Format_ARGB32_Premultiplied);
-    QPainter painter(&image);
-    render(painter);
-    return image;
+    return drawToImage(m_size, localTransform(), Qt::black);
 }
 
 void Stage::invalidate()

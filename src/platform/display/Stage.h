@@ -55,8 +55,6 @@ public:
     void pointerLeave();
     // The object that receives pointer input at a stage position.
     DisplayObject *pointerTarget(QPointF pos) const;
-    QPointF pointerPosition() const { return m_pointer; }
-    bool isPointerDown() const { return m_buttonDown; }
     // Whether the object under the pointer asks for the pointing hand.
     bool showsHandCursor() const { return m_handCursor; }
 

@@ -1,18 +1,13 @@
 #include "platform/display/TextField.h"
 
+#include "platform/display/Colour.h"
+
 #include <QPainter>
 #include <QTextLine>
 
 #include <cmath>
 
 namespace platform {
-
-namespace {
-QColor rgbColour(quint32 rgb)
-{
-    return QColor::fromRgb(QRgb(rgb & 0xFFFFFF));
-}
-} // namespace
 
 TextField::TextField(QObject *parent) : DisplayObject(parent), m_font(DEFAULT_FONT_FAMILY)
 {
@@ -30,12 +25,6 @@ void TextField::setText(const QString &text)
 void TextField::setFieldSize(qreal width, qreal height)
 {
     m_box = QRectF(0, 0, std::max<qreal>(0, width), std::max<qreal>(0, height));
-    changed();
-}
-
-void TextField::setFontFamily(const QString &family)
-{
-    m_font.setFamily(family);
     changed();
 }
 
@@ -79,30 +68,6 @@ void TextField::setAutoSize(AutoSize mode)
 {
     m_autoSize = mode;
     changed();
-}
-
-void TextField::setBackground(bool on)
-{
-    m_background = on;
-    invalidate();
-}
-
-void TextField::setBackgroundColor(quint32 rgb)
-{
-    m_backgroundColor = rgb;
-    invalidate();
-}
-
-void TextField::setBorder(bool on)
-{
-    m_border = on;
-    invalidate();
-}
-
-void TextField::setBorderColor(quint32 rgb)
-{
-    m_borderColor = rgb;
-    invalidate();
 }
 
 void TextField::changed()
@@ -234,8 +199,6 @@ qreal TextField::textHeight() const
 
 void TextField::paint(QPainter &painter)
 {
-    if (m_background)
-        painter.fillRect(m_box, rgbColour(m_backgroundColor));
     const QTextLayout &l = layout();
     painter.save();
     painter.setClipRect(m_box, Qt::IntersectClip);
@@ -251,11 +214,6 @@ void TextField::paint(QPainter &painter)
         line.draw(&painter, QPointF(dx, GUTTER - top));
     }
     painter.restore();
-    if (m_border) {
-        painter.setPen(QPen(rgbColour(m_borderColor), 1));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRect(m_box.adjusted(0.5, 0.5, -0.5, -0.5));
-    }
 }
 
 QRectF TextField::boundsThrough(const QTransform &toTarget) const

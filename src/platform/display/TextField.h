@@ -40,7 +40,6 @@ public:
     void setFieldSize(qreal width, qreal height);
 
     QString fontFamily() const { return m_font.family(); }
-    void setFontFamily(const QString &family);
     int fontSize() const { return m_font.pixelSize(); }
     void setFontSize(int pixels);
     bool bold() const { return m_font.bold(); }
@@ -55,15 +54,6 @@ public:
     void setWordWrap(bool on);
     AutoSize autoSize() const { return m_autoSize; }
     void setAutoSize(AutoSize mode);
-
-    bool background() const { return m_background; }
-    void setBackground(bool on);
-    quint32 backgroundColor() const { return m_backgroundColor; }
-    void setBackgroundColor(quint32 rgb);
-    bool border() const { return m_border; }
-    void setBorder(bool on);
-    quint32 borderColor() const { return m_borderColor; }
-    void setBorderColor(quint32 rgb);
 
     int numLines() const;
     int scrollV() const;
@@ -96,10 +86,6 @@ private:
     bool m_multiline = false;
     bool m_wordWrap = false;
     AutoSize m_autoSize = AutoSize::None;
-    bool m_background = false;
-    quint32 m_backgroundColor = 0xFFFFFF;
-    bool m_border = false;
-    quint32 m_borderColor = 0;
     int m_scrollV = 1;
     mutable std::unique_ptr<QTextLayout> m_layout;
 };

@@ -40,12 +40,6 @@ QTransform VideoSurface::turn() const
     return QTransform().rotate(m_rotation);
 }
 
-void VideoSurface::setSmoothing(bool on)
-{
-    m_smoothing = on;
-    invalidate();
-}
-
 QImage VideoSurface::currentFrame() const
 {
     return m_camera ? m_camera->currentFrame() : QImage();
@@ -58,7 +52,7 @@ void VideoSurface::paint(QPainter &painter)
         return;
     painter.save();
     painter.setTransform(turn(), true);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform, m_smoothing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.drawImage(QRectF(0, 0, m_width, m_height), frame);
     painter.restore();
 }

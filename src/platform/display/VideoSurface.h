@@ -21,13 +21,8 @@ public:
     // Null detaches. The camera stays the caller's.
     void attachCamera(Camera *camera);
     Camera *camera() const { return m_camera; }
-    int videoWidth() const { return m_width; }
-    int videoHeight() const { return m_height; }
     // Clockwise, in degrees, about the origin.
-    qreal rotation() const { return m_rotation; }
     void setRotation(qreal degrees);
-    bool smoothing() const { return m_smoothing; }
-    void setSmoothing(bool on);
     // The picture shown now (the camera's size); null before the first one.
     QImage currentFrame() const;
 
@@ -41,7 +36,6 @@ private:
     int m_width;
     int m_height;
     qreal m_rotation = 0;
-    bool m_smoothing = true;
     QPointer<Camera> m_camera;
     QMetaObject::Connection m_frames;
 };

@@ -64,11 +64,10 @@ void EventDispatcher::watchOwner(QObject *owner)
                                          [this, owner] { removeEventListenersOf(owner); }));
 }
 
-void EventDispatcher::dropRegistration(std::vector<std::shared_ptr<Registration>>::iterator it)
+void EventDispatcher::retire(Registration &r)
 {
-    (*it)->removed = true;
-    (*it)->handler = nullptr;
-    m_listeners.erase(it);
+    r.removed = true;
+    r.handler = nullptr;
 }
 
 void EventDispatcher::remove(const QString &type, QObject *owner, const QByteArray &key)
@@ -76,26 +75,29 @@ void EventDispatcher::remove(const QString &type, QObject *owner, const QByteArr
     auto it = std::find_if(m_listeners.begin(), m_listeners.end(), [&](const auto &r) {
         return r->type == type && r->owner == owner && r->key == key;
     });
-    if (it != m_listeners.end())
-        dropRegistration(it);
+    if (it != m_listeners.end()) {
+        retire(**it);
+        m_listeners.erase(it);
+    }
 }
 
 void EventDispatcher::removeEventListener(quint64 handle)
 {
     auto it = std::find_if(m_listeners.begin(), m_listeners.end(),
                            [handle](const auto &r) { return r->id == handle; });
-    if (it != m_listeners.end())
-        dropRegistration(it);
+    if (it != m_listeners.end()) {
+        retire(**it);
+        m_listeners.erase(it);
+    }
 }
 
 void EventDispatcher::removeEventListenersOf(QObject *owner)
 {
     for (auto it = m_listeners.begin(); it != m_listeners.end();) {
-        // A destroyed owner has already cleared its QPointer, so match on the
-        // raw address through the watch table as well.
+        // A destroyed owner has already cleared its QPointer, so the
+        // registrations of every destroyed owner go as well.
         if ((*it)->owner == owner || (*it)->owner.isNull()) {
-            (*it)->removed = true;
-            (*it)->handler = nullptr;
+            retire(**it);
             it = m_listeners.erase(it);
         } else {
             ++it;
@@ -107,10 +109,8 @@ void EventDispatcher::removeEventListenersOf(QObject *owner)
 
 void EventDispatcher::removeAllEventListeners()
 {
-    for (auto &r : m_listeners) {
-        r->removed = true;
-        r->handler = nullptr;
-    }
+    for (auto &r : m_listeners)
+        retire(*r);
     m_listeners.clear();
     for (const auto &c : std::as_const(m_ownerWatches))
         disconnect(c);

@@ -33,14 +33,7 @@ public:
     template <class T, class E>
     void addEventListener(const QString &type, T *owner, void (T::*method)(E &), int priority = 0)
     {
-        static_assert(std::is_base_of_v<Event, E>, "listeners take an Event");
-        static_assert(std::is_base_of_v<QObject, T>, "listener owners are QObjects");
-        add(type, owner, methodKey(method),
-            [owner, method](Event &e) {
-                if (auto *typed = dynamic_cast<E *>(&e))
-                    (owner->*method)(*typed);
-            },
-            priority);
+        addEventListener(type, Listener::of(owner, method), priority);
     }
 
     template <class T, class E>
@@ -122,7 +115,8 @@ private:
     quint64 add(const QString &type, QObject *owner, const QByteArray &key, Handler handler, int priority);
     void remove(const QString &type, QObject *owner, const QByteArray &key);
     void watchOwner(QObject *owner);
-    void dropRegistration(std::vector<std::shared_ptr<Registration>>::iterator it);
+    // Marks a registration removed, so a running dispatch skips it.
+    static void retire(Registration &r);
     void callListeners(Event &event);
 
     std::vector<std::shared_ptr<Registration>> m_listeners; // sorted by priority, then registration

@@ -3,11 +3,8 @@
 #include "platform/events/Event.h"
 
 #include <QPointF>
-#include <QPointer>
 
 namespace platform {
-
-class DisplayObject;
 
 // A pointer event on the display tree. A touch counts as the mouse. The
 // positions are those of the pointer at the time: local ones in the target's
@@ -26,23 +23,19 @@ public:
     static inline const QString MOUSE_WHEEL = QStringLiteral("mouseWheel");
 
     MouseEvent(const QString &type, bool bubbles, QPointF local, QPointF stagePos, bool buttonDown,
-               DisplayObject *relatedObject = nullptr, int delta = 0);
+               int delta = 0);
 
     qreal localX() const { return m_local.x(); }
     qreal localY() const { return m_local.y(); }
     qreal stageX() const { return m_stage.x(); }
     qreal stageY() const { return m_stage.y(); }
     bool buttonDown() const { return m_buttonDown; }
-    // For rollOver, the object the pointer came from; for rollOut, the one
-    // it went to (null when none).
-    DisplayObject *relatedObject() const { return m_related; }
     int delta() const { return m_delta; }
 
 private:
     QPointF m_local;
     QPointF m_stage;
     bool m_buttonDown;
-    QPointer<DisplayObject> m_related;
     int m_delta;
 };
 

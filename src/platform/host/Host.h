@@ -30,13 +30,15 @@ public:
     QRect nativeRect(const QRectF &stageRect) const;
     // The painted surface with the shown native components drawn over it at
     // their places.
-    virtual QImage screenshot();
+    QImage screenshot();
 
     // Writes screenshot() as a picture file (format from the suffix, PNG
     // when none) once the stage has ticked its first frame and then `delayMs`
-    // more have passed. With quitWhenWritten the application then exits, with
-    // status 0 when the file was written and 1 when not.
-    // Returns the writer, which reports with written() and then goes away.
+    // more have passed, and logs the outcome. With quitWhenWritten the
+    // application then exits, with status 0 when the file was written and 1
+    // when not. Returns the writer, which reports with written() and then
+    // deletes itself; it is a child of nativeParent(), so it goes away with
+    // the host.
     ScreenshotWriter *writeScreenshot(const QString &file, int delayMs = 0, bool quitWhenWritten = false);
 
 protected:

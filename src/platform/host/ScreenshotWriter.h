@@ -7,10 +7,7 @@ namespace platform {
 
 class Host;
 
-// Writes one screenshot of a host to a file after the stage's first frame
-// tick and a further delay, logs the outcome, optionally ends the
-// application, and then deletes itself. It lives as a child of the host's
-// native parent, so it goes away with the host.
+// The one-shot writer Host::writeScreenshot() starts; its contract is there.
 class ScreenshotWriter : public QObject {
     Q_OBJECT
 public:

@@ -35,7 +35,6 @@ public:
     // Stops where it is, without the completion.
     void stop();
     bool isRunning() const;
-    int duration() const { return m_duration; }
     // Moves every property to its value `ms` into the tween (a timeline's
     // seek); reaching the end completes it.
     void seek(int ms);

@@ -95,6 +95,8 @@ QString addressText(const QUrl &url)
 
 struct WebEngineView::Private {
     QPointer<QWebEngineView> view;
+    // The view port in stage pixels; the widget sits at its native place.
+    QRect viewPort;
     Page *page = nullptr;
     QPointer<ChannelObject> channelObject;
     // Navigations a listener cancelled and the engine has not ended yet;
@@ -180,7 +182,7 @@ WebEngineView::WebEngineView(WebViewKind kind, const QRect &rect, const QVariant
         }
     });
 
-    d->view->setGeometry(rect);
+    setViewPort(rect);
     d->view->show();
 }
 
@@ -191,13 +193,16 @@ WebEngineView::~WebEngineView()
 
 QRect WebEngineView::viewPort() const
 {
-    return d->view ? d->view->geometry() : QRect();
+    return d->view ? d->viewPort : QRect();
 }
 
 void WebEngineView::setViewPort(const QRect &rect)
 {
-    if (d->view)
-        d->view->setGeometry(rect);
+    if (!d->view)
+        return;
+    d->viewPort = rect;
+    Host *host = Host::current();
+    d->view->setGeometry(host ? host->nativeRect(rect) : rect);
 }
 
 void WebEngineView::loadUrl(const QString &url)

@@ -39,6 +39,7 @@ public:
 
     WebViewKind kind() const { return m_kind; }
 
+    // Where the view shows, in stage pixels.
     virtual QRect viewPort() const = 0;
     virtual void setViewPort(const QRect &rect) = 0;
 

@@ -65,10 +65,16 @@ WvAbstract::WvAbstract(const Bounds &bounds, QObject *parent)
 
 WvAbstract::~WvAbstract()
 {
-    if (m_view) {
-        m_view->removeEventListenersOf(this);
-        m_view->dispose();
-    }
+    releaseView();
+}
+
+void WvAbstract::releaseView()
+{
+    if (!m_view)
+        return;
+    m_view->removeEventListenersOf(this);
+    m_view->dispose();
+    m_view.reset();
 }
 
 void WvAbstract::create(const std::optional<WvOptions> &opt)
@@ -94,11 +100,7 @@ void WvAbstract::dispose(bool full)
 {
     if (_bridge)
         _bridge->dispose(full);
-    if (m_view) {
-        m_view->removeEventListenersOf(this);
-        m_view->dispose();
-        m_view.reset();
-    }
+    releaseView();
 }
 
 void WvAbstract::loadUrl(const QString &url)

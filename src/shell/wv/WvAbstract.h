@@ -76,6 +76,8 @@ protected:
     virtual std::unique_ptr<WvAbstractBridge> createBridge() = 0;
 
 private:
+    // Stops listening to the view, disposes of it and frees it.
+    void releaseView();
     void applyViewPort(const QRect &rect);
     void applyIfLive();
     QRect hiddenViewPort() const;

@@ -9,21 +9,3 @@ WvEvent::WvEvent(platform::WebViewEvent &source)
       m_data(!source.data().isEmpty() ? source.data() : !source.location().isNull() ? source.location() : QString(""))
 {
 }
-
-void WvEvent::preventDefault()
-{
-    m_source.preventDefault();
-    Event::preventDefault();
-}
-
-void WvEvent::stopPropagation()
-{
-    m_source.stopPropagation();
-    Event::stopPropagation();
-}
-
-void WvEvent::stopImmediatePropagation()
-{
-    m_source.stopImmediatePropagation();
-    Event::stopImmediatePropagation();
-}

@@ -9,8 +9,8 @@ class WebViewEvent;
 }
 
 // A web view event forwarded by a host, with the view's event inside (valid
-// while it is dispatched). Cancelling this event cancels the view's event
-// too: a cancelled "locationChanging" stops the navigation.
+// while it is dispatched). The host carries a cancelling of this event over
+// to the view's event: a cancelled "locationChanging" stops the navigation.
 class WvEvent : public platform::Event {
 public:
     static inline const QString LOCATION_CHANGING = QStringLiteral("locationChanging");
@@ -25,11 +25,6 @@ public:
     // The view event's data text, else its location, else "".
     const QString &data() const { return m_data; }
     platform::WebViewEvent &source() const { return m_source; }
-
-    // Cancelling acts on the view's event first, then on this one.
-    void preventDefault();
-    void stopPropagation();
-    void stopImmediatePropagation();
 
 private:
     platform::WebViewEvent &m_source;

@@ -19,6 +19,13 @@ DisplayContainer *square(qreal x, qreal y, qreal size, quint32 rgb)
     c->setPosition(x, y);
     return c;
 }
+
+// Counts how often it is painted; draws nothing.
+class PaintCounter : public DisplayObject {
+public:
+    int paints = 0;
+    void paint(QPainter &) override { ++paints; }
+};
 } // namespace
 
 TEST(GlowFilter, GlowsAroundTheDrawingAndFadesOutWithinItsReach)
@@ -52,18 +59,23 @@ TEST(CacheAsBitmap, DrawsOnceUntilSomethingInsideChanges)
     inner->graphics().beginFill(0x00FF00);
     inner->graphics().drawRect(0, 0, 5, 5);
     layer->addChild(inner);
+    auto *counter = new PaintCounter;
+    layer->addChild(counter);
     layer->setCacheAsBitmap(true);
     stage.addChild(layer);
 
     EXPECT_EQ(stage.snapshot().pixelColor(5, 5), QColor(Qt::green));
     EXPECT_EQ(stage.snapshot().pixelColor(30, 30), QColor(Qt::red));
+    EXPECT_EQ(counter->paints, 1);
     // Moving the cached layer moves its picture; a change inside redraws it.
     layer->setPosition(10, 0);
     EXPECT_EQ(stage.snapshot().pixelColor(25, 5), QColor(Qt::green));
+    EXPECT_EQ(counter->paints, 1);
     inner->graphics().clear();
     inner->graphics().beginFill(0x0000FF);
     inner->graphics().drawRect(0, 0, 5, 5);
     EXPECT_EQ(stage.snapshot().pixelColor(25, 5), QColor(Qt::blue));
+    EXPECT_EQ(counter->paints, 2);
     // A new scale redraws at the new resolution: edges stay sharp.
     stage.setScale(3);
     const QImage sharp = stage.snapshot();

@@ -13,6 +13,7 @@ public:
     QString name;
     Recorder(QStringList *l, QString n) : log(l), name(std::move(n)) {}
     void on(Event &e) { log->append(name + ":" + e.type()); }
+    void other(Event &e) { log->append(name + "-other:" + e.type()); }
 };
 } // namespace
 
@@ -28,6 +29,69 @@ TEST(EventDispatcher, PriorityThenRegistrationOrderAndOneRegistrationPerPair)
     Event e("x");
     d.dispatchEvent(e);
     EXPECT_EQ(log, (QStringList{"b:x", "a:x", "c:x"}));
+}
+
+TEST(EventDispatcher, MemberListenerIdentityIsOwnerAndMethodInEitherForm)
+{
+    using Steps = std::function<void(EventDispatcher &, Recorder &)>;
+    using L = EventDispatcher::Listener;
+    struct Case {
+        const char *what;
+        Steps steps;
+        QStringList called;
+        bool hasOn, hasOther;
+    };
+    const Case cases[] = {
+        {"two methods of one owner are two registrations",
+         [](EventDispatcher &d, Recorder &a) {
+             d.addEventListener("x", &a, &Recorder::on);
+             d.addEventListener("x", &a, &Recorder::other);
+         },
+         {"a:x", "a-other:x"}, true, true},
+        {"removing one method keeps the other",
+         [](EventDispatcher &d, Recorder &a) {
+             d.addEventListener("x", &a, &Recorder::on);
+             d.addEventListener("x", &a, &Recorder::other);
+             d.removeEventListener("x", &a, &Recorder::on);
+         },
+         {"a-other:x"}, false, true},
+        {"removing another method removes nothing",
+         [](EventDispatcher &d, Recorder &a) {
+             d.addEventListener("x", &a, &Recorder::on);
+             d.removeEventListener("x", &a, &Recorder::other);
+         },
+         {"a:x"}, true, false},
+        {"a listener value and the member form are one registration",
+         [](EventDispatcher &d, Recorder &a) {
+             d.addEventListener("x", L::of(&a, &Recorder::on));
+             d.addEventListener("x", &a, &Recorder::on);
+         },
+         {"a:x"}, true, false},
+        {"a listener value removes the member form",
+         [](EventDispatcher &d, Recorder &a) {
+             d.addEventListener("x", &a, &Recorder::on);
+             d.addEventListener("x", &a, &Recorder::other);
+             d.removeEventListener("x", L::of(&a, &Recorder::on));
+         },
+         {"a-other:x"}, false, true},
+        {"the member form removes a listener value",
+         [](EventDispatcher &d, Recorder &a) {
+             d.addEventListener("x", L::of(&a, &Recorder::other));
+             d.removeEventListener("x", &a, &Recorder::other);
+         },
+         {}, false, false},
+    };
+    for (const Case &c : cases) {
+        EventDispatcher d;
+        QStringList log;
+        Recorder a(&log, "a");
+        c.steps(d, a);
+        Event e("x");
+        d.dispatchEvent(e);
+        EXPECT_EQ(log, c.called) << c.what;
+        EXPECT_EQ(d.hasEventListener("x", L::of(&a, &Recorder::on)), c.hasOn) << c.what;
+        EXPECT_EQ(d.hasEventListener("x", L::of(&a, &Recorder::other)), c.hasOther) << c.what;
+    }
 }
 
 TEST(EventDispatcher, ListenersOfADestroyedOwnerAreNeverCalled)

@@ -1,5 +1,7 @@
 #include "platform/display/Stage.h"
 #include "platform/host/HeadlessHost.h"
+#include "platform/webview/WebView.h"
+#include "platform/webview/WebViewFactory.h"
 
 #include "support/LoopHelpers.h"
 
@@ -25,4 +27,30 @@ TEST(HeadlessHost, WebViewOnTheNativeParentRendersIntoTheScreenshot)
     const QImage shot = host.screenshot();
     EXPECT_EQ(shot.size(), QSize(120, 90));
     EXPECT_EQ(shot.pixel(10, 5), qRgb(0, 0, 0));
+}
+
+// Also run with QT_SCALE_FACTOR=2 (see tests/CMakeLists.txt): the view port
+// is in stage pixels whatever the pixel ratio of the native parent.
+TEST(HeadlessHost, WebViewShowsAtItsStageRectangle)
+{
+    Stage stage(QSize(120, 90));
+    HeadlessHost host(&stage);
+    const QRect rect(20, 10, 80, 60);
+    std::unique_ptr<WebView> view = WebViewFactory::create(WebViewKind::Builtin, rect);
+    EXPECT_EQ(view->viewPort(), rect);
+    bool loaded = false;
+    view->addEventListener(WebView::COMPLETE, &host, [&](Event &) { loaded = true; });
+    view->loadString(QStringLiteral("<html><body style='margin:0;background:#ff0000'></body></html>"));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return loaded; }, 30000));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return host.screenshot().pixel(60, 40) == qRgb(255, 0, 0); }, 30000));
+    const QImage shot = host.screenshot();
+    EXPECT_EQ(shot.pixel(22, 12), qRgb(255, 0, 0));
+    EXPECT_EQ(shot.pixel(97, 67), qRgb(255, 0, 0));
+    EXPECT_EQ(shot.pixel(18, 8), qRgb(0, 0, 0));
+    EXPECT_EQ(shot.pixel(102, 72), qRgb(0, 0, 0));
+
+    view->setViewPort(QRect(0, 0, 40, 30));
+    EXPECT_EQ(view->viewPort(), QRect(0, 0, 40, 30));
+    EXPECT_TRUE(testsupport::waitUntil([&] { return host.screenshot().pixel(60, 40) == qRgb(0, 0, 0); }, 30000));
+    EXPECT_EQ(host.screenshot().pixel(35, 25), qRgb(255, 0, 0));
 }
