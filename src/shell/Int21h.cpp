@@ -68,31 +68,28 @@ int hexValue(QChar c)
     return -1;
 }
 
-// ECMAScript ToInt32: truncation, then the value modulo 2^32 as a signed
-// 32-bit integer; not-a-number and the infinities give 0.
-qint32 toInt32(double v)
+// The bytes of a standard Base64 text; nullopt when it is not Base64.
+std::optional<QByteArray> base64Bytes(const QString &encoded)
 {
-    if (!std::isfinite(v))
-        return 0;
-    constexpr double two32 = 4294967296.0;
-    double m = std::fmod(std::trunc(v), two32);
-    if (m < 0)
-        m += two32;
-    return qint32(quint32(m));
+    for (QChar c : encoded) {
+        if (c.unicode() > 0x7F)
+            return std::nullopt; // not an alphabet character; toLatin1 could map it to one
+    }
+    auto result = QByteArray::fromBase64Encoding(encoded.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    if (!result)
+        return std::nullopt;
+    return *result;
+}
+
+QString nonNull(const QString &text)
+{
+    return text.isNull() ? emptyText() : text;
 }
 
 // The text form of a value for safe and Format (untrimmed).
 QString textForm(const QJsonValue &v)
 {
-    switch (v.type()) {
-    case QJsonValue::Null:
-    case QJsonValue::Undefined:
-        return emptyText();
-    case QJsonValue::String:
-        return v.toString();
-    default:
-        return JSON2::stringify(v, true);
-    }
+    return nonNull(Int21h::textOf(v));
 }
 
 // The scrambling mask of a key: the low 8 bits of its UTF-8 byte sum.
@@ -115,10 +112,6 @@ QString urlSafeBase64(const QByteArray &bytes)
     return QString::fromLatin1(bytes.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
 }
 
-QString nonNull(const QString &text)
-{
-    return text.isNull() ? emptyText() : text;
-}
 
 // Masks `bytes` in place; returns the 16-bit sum of the unmasked bytes.
 quint32 maskBytes(QByteArray &bytes, quint8 mask, bool summingBefore)
@@ -340,14 +333,10 @@ double Int21h::atol(const QString &str, qint32 defValue)
 
 QString Int21h::strEncode16(const QString &str)
 {
-    static const char hex[] = "0123456789ABCDEF";
     QString out;
     out.reserve(str.size() * 4);
-    for (QChar c : str) {
-        const char16_t u = c.unicode();
-        for (int shift = 12; shift >= 0; shift -= 4)
-            out.append(QLatin1Char(hex[(u >> shift) & 0xF]));
-    }
+    for (QChar c : str)
+        out.append(hex4(c.unicode(), true));
     return str.isEmpty() ? emptyText() : out;
 }
 
@@ -386,14 +375,10 @@ QString Int21h::base64Encode(const QString &str)
 
 std::optional<QString> Int21h::base64Decode(const QString &encoded)
 {
-    for (QChar c : encoded) {
-        if (c.unicode() > 0x7F)
-            return std::nullopt; // not an alphabet character; toLatin1 could map it to one
-    }
-    auto result = QByteArray::fromBase64Encoding(encoded.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
-    if (!result)
+    const auto bytes = base64Bytes(encoded);
+    if (!bytes)
         return std::nullopt;
-    return utf8Text(*result);
+    return utf8Text(*bytes);
 }
 
 QString Int21h::MD5(const QString &str)
@@ -411,6 +396,54 @@ QString Int21h::NewGuid()
 QString Int21h::jsonEncode(const QJsonValue &obj, bool trimSpace)
 {
     return JSON2::stringify(obj, trimSpace);
+}
+
+QString Int21h::textOf(const QJsonValue &v)
+{
+    switch (v.type()) {
+    case QJsonValue::Null:
+    case QJsonValue::Undefined:
+        return {};
+    case QJsonValue::String:
+        return v.toString();
+    default:
+        return JSON2::stringify(v, true);
+    }
+}
+
+QJsonValue Int21h::textValue(const QString &s)
+{
+    return s.isNull() ? QJsonValue(QJsonValue::Null) : QJsonValue(s);
+}
+
+bool Int21h::isTruthy(const QJsonValue &v)
+{
+    switch (v.type()) {
+    case QJsonValue::Bool:
+        return v.toBool();
+    case QJsonValue::Double: {
+        const double d = v.toDouble();
+        return d != 0 && !std::isnan(d);
+    }
+    case QJsonValue::String:
+        return !v.toString().isEmpty();
+    case QJsonValue::Array:
+    case QJsonValue::Object:
+        return true;
+    default:
+        return false;
+    }
+}
+
+qint32 Int21h::toInt32(double v)
+{
+    if (!std::isfinite(v))
+        return 0;
+    constexpr double two32 = 4294967296.0;
+    double m = std::fmod(std::trunc(v), two32);
+    if (m < 0)
+        m += two32;
+    return qint32(quint32(m));
 }
 
 QJsonValue Int21h::jsonDecode(const QString &json)
@@ -485,20 +518,6 @@ QString Int21h::AdjustBase64UrlEncoded(const QString &encoded)
     return text;
 }
 
-namespace {
-// The bytes of a url-safe Base64 body; nullopt when it is not Base64.
-std::optional<QByteArray> decodeUrlSafe(const QString &adjusted)
-{
-    for (QChar c : adjusted)
-        if (c.unicode() > 0x7F)
-            return std::nullopt;
-    auto result = QByteArray::fromBase64Encoding(adjusted.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
-    if (!result)
-        return std::nullopt;
-    return *result;
-}
-} // namespace
-
 QString Int21h::base64UrlEncode(const QString &str)
 {
     return nonNull(urlSafeBase64(str.toUtf8()));
@@ -508,7 +527,7 @@ QString Int21h::base64UrlDecode(const QString &encoded)
 {
     if (encoded.isNull())
         return emptyText();
-    const auto bytes = decodeUrlSafe(AdjustBase64UrlEncoded(encoded));
+    const auto bytes = base64Bytes(AdjustBase64UrlEncoded(encoded));
     if (!bytes)
         return emptyText();
     return nonNull(utf8Text(*bytes));
@@ -543,7 +562,7 @@ QString Int21h::ZorSimpleDeCrypt(const QString &cmex, const QString &key, bool h
     if (cmex.size() < head + tail)
         return {};
     const QString usedKey = keyInText ? cmex.right(4) : key;
-    const auto decoded = decodeUrlSafe(AdjustBase64UrlEncoded(cmex.mid(head, cmex.size() - head - tail)));
+    const auto decoded = base64Bytes(AdjustBase64UrlEncoded(cmex.mid(head, cmex.size() - head - tail)));
     if (!decoded)
         return {};
     QByteArray bytes = *decoded;
@@ -569,7 +588,7 @@ QString Int21h::ZorDeCrypt(const QString &cmex, const QString &key, bool hash)
     const qsizetype head = hash ? 32 : 0;
     if (cmex.size() < head)
         return {};
-    const auto decoded = decodeUrlSafe(AdjustBase64UrlEncoded(cmex.mid(head)));
+    const auto decoded = base64Bytes(AdjustBase64UrlEncoded(cmex.mid(head)));
     if (!decoded)
         return {};
     QByteArray bytes = *decoded;

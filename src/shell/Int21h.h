@@ -93,6 +93,17 @@ public:
     static QString jsonEncode(const QJsonValue &obj, bool trimSpace = false);
     // JSON2::parse: strict; null on failure.
     static QJsonValue jsonDecode(const QString &json);
+    // The text form of an untyped value: null for null and undefined, a text
+    // as it is, anything else its compact JSON text.
+    static QString textOf(const QJsonValue &v);
+    // A text as a JSON value: null for a null text.
+    static QJsonValue textValue(const QString &s);
+    // ECMAScript truthiness: undefined, null, false, 0, not-a-number and ""
+    // are false; arrays and objects true.
+    static bool isTruthy(const QJsonValue &v);
+    // ECMAScript ToInt32: truncation, then the value modulo 2^32 as a signed
+    // 32-bit integer; not-a-number and the infinities give 0.
+    static qint32 toInt32(double v);
 
     // floor(r * 100 * max) mod (max - min + 1) + min, r uniform in [0, 1) and
     // the remainder taking the dividend's sign. Note the order: max first.

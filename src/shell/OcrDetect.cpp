@@ -3,6 +3,7 @@
 #include "CustomEvent.h"
 #include "Globals.h"
 #include "Int21g.h"
+#include "Int21h.h"
 #include "JSON2.h"
 #include "Layout.h"
 #include "OcrAssets.h"
@@ -189,10 +190,7 @@ void OcrDetect::onSendCompleted(WebCallEvent &event)
     }
     const QString txt = codice.isString() ? codice.toString() : JSON2::stringify(codice);
     const QJsonValue exact = record.value(QLatin1String("exact"));
-    const bool isExact = exact.isBool()     ? exact.toBool()
-                         : exact.isDouble() ? exact.toDouble() != 0 && !std::isnan(exact.toDouble())
-                         : exact.isString() ? !exact.toString().isEmpty()
-                                            : exact.isObject() || exact.isArray();
+    const bool isExact = Int21h::isTruthy(exact);
     done(QJsonObject{{QStringLiteral("txt"), txt}, {QStringLiteral("exact"), isExact}});
 }
 

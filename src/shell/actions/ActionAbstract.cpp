@@ -6,6 +6,7 @@
 
 #include <QDateTime>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -20,20 +21,6 @@ const QString kExpiration = QStringLiteral("ActionExpirationTime");
 const QString kUrl = QStringLiteral("ActionWebUrl");
 const QString kMethod = QStringLiteral("ActionWebMethod");
 const QString kTimeout = QStringLiteral("ActionCallTimeout");
-
-QJsonValue textValue(const QString &s)
-{
-    return s.isNull() ? QJsonValue(QJsonValue::Null) : QJsonValue(s);
-}
-
-QString textOf(const QJsonValue &v)
-{
-    if (v.isString())
-        return v.toString();
-    if (v.isNull() || v.isUndefined())
-        return {};
-    return Int21h::jsonEncode(v, true);
-}
 
 double numberOf(const QJsonValue &v, double absent)
 {
@@ -59,6 +46,17 @@ ActionAbstract::ActionAbstract(QObject *parent) : platform::EventDispatcher(pare
 bool ActionAbstract::expired() const
 {
     return m_ActionExpirationTime != -1 && double(QDateTime::currentMSecsSinceEpoch()) > m_ActionExpirationTime;
+}
+
+bool ActionAbstract::wantsAnotherAttempt() const
+{
+    const qint32 max = ActionMaxTentativi();
+    return !completed() && !expired() && (max == -1 || tentativi() < max);
+}
+
+int ActionAbstract::retryDelay(int floorMs) const
+{
+    return int(std::max(double(floorMs), tentativiTimeout()));
 }
 
 void ActionAbstract::exec(const QString &dialogFlags)
@@ -95,15 +93,15 @@ void ActionAbstract::evaluteDialog()
 QString ActionAbstract::toJson() const
 {
     QJsonObject o;
-    o.insert(kId, textValue(ActionId()));
-    o.insert(kName, textValue(ActionName()));
+    o.insert(kId, Int21h::textValue(ActionId()));
+    o.insert(kName, Int21h::textValue(ActionName()));
     o.insert(kFlags, double(ActionFlags()));
     o.insert(kMax, ActionMaxTentativi());
     o.insert(kArgs, ActionArgs());
-    o.insert(kType, textValue(ActionType()));
+    o.insert(kType, Int21h::textValue(ActionType()));
     o.insert(kExpiration, ActionExpirationTime());
-    o.insert(kUrl, textValue(ActionWebUrl()));
-    o.insert(kMethod, textValue(ActionWebMethod()));
+    o.insert(kUrl, Int21h::textValue(ActionWebUrl()));
+    o.insert(kMethod, Int21h::textValue(ActionWebMethod()));
     o.insert(kTimeout, ActionCallTimeout());
     return Int21h::jsonEncode(o);
 }
@@ -114,16 +112,16 @@ void ActionAbstract::fromJson(const QString &jsonString)
     if (!decoded.isObject())
         return;
     const QJsonObject o = decoded.toObject();
-    m_ActionId = textOf(o.value(kId));
-    m_ActionName = textOf(o.value(kName));
+    m_ActionId = Int21h::textOf(o.value(kId));
+    m_ActionName = Int21h::textOf(o.value(kName));
     m_ActionFlags = quint32(integerOf(o.value(kFlags)));
     m_ActionMaxTentativi = qint32(integerOf(o.value(kMax)));
     const QJsonValue args = o.value(kArgs);
     m_ActionArgs = args.isObject() ? args : QJsonValue(QJsonValue::Null);
-    m_ActionType = textOf(o.value(kType));
+    m_ActionType = Int21h::textOf(o.value(kType));
     // Absent (or written as null from not-a-number): never expires.
     m_ActionExpirationTime = numberOf(o.value(kExpiration), std::numeric_limits<double>::quiet_NaN());
-    m_ActionWebUrl = textOf(o.value(kUrl));
-    m_ActionWebMethod = textOf(o.value(kMethod));
+    m_ActionWebUrl = Int21h::textOf(o.value(kUrl));
+    m_ActionWebMethod = Int21h::textOf(o.value(kMethod));
     m_ActionCallTimeout = qint32(integerOf(o.value(kTimeout)));
 }

@@ -51,6 +51,11 @@ public:
     // The fatal flag of the last response, or no usable response at all.
     bool fatalError() const override { return m_fatal || m_responseStatus == 0; }
     bool expired() const override;
+    // Not completed, not expired, and attempts left (a maximum of -1 has no
+    // limit).
+    bool wantsAnotherAttempt() const;
+    // The wait before the next attempt: tentativiTimeout(), at least floorMs.
+    int retryDelay(int floorMs) const;
     QJsonValue responseData() const override { return m_responseData; }
 
     void exec(const QString &dialogFlags) override;

@@ -76,13 +76,8 @@ void ActionAbstractQS::onResponse(WebCallEvent &event)
         evaluteResponse(obj);
     }
 
-    if (m_completed || expired()) {
-        finish();
-        return;
-    }
-    const qint32 max = ActionMaxTentativi();
-    if (tentativiEnabled() && (max == -1 || m_tentativi < max)) {
-        m_retry.start(int(std::max(50.0, tentativiTimeout())));
+    if (wantsAnotherAttempt() && tentativiEnabled()) {
+        m_retry.start(retryDelay(50));
         return;
     }
     finish();

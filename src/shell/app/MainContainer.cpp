@@ -2,6 +2,7 @@
 
 #include "Assets.h"
 #include "Common.h"
+#include "IgnoringFailures.h"
 #include "Int21g.h"
 #include "app/FullScreenSpinner.h"
 #include "app/data/DataArchive.h"
@@ -18,18 +19,6 @@
 #include <exception>
 
 using platform::Tween;
-
-namespace {
-// Failures inside a panel's dispose are not the container's.
-template <class F>
-void ignoringFailures(F &&f)
-{
-    try {
-        f();
-    } catch (...) {
-    }
-}
-} // namespace
 
 MainContainer::Startup MainContainer::defaultStartup()
 {
@@ -214,7 +203,7 @@ Tween *MainContainer::startTween(int ms, bool quadOut)
     return m_tween;
 }
 
-void MainContainer::stopTransition()
+void MainContainer::dropTween()
 {
     if (m_tween) {
         m_tween->stop();
@@ -226,6 +215,11 @@ void MainContainer::stopTransition()
         m_zoomHolder->deleteLater();
         m_zoomHolder.clear();
     }
+}
+
+void MainContainer::stopTransition()
+{
+    dropTween();
     // A panel stopped on its way in does not stay half shown.
     if (m_next)
         retire(std::move(m_next));
@@ -234,17 +228,8 @@ void MainContainer::stopTransition()
 
 void MainContainer::completeTransition()
 {
-    if (m_tween) {
-        m_tween->stop();
-        m_tween->deleteLater();
-        m_tween = nullptr;
-    }
+    dropTween();
     m_spinner->setShow(0);
-    if (m_zoomHolder) {
-        m_panels->removeChild(m_zoomHolder);
-        m_zoomHolder->deleteLater();
-        m_zoomHolder.clear();
-    }
     if (m_current)
         retire(std::move(m_current));
     m_current = std::move(m_next);

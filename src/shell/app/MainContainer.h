@@ -81,6 +81,8 @@ public:
 private:
     void onStartupProcess();
     void stopPoll();
+    // Stops and forgets the tween and removes the zoom holder.
+    void dropTween();
     void stopTransition();
     void completeTransition();
     // Starts a transition tween of `ms` that runs the completion step.

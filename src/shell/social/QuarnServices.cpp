@@ -62,9 +62,8 @@ std::unique_ptr<ServiceWebCall> QuarnServices::srvNewCall(const QuarnSession *se
 {
     QJsonObject base;
     if (session) {
-        base.insert(CURRENTUSERSESSION_NAME, session->SessionType());
-        if (!session->authTokenMD5().isEmpty())
-            base.insert(CURRENTUSERSESSION_NAME, session->authTokenMD5());
+        const QString token = session->authTokenMD5();
+        base.insert(CURRENTUSERSESSION_NAME, token.isEmpty() ? session->SessionType() : token);
     }
     const QString cookie = COOKIE_VALUE();
     if (!cookie.isEmpty())

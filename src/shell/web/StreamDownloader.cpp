@@ -28,9 +28,9 @@ void StreamDownloader::download(const QNetworkRequest &request, const QString &f
     m_received = 0;
     m_writing = false;
 
-    m_request = request;
-    m_request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-    m_request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+    QNetworkRequest uncached = request;
+    uncached.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    uncached.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
     if (QFile::exists(file))
         QFile::remove(file);
     m_file = file;
@@ -43,7 +43,7 @@ void StreamDownloader::download(const QNetworkRequest &request, const QString &f
     connect(m_writer.get(), &platform::AsyncFileWriter::ioError, this, &StreamDownloader::onWriteError);
     m_writer->open(m_file);
 
-    m_stream = platform::NetworkAccess::manager().get(m_request);
+    m_stream = platform::NetworkAccess::manager().get(uncached);
     m_stream->setReadBufferSize(READ_BUFFER);
     // The client reports progress at a limited rate; bytes are taken at every arrival.
     connect(m_stream, &QNetworkReply::readyRead, this, [this] { pull(false); });

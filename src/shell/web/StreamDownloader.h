@@ -58,7 +58,6 @@ private:
     void tearDown();
     void fire(const QString &type);
 
-    QNetworkRequest m_request;
     QString m_file;
     double m_progressRatio = 0;
     QPointer<QNetworkReply> m_stream;

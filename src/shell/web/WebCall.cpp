@@ -1,5 +1,6 @@
 #include "web/WebCall.h"
 
+#include "Int21h.h"
 #include "JSON2.h"
 #include "event/WebCallEvent.h"
 
@@ -27,15 +28,8 @@ QString encodeURIComponent(const QString &text)
 // The text form of a variable's value; "" for null.
 QString valueText(const QJsonValue &value)
 {
-    switch (value.type()) {
-    case QJsonValue::Null:
-    case QJsonValue::Undefined:
-        return QStringLiteral("");
-    case QJsonValue::String:
-        return value.toString();
-    default:
-        return JSON2::stringify(value, true);
-    }
+    const QString text = Int21h::textOf(value);
+    return text.isNull() ? QStringLiteral("") : text;
 }
 
 QJsonObject variablesOf(const QVariant &body)
@@ -77,9 +71,15 @@ WebCall::~WebCall()
 
 QString WebCall::variablesText(const QJsonObject &variables)
 {
+    return formText(variables, true);
+}
+
+QString WebCall::formText(const QJsonObject &variables, bool encodeNames)
+{
     QStringList pairs;
     for (auto it = variables.begin(); it != variables.end(); ++it)
-        pairs.append(encodeURIComponent(it.key()) + QLatin1Char('=') + encodeURIComponent(valueText(it.value())));
+        pairs.append((encodeNames ? encodeURIComponent(it.key()) : it.key()) + QLatin1Char('=')
+                     + encodeURIComponent(valueText(it.value())));
     return pairs.join(QLatin1Char('&'));
 }
 
@@ -176,11 +176,7 @@ void WebCall::send(const QString &method, const QVariant &body, const QString &r
                     payload = body.toString().toUtf8();
                 } else {
                     // Names go as they stand; values are percent-encoded.
-                    const QJsonObject vars = variablesOf(body);
-                    QStringList pairs;
-                    for (auto it = vars.begin(); it != vars.end(); ++it)
-                        pairs.append(it.key() + QLatin1Char('=') + encodeURIComponent(valueText(it.value())));
-                    payload = pairs.join(QLatin1Char('&')).toUtf8();
+                    payload = formText(variablesOf(body), false).toUtf8();
                 }
             } else if (m_requestType == REQUEST_TYPE_TEXT || m_requestType == REQUEST_TYPE_XML) {
                 kindType = m_requestType == REQUEST_TYPE_TEXT ? CONTENT_TEXT : CONTENT_XML;

@@ -121,6 +121,9 @@ public:
     static QString variablesText(const QJsonObject &variables);
 
 private:
+    // The pairs of `variables` joined by "&", values percent-encoded, names
+    // too when `encodeNames`.
+    static QString formText(const QJsonObject &variables, bool encodeNames);
     void send(const QString &method, const QVariant &body, const QString &requestType, const QString &responseType,
               const QVariant &eventData, const QJsonObject &getData = {});
     void releaseTransfer();

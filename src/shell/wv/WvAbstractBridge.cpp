@@ -214,27 +214,23 @@ QString WvAbstractBridge::removeFragment(const QString &url)
     return hash < 0 ? url : url.left(hash);
 }
 
+QJsonValue WvAbstractBridge::decodeJson(const QString &encoded)
+{
+    const std::optional<QString> decoded = decodeURIComponent(encoded);
+    return decoded ? Int21h::jsonDecode(*decoded) : QJsonValue();
+}
+
 std::optional<QString> WvAbstractBridge::decodeURIComponent(const QString &text)
 {
-    QByteArray bytes;
     const QByteArray utf8 = text.toUtf8();
-    for (qsizetype i = 0; i < utf8.size(); ++i) {
-        const char c = utf8[i];
-        if (c != '%') {
-            bytes.append(c);
-            continue;
-        }
-        if (i + 2 >= utf8.size())
+    // Every "%" must begin an escape of two hex digits.
+    for (qsizetype i = utf8.indexOf('%'); i >= 0; i = utf8.indexOf('%', i + 3)) {
+        if (i + 2 >= utf8.size() || !std::isxdigit(static_cast<unsigned char>(utf8[i + 1]))
+            || !std::isxdigit(static_cast<unsigned char>(utf8[i + 2])))
             return std::nullopt;
-        bool ok = false;
-        const int value = utf8.mid(i + 1, 2).toInt(&ok, 16);
-        if (!ok || !std::isxdigit(static_cast<unsigned char>(utf8[i + 1])) || !std::isxdigit(static_cast<unsigned char>(utf8[i + 2])))
-            return std::nullopt;
-        bytes.append(char(value));
-        i += 2;
     }
     QStringDecoder decoder(QStringDecoder::Utf8);
-    QString decoded = decoder(bytes);
+    QString decoded = decoder(QByteArray::fromPercentEncoding(utf8));
     if (decoder.hasError())
         return std::nullopt;
     return decoded;

@@ -51,6 +51,8 @@ public:
     static std::optional<QString> decodeURIComponent(const QString &text);
 
 protected:
+    // The JSON value of a percent-encoded text; null when either step fails.
+    static QJsonValue decodeJson(const QString &encoded);
     // The script text of a call of `fName` with `obj`.
     static QString functionCallScript(const QString &fName, const QJsonValue &obj);
     // Has the page run `script`; false when it cannot be done.

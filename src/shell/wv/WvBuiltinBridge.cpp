@@ -64,8 +64,7 @@ QJsonValue WvBuiltinBridge::readQuery(const QString &location)
     const qsizetype at = location.indexOf(QUERY);
     if (at < 0)
         return QJsonValue();
-    const std::optional<QString> decoded = decodeURIComponent(location.mid(at + QUERY.size()));
-    return decoded ? Int21h::jsonDecode(*decoded) : QJsonValue();
+    return decodeJson(location.mid(at + QUERY.size()));
 }
 
 bool WvBuiltinBridge::runScript(const QString &script)

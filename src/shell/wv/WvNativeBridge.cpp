@@ -15,8 +15,7 @@ QJsonValue WvNativeBridge::readMessage(const QString &text)
 {
     if (text.startsWith(QLatin1Char('{')))
         return Int21h::jsonDecode(text);
-    const std::optional<QString> decoded = decodeURIComponent(text);
-    return decoded ? Int21h::jsonDecode(*decoded) : QJsonValue();
+    return decodeJson(text);
 }
 
 bool WvNativeBridge::runScript(const QString &script)

@@ -106,6 +106,7 @@ TEST(WvBridge, NativeStartMessagesInJsonOrUriEncodedFormRunTheHandshake)
         {startMessage("default/start"), false},
         {"not json", false},
         {"%7B%ZZ", false},
+        {encoded(plain).replace("home", "h%FFome"), false}, // escapes that are not UTF-8
         {"{\"uri\": ", false},
     };
     for (const Case &c : cases) {

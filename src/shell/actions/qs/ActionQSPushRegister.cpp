@@ -1,15 +1,9 @@
 #include "actions/qs/ActionQSPushRegister.h"
 
+#include "Int21h.h"
 #include "social/data/QuarnUserChannelInfo.h"
 
 #include <QJsonObject>
-
-namespace {
-QJsonValue text(const QString &s)
-{
-    return s.isNull() ? QJsonValue(QJsonValue::Null) : QJsonValue(s);
-}
-} // namespace
 
 ActionQSPushRegister::ActionQSPushRegister(const QuarnSession *, QuarnUserChannelInfo *data, QObject *parent)
     : ActionAbstractQS(nullptr, parent)
@@ -24,12 +18,12 @@ ActionQSPushRegister::ActionQSPushRegister(const QuarnSession *, QuarnUserChanne
     }
     data->setMe(true);
     setActionArgs(QJsonObject{
-        {QStringLiteral("UserUid"), text(data->UserUid())},
-        {QStringLiteral("DeviceType"), text(data->DeviceType())},
-        {QStringLiteral("DeviceUid"), text(data->DeviceUid())},
-        {QStringLiteral("DevicePushToken"), text(data->DevicePushToken())},
-        {QStringLiteral("DeviceChanneUid"), text(data->DeviceChanneUid())},
+        {QStringLiteral("UserUid"), Int21h::textValue(data->UserUid())},
+        {QStringLiteral("DeviceType"), Int21h::textValue(data->DeviceType())},
+        {QStringLiteral("DeviceUid"), Int21h::textValue(data->DeviceUid())},
+        {QStringLiteral("DevicePushToken"), Int21h::textValue(data->DevicePushToken())},
+        {QStringLiteral("DeviceChanneUid"), Int21h::textValue(data->DeviceChanneUid())},
         {QStringLiteral("DeviceSaveUtcTime"), data->DeviceSaveUtcTime()},
-        {QStringLiteral("Locale"), text(data->Locale())},
+        {QStringLiteral("Locale"), Int21h::textValue(data->Locale())},
     });
 }

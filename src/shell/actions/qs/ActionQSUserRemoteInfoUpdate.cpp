@@ -1,15 +1,9 @@
 #include "actions/qs/ActionQSUserRemoteInfoUpdate.h"
 
+#include "Int21h.h"
 #include "social/data/QuarnUserRemoteInfo.h"
 
 #include <QJsonObject>
-
-namespace {
-QJsonValue text(const QString &s)
-{
-    return s.isNull() ? QJsonValue(QJsonValue::Null) : QJsonValue(s);
-}
-} // namespace
 
 ActionQSUserRemoteInfoUpdate::ActionQSUserRemoteInfoUpdate(const QuarnSession *, QuarnUserRemoteInfo *info,
                                                            qint32 updateUserStatus, QObject *parent)
@@ -23,15 +17,15 @@ ActionQSUserRemoteInfoUpdate::ActionQSUserRemoteInfoUpdate(const QuarnSession *,
     if (info) {
         info->setMe(true);
         args.insert(QStringLiteral("DeviceData"), QuarnUserChannelInfo(*info, true).toJson());
-        args.insert(QStringLiteral("Uid"), text(info->UserUid()));
-        args.insert(QStringLiteral("Locale"), text(info->Locale()));
-        args.insert(QStringLiteral("NickName"), text(info->NickName()));
-        args.insert(QStringLiteral("DisplayName"), text(info->DisplayName()));
-        args.insert(QStringLiteral("FirstName"), text(info->FirstName()));
-        args.insert(QStringLiteral("LastName"), text(info->LastName()));
-        args.insert(QStringLiteral("AddressState"), text(info->AddressState()));
-        args.insert(QStringLiteral("Sex"), text(info->Sex()));
-        args.insert(QStringLiteral("Avatar"), text(info->Avatar()));
+        args.insert(QStringLiteral("Uid"), Int21h::textValue(info->UserUid()));
+        args.insert(QStringLiteral("Locale"), Int21h::textValue(info->Locale()));
+        args.insert(QStringLiteral("NickName"), Int21h::textValue(info->NickName()));
+        args.insert(QStringLiteral("DisplayName"), Int21h::textValue(info->DisplayName()));
+        args.insert(QStringLiteral("FirstName"), Int21h::textValue(info->FirstName()));
+        args.insert(QStringLiteral("LastName"), Int21h::textValue(info->LastName()));
+        args.insert(QStringLiteral("AddressState"), Int21h::textValue(info->AddressState()));
+        args.insert(QStringLiteral("Sex"), Int21h::textValue(info->Sex()));
+        args.insert(QStringLiteral("Avatar"), Int21h::textValue(info->Avatar()));
     }
     setActionArgs(args);
 }

@@ -1,11 +1,8 @@
 #include "app/data/DataArchive.h"
 
 #include "Int21h.h"
-#include "JSON2.h"
+#include "app/data/DataManager.h"
 #include "rfile/RfQueueDownload.h"
-
-#include <QFile>
-#include <QSaveFile>
 
 DataArchive::DataArchive(const QJsonValue &document)
 {
@@ -54,10 +51,7 @@ QString DataArchive::toJson(const DataArchive *archive)
 
 std::shared_ptr<DataArchive> DataArchive::load(const QString &file)
 {
-    QFile in(file);
-    std::shared_ptr<DataArchive> archive;
-    if (in.open(QIODevice::ReadOnly))
-        archive = fromJson(QString::fromUtf8(in.readAll()));
+    const std::shared_ptr<DataArchive> archive = fromJson(DataManager::readTextFile(file, false));
     return archive ? archive : std::make_shared<DataArchive>();
 }
 
@@ -65,28 +59,15 @@ bool DataArchive::save(const DataArchive *archive, const QString &file)
 {
     const QString text = toJson(archive);
     if (text.isNull())
-        return !QFile::exists(file) || QFile::remove(file);
-    QSaveFile out(file);
-    if (!out.open(QIODevice::WriteOnly))
-        return false;
-    const QByteArray bytes = text.toUtf8();
-    if (out.write(bytes) != bytes.size()) {
-        out.cancelWriting();
-        return false;
-    }
-    return out.commit();
+        return DataManager::removeFile(file);
+    return DataManager::writeTextFile(file, text, false);
 }
 
 QString DataArchive::member(const QString &name) const
 {
     if (!m_document)
         return QStringLiteral("");
-    const QJsonValue value = m_document->value(name);
-    if (value.isString())
-        return value.toString();
-    if (value.isNull() || value.isUndefined())
-        return {};
-    return JSON2::stringify(value, true);
+    return Int21h::textOf(m_document->value(name));
 }
 
 QString DataArchive::UpdateFullVersion() const

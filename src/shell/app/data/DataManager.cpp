@@ -272,12 +272,19 @@ void DataManager::onExtractionError(platform::ZipErrorEvent &event)
 
 void DataManager::endExtraction()
 {
-    if (m_extractor) {
-        m_extractor->removeEventListenersOf(this);
-        m_extractor->deleteLater();
-        m_extractor = nullptr;
-    }
+    dropExtractor();
     addToken(TOKEN_CONFIG);
+}
+
+void DataManager::dropExtractor()
+{
+    if (!m_extractor)
+        return;
+    m_extractor->removeEventListenersOf(this);
+    m_extractor->dispose();
+    // The extractor may still be firing the event that ended it.
+    m_extractor->deleteLater();
+    m_extractor = nullptr;
 }
 
 Database &DataManager::db()
@@ -322,7 +329,7 @@ void DataManager::setMe(std::shared_ptr<MeSessionInfo> info)
     const QString file = resolveStorePathMain(SESSION_FILE);
     if (!info) {
         m_me.reset();
-        if (QFileInfo::exists(file) && !QFile::remove(file))
+        if (!removeFile(file))
             Log::line(QStringLiteral("ERROR: cannot delete ") + file);
         return;
     }
@@ -380,6 +387,11 @@ QString DataManager::readTextFile(const QString &file, bool scrambled)
     return scrambled ? Int21h::ZorSimpleDeCrypt(text, QString(), true) : text;
 }
 
+bool DataManager::removeFile(const QString &file)
+{
+    return !QFileInfo::exists(file) || QFile::remove(file);
+}
+
 bool DataManager::writeTextFile(const QString &file, const QString &text, bool scrambled)
 {
     if (text.isNull())
@@ -400,12 +412,7 @@ void DataManager::dispose()
     dropFetch();
     if (m_fetched)
         m_fetched->setDownloader(nullptr);
-    if (m_extractor) {
-        m_extractor->removeEventListenersOf(this);
-        m_extractor->dispose();
-        m_extractor->deleteLater();
-        m_extractor = nullptr;
-    }
+    dropExtractor();
     if (m_db)
         m_db->dispose();
 }

@@ -82,6 +82,8 @@ public:
     // `scrambled`), through a new file renamed over the old one: an
     // interruption leaves the old content or the new, never a torn file.
     static bool writeTextFile(const QString &file, const QString &text, bool scrambled);
+    // Deletes the file if it is there; false when it stays.
+    static bool removeFile(const QString &file);
 
     // Abandons the fetch, the download and the extraction without events.
     void dispose();
@@ -101,6 +103,8 @@ private:
     void onExtractionComplete(platform::Event &event);
     void onExtractionError(platform::ZipErrorEvent &event);
     void endExtraction();
+    // Stops listening to the extractor, disposes of it and forgets it.
+    void dropExtractor();
 
     QStringList m_tokens;
     bool m_initDone = false;

@@ -1,5 +1,6 @@
 #include "app/data/Database.h"
 
+#include "IgnoringFailures.h"
 #include "Int21h.h"
 
 #include "platform/Log.h"
@@ -27,18 +28,6 @@ constexpr int kRetryPauseMs = 1000;
 const QStringList kRecordColumns = {QStringLiteral("KEY1"),        QStringLiteral("KEY2"),
                                     QStringLiteral("KEY3"),        QStringLiteral("ContentType"),
                                     QStringLiteral("ContentBody"), QStringLiteral("ContentName")};
-
-// A failure thrown by a caller's callback goes no further.
-template <class F, class... A>
-void guarded(const F &callback, A &&...args)
-{
-    if (!callback)
-        return;
-    try {
-        callback(std::forward<A>(args)...);
-    } catch (...) {
-    }
-}
 
 QVariant sqlValue(const QJsonValue &value)
 {
@@ -206,7 +195,7 @@ void Database::storeGet(const QString &uri, StoreGetCallback callback)
 {
     enqueueStoreOp([this, uri, callback] {
         readRows(uri, [this, callback](const QJsonValue &rows) {
-            guarded(callback, rows);
+            ignoringFailures(callback, rows);
             storeOpDone();
         });
     });
@@ -215,7 +204,7 @@ void Database::storeGet(const QString &uri, StoreGetCallback callback)
 void Database::storeSave(const QString &uri, const QJsonValue &record, StoreSaveCallback callback)
 {
     auto finish = [this, callback](bool ok) {
-        guarded(callback, ok);
+        ignoringFailures(callback, ok);
         storeOpDone();
     };
     if (record.isNull() || record.isUndefined()) {

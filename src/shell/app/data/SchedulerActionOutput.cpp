@@ -153,9 +153,8 @@ void SchedulerActionOutput::onExecuteResponse(platform::Event &)
     ActionAbstract *action = m_current;
     if (!action)
         return;
-    const qint32 max = action->ActionMaxTentativi();
-    if (!action->expired() && !action->completed() && (max == -1 || action->tentativi() < max)) {
-        m_rerun.start(int(std::max(double(kPollMs), action->tentativiTimeout())));
+    if (action->wantsAnotherAttempt()) {
+        m_rerun.start(action->retryDelay(kPollMs));
         return;
     }
     deleteRow(QStringLiteral("ActionId"), action->ActionId());
@@ -164,13 +163,7 @@ void SchedulerActionOutput::onExecuteResponse(platform::Event &)
 void SchedulerActionOutput::deleteRow(const QString &column, const QVariant &value)
 {
     auto done = [this] {
-        if (m_current) {
-            m_current->removeEventListenersOf(this);
-            m_current->dispose();
-            // The action may still be firing its done event.
-            m_current->deleteLater();
-            m_current = nullptr;
-        }
+        dropCurrent();
         scheduleRead(kPollMs);
     };
     DataManager::that().db().execute(
@@ -196,10 +189,16 @@ void SchedulerActionOutput::dispose()
 {
     m_read.stop();
     m_rerun.stop();
-    if (m_current) {
-        m_current->removeEventListenersOf(this);
-        m_current->dispose();
-        m_current->deleteLater();
-        m_current = nullptr;
-    }
+    dropCurrent();
+}
+
+void SchedulerActionOutput::dropCurrent()
+{
+    if (!m_current)
+        return;
+    m_current->removeEventListenersOf(this);
+    m_current->dispose();
+    // The action may still be firing its done event.
+    m_current->deleteLater();
+    m_current = nullptr;
 }

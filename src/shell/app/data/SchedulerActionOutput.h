@@ -61,6 +61,8 @@ private:
     void runCurrent(bool first);
     void onExecuteResponse(platform::Event &event);
     void deleteRow(const QString &column, const QVariant &value);
+    // Stops listening to the current action, disposes of it and forgets it.
+    void dropCurrent();
     void fire(const QString &type, const QVariant &args = {});
 
     bool m_started = false;

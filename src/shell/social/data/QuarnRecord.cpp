@@ -1,5 +1,6 @@
 #include "social/data/QuarnRecord.h"
 
+#include "Int21h.h"
 #include "JSON2.h"
 
 #include <QMetaProperty>
@@ -11,10 +12,8 @@ namespace {
 QJsonValue jsonOf(const QVariant &v)
 {
     switch (v.typeId()) {
-    case QMetaType::QString: {
-        const QString s = v.toString();
-        return s.isNull() ? QJsonValue(QJsonValue::Null) : QJsonValue(s);
-    }
+    case QMetaType::QString:
+        return Int21h::textValue(v.toString());
     case QMetaType::Bool:
         return v.toBool();
     case QMetaType::Int:
@@ -52,15 +51,7 @@ QString QuarnRecord::toJson() const
 
 QString QuarnRecord::textOf(const QJsonValue &v)
 {
-    switch (v.type()) {
-    case QJsonValue::String:
-        return v.toString();
-    case QJsonValue::Null:
-    case QJsonValue::Undefined:
-        return {};
-    default:
-        return JSON2::stringify(v, true);
-    }
+    return Int21h::textOf(v);
 }
 
 double QuarnRecord::realOf(const QJsonValue &v)
@@ -89,32 +80,12 @@ qint32 QuarnRecord::intOf(const QJsonValue &v)
 {
     if (!v.isDouble() && !v.isString())
         return 0;
-    const double d = realOf(v);
-    if (!std::isfinite(d))
-        return 0;
-    // Cut toward zero, then wrap into 32 bits as a script engine's int() does.
-    const double cut = std::trunc(d);
-    const double wrapped = std::fmod(cut, 4294967296.0);
-    return static_cast<qint32>(static_cast<quint32>(static_cast<qint64>(wrapped)));
+    return Int21h::toInt32(realOf(v));
 }
 
 bool QuarnRecord::boolOf(const QJsonValue &v)
 {
-    switch (v.type()) {
-    case QJsonValue::Bool:
-        return v.toBool();
-    case QJsonValue::Double: {
-        const double d = v.toDouble();
-        return d != 0 && !std::isnan(d);
-    }
-    case QJsonValue::String:
-        return !v.toString().isEmpty();
-    case QJsonValue::Array:
-    case QJsonValue::Object:
-        return true;
-    default:
-        return false;
-    }
+    return Int21h::isTruthy(v);
 }
 
 QJsonObject QuarnRecord::sourceOf(const QJsonValue &obj)

@@ -120,9 +120,7 @@ void WebServer::handleRequest(WebServerConnection &connection, const QString &te
         std::swap(from, to);
     const QString path = Int21h::trim(text.mid(from, to - from));
 
-    qsizetype bodyAt = text.indexOf(QLatin1String("\r\n\r\n"));
-    if (bodyAt < 0)
-        bodyAt = text.indexOf(QLatin1String("\n\n"));
+    const qsizetype bodyAt = WebServerConnection::blankLine(text).first;
     const QString body = Int21h::trim(bodyAt < 0 ? text : text.mid(bodyAt));
     const QJsonValue request = Int21h::jsonDecode(body);
 

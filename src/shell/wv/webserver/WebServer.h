@@ -52,7 +52,6 @@ public:
     // 1 while a listener is open, 0 otherwise.
     int status() const { return m_status; }
     const QString &uid() const { return m_uid; }
-    const Limits &limits() const { return m_limits; }
 
     // Opens the listener when it is not open. Call it on every activation
     // of the app: a live listener is kept, a dead one is replaced on the

@@ -6,8 +6,6 @@
 
 #include <QTcpSocket>
 
-#include <cmath>
-
 namespace {
 const QByteArray kContentType = QByteArrayLiteral("Content-Type: application/json; charset=utf-8\n");
 // How long a written reply may take to leave before the socket is dropped.
@@ -136,12 +134,8 @@ void WebServerConnection::deliver(QByteArray request)
 
 void WebServerConnection::sendSuccess(const QJsonValue &response)
 {
-    const bool falsy = response.isNull() || response.isUndefined()
-        || (response.isBool() && !response.toBool())
-        || (response.isDouble() && (response.toDouble() == 0 || std::isnan(response.toDouble())))
-        || (response.isString() && response.toString().isEmpty());
     reply(QByteArrayLiteral("HTTP/1.1 200 OK\n"),
-          falsy ? QByteArrayLiteral("{}") : Int21h::jsonEncode(response).toUtf8());
+          !Int21h::isTruthy(response) ? QByteArrayLiteral("{}") : Int21h::jsonEncode(response).toUtf8());
 }
 
 void WebServerConnection::sendNotFound()
@@ -188,13 +182,10 @@ bool WebServerConnection::fromOwnContent() const
 WebServerConnection::Head WebServerConnection::parseHead(const QByteArray &data)
 {
     Head head;
-    const qsizetype crlf = data.indexOf("\r\n\r\n");
-    const qsizetype lf = data.indexOf("\n\n");
-    if (crlf < 0 && lf < 0)
+    const auto [blank, blankLength] = blankLine(data);
+    if (blank < 0)
         return head;
-    const bool byCrlf = crlf >= 0 && (lf < 0 || crlf < lf);
-    const qsizetype blank = byCrlf ? crlf : lf;
-    head.end = blank + (byCrlf ? 4 : 2);
+    head.end = blank + blankLength;
 
     const QList<QByteArray> lines = data.left(blank).split('\n');
     head.method = lines.value(0).left(lines.value(0).indexOf(' '));

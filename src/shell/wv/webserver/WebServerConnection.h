@@ -3,12 +3,15 @@
 #include "wv/webserver/WebServer.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QJsonValue>
 #include <QObject>
 #include <QString>
 #include <QTimer>
 
 #include <functional>
+#include <type_traits>
+#include <utility>
 
 class QTcpSocket;
 
@@ -30,7 +33,19 @@ public:
     void sendSuccess(const QJsonValue &response);
     void sendNotFound();
     void sendFailure();
-    bool replied() const { return m_state == State::Replied; }
+
+    // Where the head of a request ends: the first "\r\n\r\n", or else the
+    // first "\n\n". The position of that blank line and its length; a
+    // position of -1 when there is neither.
+    template <typename Text>
+    static std::pair<qsizetype, qsizetype> blankLine(const Text &text)
+    {
+        using Pattern = std::conditional_t<std::is_same_v<Text, QString>, QLatin1String, QByteArrayView>;
+        const qsizetype crlf = text.indexOf(Pattern("\r\n\r\n"));
+        if (crlf >= 0)
+            return {crlf, 4};
+        return {text.indexOf(Pattern("\n\n")), 2};
+    }
 
 private:
     enum class State { Reading, Delivered, Replied };

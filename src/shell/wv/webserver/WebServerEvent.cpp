@@ -16,7 +16,6 @@ public:
         m_replier = nullptr;
         replier(success, response);
     }
-    bool sent() const { return !m_replier; }
 
 private:
     Replier m_replier;
@@ -42,11 +41,6 @@ void WebServerEvent::SendResponse(const QJsonValue &response) const
 void WebServerEvent::SendResponseError() const
 {
     m_reply->send(false, QJsonValue());
-}
-
-bool WebServerEvent::replied() const
-{
-    return m_reply->sent();
 }
 
 QString WebServerEvent::serviceKey(const QString &bridge, const QString &service)

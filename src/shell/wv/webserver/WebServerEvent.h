@@ -40,7 +40,6 @@ public:
     void SendResponse(const QJsonValue &response = QJsonValue()) const;
     // Writes the failure reply and closes the connection.
     void SendResponseError() const;
-    bool replied() const;
 
     static QString serviceKey(const QString &bridge, const QString &service);
 

@@ -206,6 +206,9 @@ TEST_F(WebServerTest, RequestsAreReadByThePathAndBodyRules)
     const Case cases[] = {
         {"get without body", "GET /B/s/act HTTP/1.1\r\nHost: h\r\n\r\n", {}, "act", none},
         {"lf line ends", "GET /B/s/act HTTP/1.1\nHost: h\n\n", {}, "act", none},
+        // The first "\r\n\r\n" ends the head even after an earlier "\n\n"; the
+        // announced length counts from there, as the body does.
+        {"lf head, body holding crlf crlf", "POST /B/s/c HTTP/1.1\nContent-Length: 7\n\nxx\r\n\r\n{\"a\":1}", {}, "c", a1},
         {"body not json", post("/B/s/act", "not json"), {}, "act", none},
         {"empty slashes", "GET /B//s/c HTTP/1.1\r\n\r\n", {}, "c", none},
         {"no leading slash", "GET B/s/c HTTP/1.1\r\n\r\n", {}, "c", none},
