@@ -84,6 +84,8 @@ TEST(ActionAbstractQS, ThreeAttemptsAboutFiftyMsApartThenOneDoneEvent)
     testsupport::spinFor(200);
     EXPECT_EQ(done.count, 1);
     EXPECT_EQ(action.tentativi(), 3);
+    // The stand-in's request lines may trail its answers on a busy machine.
+    waitUntil([&] { return service.process.requests().size() >= 3; });
     EXPECT_EQ(service.process.requests().size(), 3);
     EXPECT_EQ(action.responseStatus(), ActionAbstractQS::RESPONSE_ERROR_NETWORK_FAIL);
     EXPECT_TRUE(action.fatalError());
@@ -284,6 +286,7 @@ TEST(ActionAbstractQS, TokenTravelsAsAnArgumentWithTheCacheFlag)
         a->exec(ActionAbstract::DLG_NO);
         ASSERT_TRUE(done.wait());
     }
+    waitUntil([&] { return service.process.requests().size() >= 2; });
     ASSERT_EQ(service.process.requests().size(), 2);
     EXPECT_EQ(service.process.requests()[0]["body"].toObject()["zorcus"], "mine");
     EXPECT_EQ(service.process.requests()[1]["body"].toObject()["zorcus"], " T0K ");

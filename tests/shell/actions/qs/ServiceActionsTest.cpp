@@ -121,6 +121,7 @@ TEST(ServiceActions, PushRegistrationGetsOneAttempt)
     QuarnUserChannelInfo device;
     ActionQSPushRegister action(nullptr, &device);
     service.run(action);
+    testsupport::waitUntil([&] { return !service.process.requests().isEmpty(); });
     testsupport::spinFor(150);
     EXPECT_EQ(service.process.requests().size(), 1);
     EXPECT_EQ(action.responseStatus(), 0);
