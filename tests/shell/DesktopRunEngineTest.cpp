@@ -17,8 +17,6 @@ const QString PROGRAM = QStringLiteral(BRENTOLA_BINARY_DIR "/brentola");
 
 TEST(DesktopRunEngine, AFirstStartDownloadsTheContentAndStartsThePage)
 {
-    if (!QFileInfo::exists(PROGRAM))
-        GTEST_SKIP() << "the program is not built";
     testsupport::DevServiceProcess service({"--content", BRENTOLA_SOURCE_DIR "/content/www"});
     ASSERT_TRUE(service.start());
     QTemporaryDir dir;

@@ -1,7 +1,6 @@
 // The desktop program end to end: options, platform, headless host and the
 // main class's start-up, as `./dev run` starts it.
 
-#include <QFileInfo>
 #include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
@@ -29,8 +28,6 @@ Result runProgram(const QStringList &arguments)
 
 TEST(DesktopRunTest, HeadlessRunLogsTheFactsAndWritesTheFirstFrame)
 {
-    if (!QFileInfo::exists(PROGRAM))
-        GTEST_SKIP() << "the program is not built";
     QTemporaryDir dir;
     const QString shot = dir.filePath(QStringLiteral("frame.png"));
     const QStringList common{QStringLiteral("--app-dir"), QStringLiteral(BRENTOLA_SOURCE_DIR "/package"),
@@ -55,8 +52,6 @@ TEST(DesktopRunTest, HeadlessRunLogsTheFactsAndWritesTheFirstFrame)
 
 TEST(DesktopRunTest, BadOptionsAreRefused)
 {
-    if (!QFileInfo::exists(PROGRAM))
-        GTEST_SKIP() << "the program is not built";
     QTemporaryDir dir;
     for (const QStringList &bad : {QStringList{QStringLiteral("--screen"), QStringLiteral("1080")},
                                    QStringList{QStringLiteral("--screen"), QStringLiteral("0x10")},
@@ -68,8 +63,6 @@ TEST(DesktopRunTest, BadOptionsAreRefused)
 
 TEST(DesktopRunTest, StartupScreenShowsTheDimmedBackgroundScaledAndCentredWithTheSpinner)
 {
-    if (!QFileInfo::exists(PROGRAM))
-        GTEST_SKIP() << "the program is not built";
     const QString package = QStringLiteral(BRENTOLA_BINARY_DIR "/package");
     const QImage background(package + QStringLiteral("/assets/BgPortrait.png"));
     ASSERT_EQ(background.size(), QSize(1440, 1920));
