@@ -1,8 +1,9 @@
 // The desktop program end to end: options, platform, headless host and the
 // main class's start-up, as `./dev run` starts it.
 
+#include "support/ProcessRun.h"
+
 #include <QImage>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -18,11 +19,9 @@ struct Result {
 
 Result runProgram(const QStringList &arguments)
 {
-    QProcess p;
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(PROGRAM, arguments);
-    EXPECT_TRUE(p.waitForFinished(30000));
-    return {p.exitCode(), QString::fromUtf8(p.readAll()).split(QLatin1Char('\n'))};
+    const testsupport::ProcessRun run = testsupport::runProgram(PROGRAM, arguments, {}, 30000, true);
+    EXPECT_NE(run.exitCode, -1) << "the program did not end in time";
+    return {run.exitCode, QString::fromUtf8(run.out).split(QLatin1Char('\n'))};
 }
 } // namespace
 
