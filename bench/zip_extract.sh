@@ -12,11 +12,8 @@ RUNS=${RUNS:-5}
 FILES=5000
 TOTAL=$((100 * 1024 * 1024))
 
-cmake --build "$BUILD_DIR" --target ZipExtractTool >/dev/null
-TOOL="$BUILD_DIR/bench/ZipExtractTool"
-
-WORK=$(mktemp -d)
-trap 'rm -rf "$WORK"' EXIT
+. bench/lib.sh
+TOOL=$(build_tool "$BUILD_DIR" ZipExtractTool)
 
 # Files of base64 text from random bytes (deflate gets them to about 3/4),
 # spread over 50 folders of 100 files.

@@ -17,8 +17,6 @@ const QString PROGRAM = QStringLiteral(BRENTOLA_BINARY_DIR "/brentola");
 
 TEST(DesktopRunEngine, AFirstStartDownloadsTheContentAndStartsThePage)
 {
-    if (!QFileInfo::exists(PROGRAM))
-        GTEST_SKIP() << "the program is not built";
     testsupport::DevServiceProcess service({"--content", BRENTOLA_SOURCE_DIR "/content/www"});
     ASSERT_TRUE(service.start());
     QTemporaryDir dir;
@@ -29,21 +27,14 @@ TEST(DesktopRunEngine, AFirstStartDownloadsTheContentAndStartsThePage)
                           "--ocr-url", service.baseUrl(), "--analytics-url", service.baseUrl() + "collect"});
     ASSERT_TRUE(shell.waitForStarted(10000));
 
-    auto requestsTo = [&](const QString &path) {
-        QList<QJsonObject> found;
-        for (const QJsonObject &r : service.requests())
-            if (r["path"] == path)
-                found << r;
-        return found;
-    };
-    const bool started = testsupport::waitUntil([&] { return !requestsTo("collect").isEmpty(); }, 60000);
+    const bool started = testsupport::waitUntil([&] { return !service.requestsTo("collect").isEmpty(); }, 60000);
     shell.kill();
     shell.waitForFinished(10000);
     ASSERT_TRUE(started) << shell.readAll().toStdString();
 
-    EXPECT_EQ(requestsTo("xml/config.aspx").size(), 1);
-    EXPECT_EQ(requestsTo("content/www.zip").size(), 1);
-    const QJsonObject hit = requestsTo("collect").at(0)["variables"].toObject();
+    EXPECT_EQ(service.requestsTo("xml/config.aspx").size(), 1);
+    EXPECT_EQ(service.requestsTo("content/www.zip").size(), 1);
+    const QJsonObject hit = service.requestsTo("collect").at(0)["variables"].toObject();
     EXPECT_EQ(hit["ec"], "user");
     EXPECT_EQ(hit["ea"], "index");
     EXPECT_EQ(hit["tid"], "UA-10000000-1");

@@ -1,9 +1,9 @@
 // The desktop program end to end: options, platform, headless host and the
 // main class's start-up, as `./dev run` starts it.
 
-#include <QFileInfo>
+#include "support/ProcessRun.h"
+
 #include <QImage>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -19,18 +19,14 @@ struct Result {
 
 Result runProgram(const QStringList &arguments)
 {
-    QProcess p;
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(PROGRAM, arguments);
-    EXPECT_TRUE(p.waitForFinished(30000));
-    return {p.exitCode(), QString::fromUtf8(p.readAll()).split(QLatin1Char('\n'))};
+    const testsupport::ProcessRun run = testsupport::runProgram(PROGRAM, arguments, {}, 30000, true);
+    EXPECT_NE(run.exitCode, -1) << "the program did not end in time";
+    return {run.exitCode, QString::fromUtf8(run.out).split(QLatin1Char('\n'))};
 }
 } // namespace
 
 TEST(DesktopRunTest, HeadlessRunLogsTheFactsAndWritesTheFirstFrame)
 {
-    if (!QFileInfo::exists(PROGRAM))
-        GTEST_SKIP() << "the program is not built";
     QTemporaryDir dir;
     const QString shot = dir.filePath(QStringLiteral("frame.png"));
     const QStringList common{QStringLiteral("--app-dir"), QStringLiteral(BRENTOLA_SOURCE_DIR "/package"),
@@ -55,8 +51,6 @@ TEST(DesktopRunTest, HeadlessRunLogsTheFactsAndWritesTheFirstFrame)
 
 TEST(DesktopRunTest, BadOptionsAreRefused)
 {
-    if (!QFileInfo::exists(PROGRAM))
-        GTEST_SKIP() << "the program is not built";
     QTemporaryDir dir;
     for (const QStringList &bad : {QStringList{QStringLiteral("--screen"), QStringLiteral("1080")},
                                    QStringList{QStringLiteral("--screen"), QStringLiteral("0x10")},
@@ -68,8 +62,6 @@ TEST(DesktopRunTest, BadOptionsAreRefused)
 
 TEST(DesktopRunTest, StartupScreenShowsTheDimmedBackgroundScaledAndCentredWithTheSpinner)
 {
-    if (!QFileInfo::exists(PROGRAM))
-        GTEST_SKIP() << "the program is not built";
     const QString package = QStringLiteral(BRENTOLA_BINARY_DIR "/package");
     const QImage background(package + QStringLiteral("/assets/BgPortrait.png"));
     ASSERT_EQ(background.size(), QSize(1440, 1920));

@@ -1,9 +1,9 @@
 #include "JSON2.h"
+#include "support/ProcessRun.h"
 
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonObject>
-#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -267,14 +267,10 @@ TEST(JSON2Writer, MatchesTheScriptLanguagesStringifyOnGeneratedValues)
     for (const auto &c : cases)
         descriptions.append(c.description);
 
-    QProcess process;
-    process.start(node, {"-e", kNodeScript});
-    ASSERT_TRUE(process.waitForStarted(10000));
-    process.write(JSON2::stringify(descriptions, true).toUtf8());
-    process.closeWriteChannel();
-    ASSERT_TRUE(process.waitForFinished(60000));
-    ASSERT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
-    const QList<QByteArray> lines = process.readAllStandardOutput().split('\n');
+    const testsupport::ProcessRun run =
+        testsupport::runProgram(node, {"-e", kNodeScript}, JSON2::stringify(descriptions, true).toUtf8(), 60000);
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const QList<QByteArray> lines = run.out.split('\n');
     ASSERT_EQ(lines.size(), cases.size() * 2);
 
     for (qsizetype i = 0; i < cases.size(); ++i) {

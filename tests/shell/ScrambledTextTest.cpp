@@ -1,7 +1,7 @@
 #include "Int21h.h"
+#include "support/ProcessRun.h"
 
 #include <QFileInfo>
-#include <QProcess>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 
@@ -130,14 +130,13 @@ TEST(ScrambledText, UrlSafeBase64MatchesNode)
     QByteArray input;
     for (const QString &t : texts)
         input += t.toUtf8().toBase64() + '\n';
-    QProcess p;
-    p.start(node, {"-e", "const l=require('fs').readFileSync(0,'utf8').split('\\n');l.pop();"
-                         "for(const s of l)console.log(Buffer.from(Buffer.from(s,'base64').toString('utf8')).toString('base64url'));"});
-    ASSERT_TRUE(p.waitForStarted());
-    p.write(input);
-    p.closeWriteChannel();
-    ASSERT_TRUE(p.waitForFinished(20000));
-    const QStringList lines = QString::fromUtf8(p.readAllStandardOutput()).split('\n');
+    const testsupport::ProcessRun run = testsupport::runProgram(
+        node,
+        {"-e", "const l=require('fs').readFileSync(0,'utf8').split('\\n');l.pop();"
+               "for(const s of l)console.log(Buffer.from(Buffer.from(s,'base64').toString('utf8')).toString('base64url'));"},
+        input, 20000);
+    ASSERT_NE(run.exitCode, -1);
+    const QStringList lines = QString::fromUtf8(run.out).split('\n');
     ASSERT_GE(lines.size(), texts.size());
     for (int i = 0; i < texts.size(); ++i)
         EXPECT_EQ(Int21h::base64UrlEncode(texts[i]), lines[i]) << texts[i].toStdString();

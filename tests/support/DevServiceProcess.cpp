@@ -41,6 +41,17 @@ const QList<QJsonObject> &DevServiceProcess::requests()
     return m_requests;
 }
 
+QList<QJsonObject> DevServiceProcess::requestsTo(const QString &path, const QString &action)
+{
+    QList<QJsonObject> found;
+    for (const QJsonObject &r : requests()) {
+        if ((path.isEmpty() || r[QLatin1String("path")] == path)
+            && (action.isNull() || r[QLatin1String("variables")].toObject()[QLatin1String("action")] == action))
+            found.append(r);
+    }
+    return found;
+}
+
 void DevServiceProcess::readLines()
 {
     m_pending += m_process.readAllStandardOutput();

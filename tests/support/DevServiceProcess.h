@@ -24,6 +24,9 @@ public:
     QString dataDir() const { return m_data.path(); }
     // The requests received so far, oldest first.
     const QList<QJsonObject> &requests();
+    // The requests to `path` (any path when empty) whose variables name
+    // `action` (any when null), oldest first.
+    QList<QJsonObject> requestsTo(const QString &path, const QString &action = QString());
 
 private:
     void readLines();

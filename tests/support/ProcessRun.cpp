@@ -4,16 +4,19 @@
 
 namespace testsupport {
 
-ProcessRun runProgram(const QString &program, const QStringList &args, const QByteArray &input)
+ProcessRun runProgram(const QString &program, const QStringList &args, const QByteArray &input, int timeoutMs,
+                      bool mergeChannels)
 {
     QProcess process;
+    if (mergeChannels)
+        process.setProcessChannelMode(QProcess::MergedChannels);
     process.start(program, args);
     ProcessRun run;
     if (!process.waitForStarted(10000))
         return run;
     process.write(input);
     process.closeWriteChannel();
-    if (!process.waitForFinished(30000) || process.exitStatus() != QProcess::NormalExit)
+    if (!process.waitForFinished(timeoutMs) || process.exitStatus() != QProcess::NormalExit)
         return run;
     run.exitCode = process.exitCode();
     run.out = process.readAllStandardOutput();

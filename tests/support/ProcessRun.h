@@ -13,8 +13,11 @@ struct ProcessRun {
     QByteArray out, err;
 };
 
-// Runs `program` with `args`, feeding `input` on its standard input.
-ProcessRun runProgram(const QString &program, const QStringList &args, const QByteArray &input = {});
+// Runs `program` with `args`, feeding `input` on its standard input, and
+// waits up to `timeoutMs` for its end. With `mergeChannels` the standard
+// error goes into `out` as well.
+ProcessRun runProgram(const QString &program, const QStringList &args, const QByteArray &input = {},
+                      int timeoutMs = 30000, bool mergeChannels = false);
 
 // Runs the built brentola-tool.
 ProcessRun runTool(const QStringList &args, const QByteArray &input = {});

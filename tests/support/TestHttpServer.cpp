@@ -1,5 +1,7 @@
 #include "support/TestHttpServer.h"
 
+#include "HttpRequest.h"
+
 #include <QHostAddress>
 #include <QPointer>
 #include <QTcpServer>
@@ -7,27 +9,6 @@
 #include <QTimer>
 
 namespace testsupport {
-
-namespace {
-QByteArray reasonOf(int status)
-{
-    switch (status) {
-    case 200: return "OK";
-    case 201: return "Created";
-    case 204: return "No Content";
-    case 301: return "Moved Permanently";
-    case 302: return "Found";
-    case 303: return "See Other";
-    case 307: return "Temporary Redirect";
-    case 400: return "Bad Request";
-    case 403: return "Forbidden";
-    case 404: return "Not Found";
-    case 500: return "Internal Server Error";
-    case 503: return "Service Unavailable";
-    default: return "Status";
-    }
-}
-} // namespace
 
 HttpAnswer::HttpAnswer(int status) : m_status(status) {}
 
@@ -87,7 +68,7 @@ HttpAnswer HttpAnswer::redirect(const QByteArray &location, int status)
 
 QByteArray HttpAnswer::head() const
 {
-    QByteArray out = "HTTP/1.1 " + QByteArray::number(m_status) + ' ' + reasonOf(m_status) + "\r\n";
+    QByteArray out = statusLine(m_status);
     for (const auto &[name, value] : m_headers)
         out += name + ": " + value + "\r\n";
     if (m_length >= 0)
@@ -99,16 +80,13 @@ QByteArray HttpAnswer::head() const
 
 QByteArray HttpRequestRecord::header(const QByteArray &name) const
 {
-    for (const auto &[n, v] : headers) {
-        if (n.compare(name, Qt::CaseInsensitive) == 0)
-            return v;
-    }
-    return {};
+    return HttpRequest::headerOf(headers, name);
 }
 
 struct TestHttpServer::Connection {
     QByteArray buffer;
     bool answering = false;
+    bool headSent = false; // of the answer being played
 };
 
 TestHttpServer::TestHttpServer() : m_server(new QTcpServer(this))
@@ -171,29 +149,25 @@ void TestHttpServer::serve(QTcpSocket *socket)
     c->buffer += socket->readAll();
     if (c->answering)
         return;
-    const qsizetype headEnd = c->buffer.indexOf("\r\n\r\n");
-    if (headEnd < 0)
+    HttpRequest request;
+    QString error;
+    switch (HttpRequest::take(c->buffer, request, &error, qsizetype(1) << 30)) {
+    case HttpRequest::Parse::Incomplete:
         return;
-    const QList<QByteArray> lines = c->buffer.left(headEnd).split('\n');
-    HttpRequestRecord r;
-    const QList<QByteArray> start = lines.value(0).trimmed().split(' ');
-    r.method = start.value(0);
-    r.target = start.value(1);
-    r.path = r.target.left(r.target.indexOf('?') < 0 ? r.target.size() : r.target.indexOf('?'));
-    qint64 length = 0;
-    for (qsizetype i = 1; i < lines.size(); ++i) {
-        const QByteArray line = lines[i].trimmed();
-        const qsizetype colon = line.indexOf(':');
-        if (colon <= 0)
-            continue;
-        r.headers.append({line.left(colon).trimmed(), line.mid(colon + 1).trimmed()});
+    case HttpRequest::Parse::Bad:
+        c->buffer.clear();
+        socket->write(statusLine(400) + "Content-Length: 0\r\nConnection: close\r\n\r\n");
+        socket->disconnectFromHost();
+        return;
+    case HttpRequest::Parse::Complete:
+        break;
     }
-    if (!r.header("Content-Length").isNull())
-        length = r.header("Content-Length").toLongLong();
-    if (c->buffer.size() < headEnd + 4 + length)
-        return;
-    r.body = c->buffer.mid(headEnd + 4, length);
-    c->buffer.remove(0, headEnd + 4 + length);
+    HttpRequestRecord r;
+    r.method = request.method.toLatin1();
+    r.target = request.target;
+    r.path = r.target.left(r.target.indexOf('?') < 0 ? r.target.size() : r.target.indexOf('?'));
+    r.headers = request.headers;
+    r.body = request.body;
     m_requests.append(r);
 
     QList<HttpAnswer> &answers = m_answers[r.path];
@@ -201,6 +175,7 @@ void TestHttpServer::serve(QTcpSocket *socket)
                         : answers.size() > 1 ? answers.takeFirst()
                                              : answers.first();
     c->answering = true;
+    c->headSent = false;
     play(socket, answer, 0);
 }
 
@@ -208,13 +183,16 @@ void TestHttpServer::serve(QTcpSocket *socket)
 // before any chunk sends nothing at all.
 void TestHttpServer::play(QTcpSocket *socket, const HttpAnswer &answer, int step)
 {
-    const bool headSent = std::any_of(answer.m_steps.begin(), answer.m_steps.begin() + step,
-                                      [](const auto &s) { return std::holds_alternative<QByteArray>(s); });
-    if (!headSent && step < answer.m_steps.size() && std::holds_alternative<QByteArray>(answer.m_steps[step]))
-        socket->write(answer.head());
+    Connection *c = m_connections.value(socket);
+    if (!c)
+        return;
     for (; step < answer.m_steps.size(); ++step) {
         const auto &s = answer.m_steps[step];
         if (const auto *bytes = std::get_if<QByteArray>(&s)) {
+            if (!c->headSent) {
+                socket->write(answer.head());
+                c->headSent = true;
+            }
             socket->write(*bytes);
         } else if (const auto *p = std::get_if<HttpAnswer::Pause>(&s)) {
             QPointer<QTcpSocket> guard(socket);
@@ -232,21 +210,20 @@ void TestHttpServer::play(QTcpSocket *socket, const HttpAnswer &answer, int step
             return;
         }
     }
-    if (!headSent && std::none_of(answer.m_steps.begin(), answer.m_steps.end(),
-                                  [](const auto &s) { return std::holds_alternative<QByteArray>(s); }))
+    if (!c->headSent) {
         socket->write(answer.head());
+        c->headSent = true;
+    }
     if (answer.m_length < 0) {
         socket->disconnectFromHost();
         return;
     }
-    if (Connection *c = m_connections.value(socket)) {
-        c->answering = false;
-        if (!c->buffer.isEmpty())
-            QTimer::singleShot(0, this, [this, guard = QPointer<QTcpSocket>(socket)] {
-                if (guard)
-                    serve(guard);
-            });
-    }
+    c->answering = false;
+    if (!c->buffer.isEmpty())
+        QTimer::singleShot(0, this, [this, guard = QPointer<QTcpSocket>(socket)] {
+            if (guard)
+                serve(guard);
+        });
 }
 
 } // namespace testsupport

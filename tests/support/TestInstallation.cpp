@@ -57,20 +57,12 @@ QString TestInstallation::serveZip(const QString &name, const QList<QPair<QStrin
 
 int TestInstallation::requestsFor(const QString &requestPath)
 {
-    int n = 0;
-    for (const QJsonObject &r : m_service.requests())
-        n += r["path"] == requestPath;
-    return n;
+    return int(m_service.requestsTo(requestPath).size());
 }
 
 QList<QJsonObject> TestInstallation::requestsOfAction(const QString &action)
 {
-    QList<QJsonObject> found;
-    for (const QJsonObject &r : m_service.requests()) {
-        if (r["query"].toObject()["action"] == action)
-            found.append(r);
-    }
-    return found;
+    return m_service.requestsTo(QString(), action);
 }
 
 void TestInstallation::newPlatform(const RunSetup &run)

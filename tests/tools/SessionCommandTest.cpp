@@ -1,8 +1,8 @@
 #include "Int21h.h"
 #include "app/data/DataManager.h"
 #include "support/ProcessRun.h"
+#include "support/TestFiles.h"
 
-#include <QFile>
 #include <QJsonObject>
 #include <QTemporaryDir>
 
@@ -21,13 +21,10 @@ TEST(BrentolaToolSession, ShowUnscramblesASessionFileAndRefusesOthers)
     EXPECT_EQ(shown.exitCode, 0) << shown.err.toStdString();
     EXPECT_EQ(Int21h::jsonDecode(QString::fromUtf8(shown.out)), content);
 
-    QFile f(file);
-    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-    QByteArray bytes = f.readAll();
+    QByteArray bytes = testsupport::readAll(file);
+    ASSERT_GT(bytes.size(), 8);
     bytes[8] = bytes[8] == 'A' ? 'B' : 'A';
-    f.seek(0);
-    f.write(bytes);
-    f.close();
+    ASSERT_TRUE(testsupport::writeFile(file, bytes));
     const testsupport::ProcessRun tampered = runTool({"session", "show", file});
     EXPECT_EQ(tampered.exitCode, 1);
     EXPECT_TRUE(tampered.err.contains("checksum")) << tampered.err.toStdString();

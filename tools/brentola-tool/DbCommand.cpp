@@ -6,13 +6,11 @@
 #include "platform/storage/SqlConnection.h"
 #include "platform/storage/SqlErrorEvent.h"
 
-#include <QCoreApplication>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QJsonObject>
 
 #include <memory>
-#include <optional>
 
 using platform::SqlConnection;
 
@@ -40,14 +38,7 @@ public:
         if (!QFileInfo(file).isFile())
             return fail(io, QStringLiteral("no such file: %1").arg(file));
 
-        // The connection reports through the event loop.
-        std::optional<QCoreApplication> app;
-        static int argc = 1;
-        static char arg0[] = "brentola-tool";
-        static char *argv[] = {arg0, nullptr};
-        if (!QCoreApplication::instance())
-            app.emplace(argc, argv);
-
+        // The connection reports through the event loop (main's application).
         QEventLoop loop;
         QObject owner;
         SqlConnection connection;

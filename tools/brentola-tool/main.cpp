@@ -3,6 +3,7 @@
 #include "CommandIo.h"
 #include "CommandTable.h"
 
+#include <QCoreApplication>
 #include <QStringList>
 
 namespace {
@@ -32,6 +33,8 @@ int main(int argc, char **argv)
     QStringList args;
     for (int i = 1; i < argc; ++i)
         args.append(QString::fromLocal8Bit(argv[i]));
+    // Commands that wait on the platform's asynchronous pieces run its event loop.
+    QCoreApplication app(argc, argv);
 
     CommandIo io;
     const auto commands = CommandTable::create();

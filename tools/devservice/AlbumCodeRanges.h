@@ -16,7 +16,6 @@ public:
     static bool hasCodeForm(const QString &text);
     // Of that form and inside one of the ranges.
     bool contains(const QString &code) const;
-    int count() const { return int(m_ranges.size()); }
 
 private:
     QList<QPair<QString, QString>> m_ranges;

@@ -101,17 +101,6 @@ QByteArray contentTypeFor(const QString &file)
     };
     return types.value(QFileInfo(file).suffix().toLower(), "application/octet-stream");
 }
-
-QByteArray reasonPhrase(int status)
-{
-    switch (status) {
-    case 200: return "OK";
-    case 400: return "Bad Request";
-    case 404: return "Not Found";
-    case 405: return "Method Not Allowed";
-    default: return "Internal Server Error";
-    }
-}
 } // namespace
 
 DevService::DevService(Options options, Output output, QObject *parent)
@@ -226,27 +215,29 @@ void DevService::handle(QTcpSocket *socket, const HttpRequest &request)
 DevService::Response DevService::route(const HttpRequest &request, const QJsonObject &variables,
                                        const QString &unscrambleError)
 {
+    const Config config = readConfig();
     if (request.path == QLatin1String("xml/config.aspx"))
-        return configDocument();
+        return configDocument(config);
     if (request.path == QLatin1String("collect"))
         return collect(request, variables);
-    if (m_archive.isBuilt() && request.method == QLatin1String("GET") && request.path == archivePath())
+    if (m_archive.isBuilt() && request.method == QLatin1String("GET") && request.path == archivePathOf(config.document))
         return {200, "application/zip", m_archive.bytes()};
     if (request.path == QLatin1String("rest") || request.path == QLatin1String("rest/")) {
         if (!unscrambleError.isEmpty())
             return serviceAnswer({{QStringLiteral("Success"), false},
                                   {QStringLiteral("error_fatal"), true},
                                   {QStringLiteral("error"), unscrambleError}});
-        return restAction(request, variables);
+        return restAction(request, variables, config);
     }
     return staticFile(request);
 }
 
-DevService::Response DevService::restAction(const HttpRequest &request, const QJsonObject &variables)
+DevService::Response DevService::restAction(const HttpRequest &request, const QJsonObject &variables,
+                                            const Config &config)
 {
     const QString action = variables.value(QLatin1String("action")).toString();
     if (action == QLatin1String("ocr.find"))
-        return ocrFind(request, variables);
+        return ocrFind(request, variables, config);
     QString problem;
     if (action == QLatin1String("push.register"))
         problem = checkPushRegister(variables);
@@ -276,7 +267,8 @@ DevService::Response DevService::restAction(const HttpRequest &request, const QJ
     return serviceAnswer({{QStringLiteral("Success"), true}, {QStringLiteral("error_fatal"), false}});
 }
 
-DevService::Response DevService::ocrFind(const HttpRequest &request, const QJsonObject &variables)
+DevService::Response DevService::ocrFind(const HttpRequest &request, const QJsonObject &variables,
+                                         const Config &config)
 {
     // The text-recognition service answers plain JSON, never scrambled.
     const auto answer = [](int status, const QJsonObject &body) {
@@ -295,8 +287,7 @@ DevService::Response DevService::ocrFind(const HttpRequest &request, const QJson
     int confidence = 0;
     if (problem.isEmpty())
         text = m_ocr.read(image, &confidence, &problem);
-    QFile file(m_options.configFile);
-    const AlbumCodeRanges ranges(file.open(QIODevice::ReadOnly) ? JSON2::parseUtf8(file.readAll()) : QJsonValue());
+    const AlbumCodeRanges ranges(config.document);
     const bool exact = problem.isEmpty() && ranges.contains(text);
 
     QJsonObject stored = variables;
@@ -332,32 +323,39 @@ bool isRelativeAddress(const QString &address)
 }
 } // namespace
 
-DevService::Response DevService::configDocument() const
+DevService::Config DevService::readConfig() const
 {
+    Config config;
     QFile file(m_options.configFile);
     if (!file.open(QIODevice::ReadOnly))
+        return config;
+    config.found = true;
+    config.bytes = file.readAll();
+    config.document = JSON2::parseUtf8(config.bytes, &config.json).toObject();
+    return config;
+}
+
+DevService::Response DevService::configDocument(const Config &config) const
+{
+    if (!config.found)
         return {404, "text/plain;charset=utf-8", "no configuration document"};
-    const QByteArray bytes = file.readAll();
-    bool ok = false;
-    const QJsonValue doc = JSON2::parseUtf8(bytes, &ok);
-    if (!ok)
+    if (!config.json)
         return {500, "text/plain;charset=utf-8", "the configuration document is not JSON"};
-    const QString zipUrl = doc.toObject().value(QLatin1String("ZipUrl")).toString();
+    const QString zipUrl = config.document.value(QLatin1String("ZipUrl")).toString();
     if (!isRelativeAddress(zipUrl))
-        return {200, "application/json;charset=utf-8", bytes};
-    QJsonObject answered = doc.toObject();
+        return {200, "application/json;charset=utf-8", config.bytes};
+    QJsonObject answered = config.document;
     answered.insert(QStringLiteral("ZipUrl"),
-                    m_archive.isBuilt() ? QStringLiteral("http://127.0.0.1:%1/%2?v=%3").arg(port()).arg(archivePath(), m_archive.md5())
+                    m_archive.isBuilt() ? QStringLiteral("http://127.0.0.1:%1/%2?v=%3")
+                                              .arg(port())
+                                              .arg(archivePathOf(config.document), m_archive.md5())
                                         : QStringLiteral(""));
     return {200, "application/json;charset=utf-8", JSON2::stringify(answered).toUtf8()};
 }
 
-QString DevService::archivePath() const
+QString DevService::archivePathOf(const QJsonObject &config)
 {
-    QFile file(m_options.configFile);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    const QString zipUrl = JSON2::parseUtf8(file.readAll()).toObject().value(QLatin1String("ZipUrl")).toString();
+    const QString zipUrl = config.value(QLatin1String("ZipUrl")).toString();
     if (!isRelativeAddress(zipUrl))
         return {};
     QString path = QUrl(zipUrl).path();
@@ -407,8 +405,7 @@ DevService::Response DevService::staticFile(const HttpRequest &request) const
 
 void DevService::send(QTcpSocket *socket, const Response &response)
 {
-    QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reasonPhrase(response.status)
-                      + "\r\nContent-Type: " + response.contentType
+    QByteArray head = statusLine(response.status) + "Content-Type: " + response.contentType
                       + "\r\nContent-Length: " + QByteArray::number(response.body.size())
                       + "\r\nConnection: close\r\n\r\n";
     socket->write(head + response.body);

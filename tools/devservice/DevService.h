@@ -59,17 +59,27 @@ private:
         QByteArray body;
     };
 
+    // The configuration file as read for one request.
+    struct Config {
+        bool found = false; // the file could be read
+        bool json = false;  // and holds JSON
+        QByteArray bytes;
+        QJsonObject document;
+    };
+
     void onNewConnection();
     void onReadyRead(QTcpSocket *socket);
     void handle(QTcpSocket *socket, const HttpRequest &request);
     Response route(const HttpRequest &request, const QJsonObject &variables, const QString &unscrambleError);
-    Response restAction(const HttpRequest &request, const QJsonObject &variables);
-    Response ocrFind(const HttpRequest &request, const QJsonObject &variables);
+    Response restAction(const HttpRequest &request, const QJsonObject &variables, const Config &config);
+    Response ocrFind(const HttpRequest &request, const QJsonObject &variables, const Config &config);
     Response serviceAnswer(const QJsonObject &answer) const;
-    Response configDocument() const;
+    // Read afresh for every request, so that edits take effect at once.
+    Config readConfig() const;
+    Response configDocument(const Config &config) const;
     Response collect(const HttpRequest &request, const QJsonObject &variables);
     // The path of the content archive (the document's relative ZipUrl), or null.
-    QString archivePath() const;
+    static QString archivePathOf(const QJsonObject &config);
     Response staticFile(const HttpRequest &request) const;
     static void send(QTcpSocket *socket, const Response &response);
 

@@ -10,6 +10,31 @@ QString formDecode(QByteArray part)
 }
 } // namespace
 
+QByteArray reasonPhrase(int status)
+{
+    switch (status) {
+    case 200: return "OK";
+    case 201: return "Created";
+    case 204: return "No Content";
+    case 301: return "Moved Permanently";
+    case 302: return "Found";
+    case 303: return "See Other";
+    case 307: return "Temporary Redirect";
+    case 400: return "Bad Request";
+    case 403: return "Forbidden";
+    case 404: return "Not Found";
+    case 405: return "Method Not Allowed";
+    case 500: return "Internal Server Error";
+    case 503: return "Service Unavailable";
+    default: return "Status";
+    }
+}
+
+QByteArray statusLine(int status)
+{
+    return "HTTP/1.1 " + QByteArray::number(status) + ' ' + reasonPhrase(status) + "\r\n";
+}
+
 HttpRequest::Parse HttpRequest::take(QByteArray &buffer, HttpRequest &out, QString *error, qsizetype maxBody)
 {
     const qsizetype headEnd = buffer.indexOf("\r\n\r\n");
@@ -28,7 +53,8 @@ HttpRequest::Parse HttpRequest::take(QByteArray &buffer, HttpRequest &out, QStri
     }
     HttpRequest r;
     r.method = QString::fromLatin1(requestLine[0]);
-    QByteArray target = requestLine[1];
+    r.target = requestLine[1];
+    QByteArray target = r.target;
     if (const qsizetype q = target.indexOf('?'); q >= 0) {
         r.query = target.mid(q + 1);
         target.truncate(q);
@@ -81,7 +107,7 @@ QJsonObject HttpRequest::formVariables(const QByteArray &text)
     return vars;
 }
 
-QByteArray HttpRequest::header(const QByteArray &name) const
+QByteArray HttpRequest::headerOf(const QList<QPair<QByteArray, QByteArray>> &headers, const QByteArray &name)
 {
     for (const auto &h : headers)
         if (h.first.compare(name, Qt::CaseInsensitive) == 0)

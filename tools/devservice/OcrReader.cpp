@@ -14,7 +14,7 @@ OcrReader::~OcrReader()
 
 QString OcrReader::read(const QImage &image, int *confidence, QString *error)
 {
-    if (!m_started) {
+    if (!m_api) {
         m_api = std::make_unique<tesseract::TessBaseAPI>();
         if (m_api->Init(nullptr, "eng") != 0) {
             m_api.reset();
@@ -25,7 +25,6 @@ QString OcrReader::read(const QImage &image, int *confidence, QString *error)
         m_api->SetVariable("debug_file", "/dev/null");
         m_api->SetPageSegMode(tesseract::PSM_SINGLE_LINE);
         m_api->SetVariable("tessedit_char_whitelist", "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789");
-        m_started = true;
     }
     const QImage gray = image.convertToFormat(QImage::Format_Grayscale8);
     m_api->SetImage(gray.constBits(), gray.width(), gray.height(), 1, int(gray.bytesPerLine()));

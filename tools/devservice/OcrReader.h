@@ -29,5 +29,4 @@ public:
 
 private:
     std::unique_ptr<tesseract::TessBaseAPI> m_api;
-    bool m_started = false;
 };

@@ -3,6 +3,7 @@
 
 #include "support/TestFiles.h"
 #include "support/LoopHelpers.h"
+#include "support/TestZip.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -10,9 +11,6 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
-#include <zip.h>
-
-#include <sys/stat.h>
 
 #include <optional>
 #include <vector>
@@ -20,37 +18,13 @@
 using namespace platform;
 
 namespace {
-struct Item {
-    QString name;
-    QByteArray data;
-    enum Kind { File, Folder, Link } kind = File;
-};
+using Item = testsupport::ZipItem;
 
-// Writes a real archive with libzip; names are stored as given, contents
-// deflated unless `stored`.
 void makeZip(const QString &path, const std::vector<Item> &items, bool stored = false)
 {
-    int code = 0;
-    zip_t *za = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
-    ASSERT_NE(za, nullptr);
-    for (const Item &item : items) {
-        const QByteArray name = item.name.toUtf8();
-        zip_int64_t index;
-        if (item.kind == Item::Folder) {
-            index = zip_dir_add(za, name.constData(), ZIP_FL_ENC_UTF_8);
-        } else {
-            auto *copy = static_cast<char *>(malloc(size_t(std::max<qsizetype>(item.data.size(), 1))));
-            memcpy(copy, item.data.constData(), size_t(item.data.size()));
-            zip_source_t *src = zip_source_buffer(za, copy, zip_uint64_t(item.data.size()), 1);
-            index = zip_file_add(za, name.constData(), src, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
-        }
-        ASSERT_GE(index, 0) << zip_strerror(za);
-        if (stored)
-            zip_set_file_compression(za, zip_uint64_t(index), ZIP_CM_STORE, 0);
-        if (item.kind == Item::Link)
-            zip_file_set_external_attributes(za, zip_uint64_t(index), 0, ZIP_OPSYS_UNIX, zip_uint32_t(S_IFLNK | 0777) << 16);
-    }
-    ASSERT_EQ(zip_close(za), 0);
+    QString error;
+    ASSERT_TRUE(testsupport::writeZip(path, QList<Item>(items.begin(), items.end()), stored, &error))
+        << error.toStdString();
 }
 
 void writeFile(const QString &path, const QByteArray &data)

@@ -8,10 +8,11 @@
 #include "support/DevServiceProcess.h"
 #include "support/LoopHelpers.h"
 #include "support/TestPlatform.h"
+#include "support/Ports.h"
+#include "support/StandInService.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
-#include <QTcpServer>
 
 #include <gtest/gtest.h>
 
@@ -44,28 +45,12 @@ struct Done : QObject {
 };
 
 // A platform and the service base address pointing at a stand-in.
-struct Service {
-    DevServiceProcess process;
-    std::unique_ptr<testsupport::TestPlatform> platform;
-    explicit Service(QStringList args = {}) : process(std::move(args))
-    {
-        EXPECT_TRUE(process.start());
-        testsupport::TestPlatform::Setup setup;
-        setup.settingsIni = "base-url=" + process.baseUrl() + "\n";
-        platform = std::make_unique<testsupport::TestPlatform>(setup);
-        QuarnServices::setBaseUrl(process.baseUrl());
-    }
-    ~Service() { QuarnServices::setBaseUrl(QString()); }
-};
+using Service = testsupport::StandInService;
 
 // An address where nothing listens.
 QString deadAddress()
 {
-    QTcpServer hold;
-    hold.listen(QHostAddress::LocalHost, 0);
-    const quint16 port = hold.serverPort();
-    hold.close();
-    return QStringLiteral("http://127.0.0.1:%1/rest/").arg(port);
+    return testsupport::refusedAddress(QStringLiteral("/rest/"));
 }
 } // namespace
 

@@ -5,10 +5,10 @@
 #include "platform/events/ProgressEvent.h"
 #include "support/LoopHelpers.h"
 #include "support/TestHttpServer.h"
+#include "support/Ports.h"
 
 #include <QElapsedTimer>
 #include <QJsonArray>
-#include <QTcpServer>
 
 #include <gtest/gtest.h>
 
@@ -235,13 +235,7 @@ TEST(WebCallTest, TransportFailuresGiveNoStatusAndNoBody)
     TestHttpServer server;
     server.answer("/drop", HttpAnswer(200).drop());
     server.answer("/half", HttpAnswer(200).contentLength(100).chunk("abc").pause(100).drop());
-    quint16 closedPort;
-    {
-        QTcpServer probe;
-        probe.listen(QHostAddress::LocalHost, 0);
-        closedPort = probe.serverPort();
-    }
-    const QString refused = QStringLiteral("http://127.0.0.1:%1/x").arg(closedPort);
+    const QString refused = testsupport::refusedAddress(QStringLiteral("/x"));
     for (const QString &address : {server.url("/drop"), refused}) {
         SCOPED_TRACE(address.toStdString());
         WebCall call(address);

@@ -13,18 +13,18 @@
 #include "platform/webview/WebView.h"
 
 #include "support/LoopHelpers.h"
+#include "support/HttpClient.h"
 
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonObject>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QUrl>
 
 #include <gtest/gtest.h>
 
 namespace {
+using testsupport::postStatus;
+
 
 class StartService : public WvServiceDefault {
 public:
@@ -51,18 +51,6 @@ QJsonValue evaluate(WvAbstract &host, const QString &script)
 QJsonObject pageState(WvAbstract &host)
 {
     return Int21h::jsonDecode(evaluate(host, "JSON.stringify(window.brentolaPage || null)").toString()).toObject();
-}
-
-int postStatus(const QString &url, const QByteArray &body)
-{
-    QNetworkAccessManager nam;
-    QNetworkRequest rq{QUrl(url)};
-    rq.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
-    QNetworkReply *reply = nam.post(rq, body);
-    testsupport::waitUntil([&] { return reply->isFinished(); }, 10000);
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    reply->deleteLater();
-    return status;
 }
 
 enum class Kind { Native, Builtin };

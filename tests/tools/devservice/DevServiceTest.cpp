@@ -2,12 +2,12 @@
 #include "JSON2.h"
 #include "support/DevServiceProcess.h"
 #include "support/LoopHelpers.h"
+#include "support/TestFiles.h"
 #include "platform/events/Event.h"
 #include "platform/zip/ZipExtractor.h"
 
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QJsonArray>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -174,14 +174,8 @@ TEST(DevService, FailsDelaysAndServesOnlyInsideTheStaticFolder)
 {
     QTemporaryDir root;
     ASSERT_TRUE(QDir(root.path()).mkpath("www/sub"));
-    QFile f(root.filePath("www/sub/a.txt"));
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("ciao");
-    f.close();
-    QFile secret(root.filePath("secret.txt"));
-    ASSERT_TRUE(secret.open(QIODevice::WriteOnly));
-    secret.write("no");
-    secret.close();
+    ASSERT_TRUE(testsupport::writeFile(root.filePath("www/sub/a.txt"), "ciao"));
+    ASSERT_TRUE(testsupport::writeFile(root.filePath("secret.txt"), "no"));
 
     DevServiceProcess service({"--fail", "2", "--delay", "100", "--static", root.filePath("www")});
     ASSERT_TRUE(service.start());
@@ -206,11 +200,8 @@ TEST(DevService, ServesTheContentArchiveNamedByTheDocumentAndCollectsHits)
 {
     QTemporaryDir content;
     QDir(content.path()).mkpath("css");
-    for (const auto &[name, text] : {std::pair{"index.html", "<p>ciao</p>"}, {"css/app.css", "p{}"}}) {
-        QFile f(content.filePath(name));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(text);
-    }
+    for (const auto &[name, text] : {std::pair{"index.html", "<p>ciao</p>"}, {"css/app.css", "p{}"}})
+        ASSERT_TRUE(testsupport::writeFile(content.filePath(name), text));
     // A folder given relative to the working folder, as ./dev run gives it.
     DevServiceProcess service({"--content", QDir::current().relativeFilePath(content.path())});
     ASSERT_TRUE(service.start());
@@ -221,19 +212,13 @@ TEST(DevService, ServesTheContentArchiveNamedByTheDocumentAndCollectsHits)
     ASSERT_EQ(zip.status, 200);
     QTemporaryDir unpacked;
     const QString zipFile = unpacked.filePath("a.zip");
-    {
-        QFile f(zipFile);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(zip.body);
-    }
+    ASSERT_TRUE(testsupport::writeFile(zipFile, zip.body));
     platform::ZipExtractor extractor;
     bool done = false;
     extractor.addEventListener(platform::ZipExtractor::COMPLETE, &extractor, [&](platform::Event &) { done = true; });
     extractor.extract(zipFile, unpacked.filePath("www"));
     ASSERT_TRUE(testsupport::waitUntil([&] { return done; }));
-    QFile css(unpacked.filePath("www/css/app.css"));
-    ASSERT_TRUE(css.open(QIODevice::ReadOnly));
-    EXPECT_EQ(css.readAll(), "p{}");
+    EXPECT_EQ(testsupport::readOrMissing(unpacked.filePath("www/css/app.css")), "p{}");
 
     EXPECT_EQ(request("POST", service.baseUrl() + "collect", "v=1&tid=UA-1-2&cid=c1&t=event&ec=user&ea=index").status,
               200);

@@ -9,6 +9,7 @@
 #include "social/data/QuarnSocialUser.h"
 #include "support/DevServiceProcess.h"
 #include "support/LoopHelpers.h"
+#include "support/StandInService.h"
 #include "support/TestPlatform.h"
 
 #include <QDateTime>
@@ -17,18 +18,8 @@
 #include <gtest/gtest.h>
 
 namespace {
-struct Service {
-    testsupport::DevServiceProcess process;
-    std::unique_ptr<testsupport::TestPlatform> platform;
-    explicit Service(QStringList args = {}) : process(std::move(args))
-    {
-        EXPECT_TRUE(process.start());
-        testsupport::TestPlatform::Setup setup;
-        setup.settingsIni = "base-url=" + process.baseUrl() + "\n";
-        platform = std::make_unique<testsupport::TestPlatform>(setup);
-        QuarnServices::setBaseUrl(Globals::BASE_URL());
-    }
-    ~Service() { QuarnServices::setBaseUrl(QString()); }
+struct Service : testsupport::StandInService {
+    using StandInService::StandInService;
 
     // Runs the action to its done event; gives the request the stand-in saw last.
     QJsonObject run(ActionAbstractQS &action)

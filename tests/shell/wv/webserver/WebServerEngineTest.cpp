@@ -2,10 +2,10 @@
 #include "wv/webserver/WebServerEvent.h"
 
 #include "support/LoopHelpers.h"
+#include "support/Ports.h"
 
 #include <QFile>
 #include <QJsonObject>
-#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <QWebEnginePage>
@@ -20,10 +20,7 @@ namespace {
 // cross-origin answers are right.
 TEST(WebServerEngine, PageFromLocalFilePostsJsonAndReadsTheReply)
 {
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    const int start = probe.serverPort();
-    probe.close();
+    const int start = testsupport::freePort();
     WebServer server(start);
     QObject owner;
     QJsonValue received;

@@ -7,6 +7,7 @@
 #include "platform/app/Application.h"
 #include "support/LoopHelpers.h"
 #include "support/TestPlatform.h"
+#include "support/Ports.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -36,13 +37,6 @@ namespace {
 const QByteArray kHeader = "Content-Type: application/json; charset=utf-8\n\n";
 const QByteArray kNotFound = "HTTP/1.1 404 Not Found\n" + kHeader + "null";
 const QByteArray kFailure = "HTTP/1.1 500 Internal server error\n" + kHeader + "null";
-
-int freePort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
-}
 
 // A raw HTTP client: sends bytes as given, keeps what comes back.
 struct Client {
@@ -102,7 +96,7 @@ protected:
     void SetUp() override
     {
         logSink = platform::Log::addSink([this](const QString &line) { log << line; });
-        server = std::make_unique<WebServer>(freePort(), testLimits());
+        server = std::make_unique<WebServer>(testsupport::freePort(), testLimits());
         ASSERT_EQ(server->status(), 1);
     }
     void TearDown() override
@@ -457,7 +451,7 @@ TEST_F(WebServerTest, ActivationKeepsALiveListenerAndReplacesADeadOne)
 TEST(WebServerActivation, TheAppsActivationReopensAClosedListener)
 {
     testsupport::TestPlatform platform;
-    WebServer server(freePort());
+    WebServer server(testsupport::freePort());
     QTcpServer *listener = server.findChild<QTcpServer *>();
     ASSERT_TRUE(listener);
     listener->close();

@@ -24,13 +24,12 @@
 #include "support/DevServiceProcess.h"
 #include "support/LoopHelpers.h"
 #include "support/TestPlatform.h"
+#include "support/HttpClient.h"
 
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -38,6 +37,8 @@
 using testsupport::waitUntil;
 
 namespace {
+using testsupport::postStatus;
+
 
 // One installation of the app talking to the stand-in service, which offers
 // the shipped web content as its archive: each run gets a fresh platform on
@@ -119,12 +120,12 @@ struct Installation {
         return Int21h::jsonDecode(evaluate("JSON.stringify(zorBridgeManager.startupData)").toString()).toObject();
     }
 
+    // The variables of the requests to `path` (see DevServiceProcess::requestsTo).
     QList<QJsonObject> requestsTo(const QString &path, const QString &action = QString())
     {
         QList<QJsonObject> found;
-        for (const QJsonObject &r : service.requests())
-            if (r["path"].toString().startsWith(path) && (action.isNull() || r["variables"].toObject()["action"] == action))
-                found << r["variables"].toObject();
+        for (const QJsonObject &r : service.requestsTo(path, action))
+            found << r["variables"].toObject();
         return found;
     }
     QString sessionFile() const { return DataManager::resolveStorePathMain(DataManager::SESSION_FILE); }
@@ -149,18 +150,6 @@ public:
 public slots:
     void open(const QUrl &url) { opened << url.toString(); }
 };
-
-int postStatus(const QString &url)
-{
-    QNetworkAccessManager nam;
-    QNetworkRequest rq{QUrl(url)};
-    rq.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
-    QNetworkReply *reply = nam.post(rq, "{}");
-    waitUntil([&] { return reply->isFinished(); }, 10000);
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    reply->deleteLater();
-    return status;
-}
 
 } // namespace
 
@@ -196,9 +185,9 @@ TEST(FullViewPanelEngine, TheDownloadedPageStartsSignsInAcrossARestartAndSignsOu
     const QString uid = app.page()["session"].toObject()["user"].toObject()["Uid"].toString();
     EXPECT_EQ(uid.size(), 32);
     EXPECT_TRUE(QFile::exists(app.sessionFile()));
-    ASSERT_TRUE(waitUntil([&] { return !app.requestsTo("rest", "user.remote.info.update").isEmpty(); }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return !app.requestsTo("rest/", "user.remote.info.update").isEmpty(); }, 10000));
     testsupport::spinFor(300);
-    const QList<QJsonObject> updates = app.requestsTo("rest", "user.remote.info.update");
+    const QList<QJsonObject> updates = app.requestsTo("rest/", "user.remote.info.update");
     ASSERT_EQ(updates.size(), 1);
     EXPECT_EQ(updates[0]["Uid"], uid);
     EXPECT_EQ(updates[0]["DisplayName"], "Anna Rossi");
@@ -224,7 +213,7 @@ TEST(FullViewPanelEngine, TheDownloadedPageStartsSignsInAcrossARestartAndSignsOu
     ASSERT_TRUE(waitUntil([&] { return app.page()["session"].isNull(); }, 10000));
     EXPECT_FALSE(QFile::exists(app.sessionFile()));
     EXPECT_EQ(app.evaluate("document.getElementById('accesso').hidden"), false);
-    EXPECT_EQ(app.requestsTo("rest", "user.remote.info.update").size(), 1);
+    EXPECT_EQ(app.requestsTo("rest/", "user.remote.info.update").size(), 1);
 }
 
 TEST(FullViewPanelEngine, ThePageScansACodeAndOpensItsLinksThroughTheDefaultService)
