@@ -19,10 +19,11 @@
 // taken part (they match the empty text) keep their ECMAScript meaning.
 //
 // What remains different: matching goes by code point, so a character
-// outside the BMP is one character for "." and for classes and a lone
-// surrogate escape is refused; \S inside a class is PCRE's (ASCII white
-// space); a lookbehind must have a bounded length; other ECMAScript syntax
-// errors that PCRE2 accepts are refused only where listed above.
+// outside the BMP is one character for "." and for classes, a lone surrogate
+// escape is refused and a text holding a lone surrogate is not matched at
+// all; \S inside a class is PCRE's (ASCII white space); a lookbehind must
+// have a bounded length; other ECMAScript syntax errors that PCRE2 accepts
+// are refused only where listed above.
 class ScriptRegExp {
 public:
     explicit ScriptRegExp(const QString &pattern);

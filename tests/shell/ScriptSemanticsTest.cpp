@@ -137,6 +137,10 @@ TEST(ScriptSemantics, FormattingMatchesNodeOnGeneratedInputs)
         testsupport::runProgram(node, {"-e", kNodeScript}, JSON2::stringify(input, true).toUtf8(), 60000);
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
     const QJsonObject expected = JSON2::parseUtf8(run.out).toObject();
+    ASSERT_EQ(expected["numberFormat"].toArray().size(), numberFormats.size());
+    ASSERT_EQ(expected["formatDecimals"].toArray().size(), formatDecimals.size());
+    ASSERT_EQ(expected["isNumeric"].toArray().size(), numerics.size());
+    ASSERT_EQ(expected["replace"].toArray().size(), replaces.size());
 
     const Int21h helpers;
     for (qsizetype i = 0; i < numberFormats.size(); ++i) {
