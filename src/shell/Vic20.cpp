@@ -30,6 +30,17 @@ bool isWordBoundary(const QString &s, qsizetype i)
     return before != after;
 }
 
+// `c` put in front or at the end, whole, until the length is at least `len`.
+QString padded(const QString &s, int len, const QString &c, bool inFront)
+{
+    QString out = nonNull(s);
+    if (c.isEmpty())
+        return out;
+    while (out.size() < len)
+        inFront ? out.prepend(c) : out.append(c);
+    return out;
+}
+
 } // namespace
 
 QString Vic20::trim(const QString &s)
@@ -67,29 +78,19 @@ bool Vic20::isNumeric(const QString &s)
 
 QString Vic20::padLeft(const QString &s, int len, const QString &c)
 {
-    QString out = nonNull(s);
-    if (c.isEmpty())
-        return out;
-    while (out.size() < len)
-        out.prepend(c);
-    return out;
+    return padded(s, len, c, true);
 }
 
 QString Vic20::padRight(const QString &s, int len, const QString &c)
 {
-    QString out = nonNull(s);
-    if (c.isEmpty())
-        return out;
-    while (out.size() < len)
-        out.append(c);
-    return out;
+    return padded(s, len, c, false);
 }
 
 QString Vic20::properCase(const QString &s)
 {
     QString out = nonNull(s).toLower();
-    // The first sentence begins at the first word character: no earlier
-    // position both follows a boundary and starts a run free of . ? ; !
+    // The first sentence, a run free of . ? ; ! that begins at a word
+    // boundary, can only begin at the first word character.
     for (qsizetype i = 0; i < out.size(); ++i) {
         if (!isWordCharacter(out.at(i)))
             continue;
