@@ -398,8 +398,12 @@ QString ScriptRegExp::replaceAll(const QString &s, const QString &replacement) c
         return s;
     QString out;
     qsizetype copied = 0, from = 0;
-    while (from <= s.size()) {
-        const QRegularExpressionMatch match = m_regExp.match(s, from);
+    for (bool first = true; from <= s.size(); first = false) {
+        // The first search checks that the text is valid UTF-16; checking it
+        // again on every later search would make a long text quadratic.
+        const QRegularExpressionMatch match = m_regExp.match(
+            s, from, QRegularExpression::NormalMatch,
+            first ? QRegularExpression::NoMatchOption : QRegularExpression::DontCheckSubjectStringMatchOption);
         if (!match.hasMatch())
             break;
         out += QStringView(s).mid(copied, match.capturedStart() - copied);
