@@ -5,7 +5,6 @@
 #include "platform/net/NetworkAccess.h"
 
 #include <QFile>
-#include <QNetworkAccessManager>
 #include <QNetworkReply>
 
 #include <utility>

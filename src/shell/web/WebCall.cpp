@@ -7,7 +7,6 @@
 #include "platform/events/ProgressEvent.h"
 #include "platform/net/NetworkAccess.h"
 
-#include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QMetaEnum>
@@ -268,7 +267,7 @@ QString WebCall::failureOf(const QNetworkReply &reply) const
     if (m_timedOut)
         return QStringLiteral("no data for %1 ms").arg(m_idle.interval());
     if (reply.error() == QNetworkReply::NoError)
-        return QStringLiteral("the body was cut short");
+        return QStringLiteral("the body is incomplete or encoded");
     // The error's name only: the client's texts may quote the address.
     return QString::fromLatin1(QMetaEnum::fromType<QNetworkReply::NetworkError>().valueToKey(reply.error()));
 }
