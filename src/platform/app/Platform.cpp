@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QList>
+#include <QUrl>
 
 namespace platform {
 
@@ -30,7 +31,8 @@ Platform::Platform(const Options &options)
       m_identity(options.machineIdPath, m_descriptor.id().toUtf8()),
       m_privateStore(QDir(m_folders.storageDirectory()).filePath(PRIVATE_STORE_FILE)),
       m_network(options.offline),
-      m_application(std::make_unique<Application>())
+      m_application(std::make_unique<Application>()),
+      m_launchParameters(options.launchParameters)
 {
     m_device.setDebugger(options.debugger);
     live().append(this);
@@ -41,6 +43,14 @@ Platform::~Platform()
 {
     live().removeOne(this);
     KeyValueStore::setFolder(current() ? current()->folders().storageDirectory() : QString());
+}
+
+LaunchInfo Platform::launchInfo() const
+{
+    LaunchInfo info;
+    info.parameters = m_launchParameters;
+    info.url = QUrl::fromLocalFile(m_folders.applicationDirectory() + QLatin1Char('/')).toString();
+    return info;
 }
 
 Platform *Platform::current()
