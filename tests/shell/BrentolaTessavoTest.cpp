@@ -11,7 +11,6 @@
 #include "support/LoopHelpers.h"
 #include "support/TestPlatform.h"
 
-#include "platform/Log.h"
 #include "platform/display/Stage.h"
 
 #include <QDir>

@@ -1,16 +1,14 @@
 #pragma once
 
-#include "platform/Log.h"
-
 #include <QStringList>
 
 namespace testsupport {
 
-// Collects the diagnostic log while alive.
+// Collects the lines of the diagnostic log while alive.
 class LogCapture {
 public:
-    LogCapture() : m_token(platform::Log::addSink([this](const QString &line) { lines << line; })) {}
-    ~LogCapture() { platform::Log::removeSink(m_token); }
+    LogCapture();
+    ~LogCapture();
     LogCapture(const LogCapture &) = delete;
     LogCapture &operator=(const LogCapture &) = delete;
 
