@@ -49,9 +49,10 @@ public:
                                             bool cachable = false, int autoResize = RESIZE_NONE);
 
 private:
+    // What this loader last attached to a container, and whose it is.
     struct Attached {
         QPointer<platform::DisplayObject> content;
-        std::shared_ptr<::ContentLoader> loader;
+        std::weak_ptr<::ContentLoader> loader;
     };
 
     static void requestPolicyFile(const QString &url);
