@@ -53,6 +53,8 @@ public:
     void pointerWheel(QPointF pos, int lines);
     // The pointer left the surface: every object under it is rolled out.
     void pointerLeave();
+    // Where the pointer was last seen, in stage coordinates.
+    QPointF pointerPosition() const { return m_pointer; }
     // The object that receives pointer input at a stage position.
     DisplayObject *pointerTarget(QPointF pos) const;
     // Whether the object under the pointer asks for the pointing hand.
