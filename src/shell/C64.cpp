@@ -3,6 +3,7 @@
 #include "Common.h"
 #include "Int21h.h"
 #include "JSON2.h"
+#include "Vic20.h"
 #include "clips/BasicWindowsManager.h"
 #include "clips/ClipScrollerHorizontal.h"
 #include "clips/ClipScrollerVertical.h"
@@ -24,10 +25,10 @@
 #include "platform/storage/KeyValueStore.h"
 #include "platform/webview/WebViewFactory.h"
 
-#include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QMetaProperty>
+#include <QRandomGenerator>
 #include <QTextStream>
 
 #include <cmath>
@@ -475,7 +476,118 @@ void C64::roundRect(DisplayContainer *sp, qreal width, qreal height, qint64 colo
     g.endFill();
 }
 
+// ---- XML
+
+QVariantMap C64::xmlValues(const QDomElement &xXml)
+{
+    QVariantMap out;
+    for (QDomElement child = xXml.firstChildElement(); !child.isNull(); child = child.nextSiblingElement()) {
+        if (!child.firstChildElement().isNull())
+            continue;
+        const QString text = child.text();
+        QVariant value = text;
+        if (Vic20::isNumeric(text)) {
+            bool whole = false;
+            const qint64 n = text.toLongLong(&whole);
+            value = text.contains(QLatin1Char('.')) || !whole ? QVariant(text.toDouble()) : QVariant(n);
+        }
+        out.insert(child.tagName(), value);
+    }
+    return out;
+}
+
+QVariantMap C64::xmlValues(const QDomNodeList &xXml)
+{
+    for (int i = 0; i < xXml.size(); ++i) {
+        if (xXml.at(i).isElement())
+            return xmlValues(xXml.at(i).toElement());
+    }
+    return {};
+}
+
+namespace {
+// A text with "|" is the list of its pieces.
+QVariant dataValue(const QString &text)
+{
+    if (!text.contains(QLatin1Char('|')))
+        return text;
+    QVariantList pieces;
+    for (const QString &piece : text.split(QLatin1Char('|')))
+        pieces.append(piece);
+    return pieces;
+}
+
+// An entry's key or value: its attribute, else its child element's text.
+QString entryPart(const QDomElement &entry, const QString &name)
+{
+    return entry.hasAttribute(name) ? entry.attribute(name) : entry.firstChildElement(name).text();
+}
+
+QVariantMap dataRowFields(const QDomElement &dataRow)
+{
+    QVariantMap fields;
+    const QDomElement list = dataRow.firstChildElement(QStringLiteral("fields"));
+    for (QDomElement e = list.firstChildElement(QStringLiteral("entry")); !e.isNull();
+         e = e.nextSiblingElement(QStringLiteral("entry")))
+        fields.insert(entryPart(e, QStringLiteral("key")), dataValue(entryPart(e, QStringLiteral("value"))));
+    return fields;
+}
+
+bool boundToXml(const QDomElement &e)
+{
+    return e.attribute(QStringLiteral("binding")) == QLatin1String("xml");
+}
+} // namespace
+
+QVariantMap C64::parseDataXml(const QDomDocument &xml)
+{
+    QVariantMap out;
+    const QDomElement root = xml.documentElement();
+    const QDomElement content = root.firstChildElement(QStringLiteral("content"));
+    for (QDomElement e = content.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
+        if (!boundToXml(e))
+            continue;
+        if (e.tagName() == QLatin1String("dataRow")) {
+            out.insert(e.attribute(QStringLiteral("name")), dataRowFields(e));
+        } else if (e.tagName() == QLatin1String("rowSet")) {
+            QVariantList rows;
+            const QDomElement list = e.firstChildElement(QStringLiteral("rows"));
+            for (QDomElement row = list.firstChildElement(QStringLiteral("dataRow")); !row.isNull();
+                 row = row.nextSiblingElement(QStringLiteral("dataRow")))
+                rows.append(dataRowFields(row));
+            out.insert(e.attribute(QStringLiteral("name")), rows);
+        }
+    }
+    QVariantMap head;
+    const QDomElement headElement = root.firstChildElement(QStringLiteral("head"));
+    for (QDomElement e = headElement.firstChildElement(); !e.isNull(); e = e.nextSiblingElement())
+        head.insert(e.localName().isEmpty() ? e.tagName() : e.localName(), dataValue(e.text()));
+    out.insert(QStringLiteral("head"), head);
+    return out;
+}
+
+void C64::debugDataXml(const QVariantMap &o)
+{
+    for (auto it = o.cbegin(); it != o.cend(); ++it)
+        trace(it.key() + QStringLiteral(":\n") + cstring(it.value()));
+}
+
 // ---- text and misc
+
+QString C64::trim(const QString &s)
+{
+    return Vic20::trim(s);
+}
+
+bool C64::isValidEmail(const QString &email)
+{
+    return Vic20::isValidEmail(email);
+}
+
+QJsonArray &C64::shuffle(QJsonArray &a)
+{
+    return Int21h::shuffle(a);
+}
 
 double C64::rnd(double max, double min)
 {
