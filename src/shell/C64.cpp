@@ -44,6 +44,9 @@ const QString NO_MASK = QStringLiteral("Il clip passato alla funzione makeScroll
 const QString NO_BAR = QStringLiteral(
     "Il clip passato alla funzione makeScrollableClip non contiene ne' \"mcScrollbarV\" ne' \"mcScrollbarH\".");
 
+const QString BAR_V = QStringLiteral("mcScrollbarV");
+const QString BAR_H = QStringLiteral("mcScrollbarH");
+
 // The name of the helper object that holds a button's look listeners.
 const QString BUTTON_LOOK = QStringLiteral("C64.makeButton");
 
@@ -626,15 +629,6 @@ void C64::builtNumber(const QString &name)
 
 // ---- scrolling
 
-Scrollbar *C64::barOver(DisplayContainer *barClip, DisplayObject *xClip, const QString &name)
-{
-    if (!barClip) {
-        if (auto *c = qobject_cast<DisplayContainer *>(xClip))
-            barClip = qobject_cast<DisplayContainer *>(c->childByName(name));
-    }
-    return barClip ? new Scrollbar(barClip) : nullptr;
-}
-
 std::pair<Scroller *, Scroller *> C64::makeScrollable(DisplayContainer *xClip)
 {
     if (xClip && qobject_cast<platform::TextField *>(xClip->childByName(QStringLiteral("txtToScroll"))))
@@ -660,8 +654,8 @@ std::pair<TextScrollerVertical *, TextScrollerHorizontal *> C64::makeScrollableT
         traceError(NO_TEXT);
         return {nullptr, nullptr};
     }
-    DisplayContainer *v = namedContainer(xClip, QStringLiteral("mcScrollbarV"));
-    DisplayContainer *h = namedContainer(xClip, QStringLiteral("mcScrollbarH"));
+    DisplayContainer *v = namedContainer(xClip, BAR_V);
+    DisplayContainer *h = namedContainer(xClip, BAR_H);
     if (!v && !h) {
         traceError(NO_BAR);
         return {nullptr, nullptr};
@@ -682,8 +676,8 @@ std::pair<ClipScrollerVertical *, ClipScrollerHorizontal *> C64::makeScrollableC
         traceError(NO_MASK);
         return {nullptr, nullptr};
     }
-    DisplayContainer *v = namedContainer(xClip, QStringLiteral("mcScrollbarV"));
-    DisplayContainer *h = namedContainer(xClip, QStringLiteral("mcScrollbarH"));
+    DisplayContainer *v = namedContainer(xClip, BAR_V);
+    DisplayContainer *h = namedContainer(xClip, BAR_H);
     if (!v && !h) {
         traceError(NO_BAR);
         return {nullptr, nullptr};
@@ -731,37 +725,29 @@ bool hasParts(DisplayObject *content, DisplayObject *mask, Scrollbar *bar)
 }
 } // namespace
 
-ClipScrollerVertical *C64::makeScrollableClipVertical(DisplayContainer *xClip, DisplayContainer *xScrollbar,
-                                                      DisplayObject *xMask)
-{
-    const auto [content, mask] = contentAndMask(xClip, xScrollbar, xMask);
-    Scrollbar *bar = content && mask ? barOver(xScrollbar, xClip, QStringLiteral("mcScrollbarV")) : nullptr;
-    return hasParts(content, mask, bar) ? new ClipScrollerVertical(content, bar, mask) : nullptr;
-}
-
-ClipScrollerVertical *C64::makeScrollableClipVertical(DisplayContainer *xClip, Scrollbar *xScrollbar,
-                                                      DisplayObject *xMask)
-{
-    const auto [content, mask] = contentAndMask(xClip, xScrollbar, xMask);
-    return hasParts(content, mask, xScrollbar) ? new ClipScrollerVertical(content, xScrollbar, mask) : nullptr;
-}
-
-ClipScrollerHorizontal *C64::makeScrollableClipHorizontal(DisplayContainer *xClip, DisplayContainer *xScrollbar,
-                                                          DisplayObject *xMask)
-{
-    const auto [content, mask] = contentAndMask(xClip, xScrollbar, xMask);
-    Scrollbar *bar = content && mask ? barOver(xScrollbar, xClip, QStringLiteral("mcScrollbarH")) : nullptr;
-    return hasParts(content, mask, bar) ? new ClipScrollerHorizontal(content, bar, mask) : nullptr;
-}
-
-ClipScrollerHorizontal *C64::makeScrollableClipHorizontal(DisplayContainer *xClip, Scrollbar *xScrollbar,
-                                                          DisplayObject *xMask)
-{
-    const auto [content, mask] = contentAndMask(xClip, xScrollbar, xMask);
-    return hasParts(content, mask, xScrollbar) ? new ClipScrollerHorizontal(content, xScrollbar, mask) : nullptr;
-}
-
 namespace {
+// The bar of a builder: the one given, else a custom bar over `barClip`, or
+// over xClip's child `barName` when no clip is given either.
+Scrollbar *barFor(Scrollbar *given, DisplayContainer *barClip, DisplayObject *xClip, const QString &barName)
+{
+    if (given)
+        return given;
+    if (!barClip) {
+        if (auto *c = qobject_cast<DisplayContainer *>(xClip))
+            barClip = qobject_cast<DisplayContainer *>(c->childByName(barName));
+    }
+    return barClip ? new Scrollbar(barClip) : nullptr;
+}
+
+template <class S>
+S *clipScroller(DisplayContainer *xClip, Scrollbar *given, DisplayContainer *barClip, DisplayObject *xMask,
+                const QString &barName)
+{
+    const auto [content, mask] = contentAndMask(xClip, given || barClip, xMask);
+    Scrollbar *bar = content && mask ? barFor(given, barClip, xClip, barName) : nullptr;
+    return hasParts(content, mask, bar) ? new S(content, bar, mask) : nullptr;
+}
+
 bool hasTextParts(platform::TextField *txt, Scrollbar *bar)
 {
     if (!txt) {
@@ -774,32 +760,58 @@ bool hasTextParts(platform::TextField *txt, Scrollbar *bar)
     }
     return true;
 }
+
+template <class S>
+S *textScroller(DisplayObject *xClip, Scrollbar *given, DisplayContainer *barClip, const QString &barName)
+{
+    platform::TextField *txt = textOf(xClip);
+    Scrollbar *bar = txt ? barFor(given, barClip, xClip, barName) : nullptr;
+    return hasTextParts(txt, bar) ? new S(txt, bar) : nullptr;
+}
 } // namespace
+
+ClipScrollerVertical *C64::makeScrollableClipVertical(DisplayContainer *xClip, DisplayContainer *xScrollbar,
+                                                      DisplayObject *xMask)
+{
+    return clipScroller<ClipScrollerVertical>(xClip, nullptr, xScrollbar, xMask, BAR_V);
+}
+
+ClipScrollerVertical *C64::makeScrollableClipVertical(DisplayContainer *xClip, Scrollbar *xScrollbar,
+                                                      DisplayObject *xMask)
+{
+    return clipScroller<ClipScrollerVertical>(xClip, xScrollbar, nullptr, xMask, BAR_V);
+}
+
+ClipScrollerHorizontal *C64::makeScrollableClipHorizontal(DisplayContainer *xClip, DisplayContainer *xScrollbar,
+                                                          DisplayObject *xMask)
+{
+    return clipScroller<ClipScrollerHorizontal>(xClip, nullptr, xScrollbar, xMask, BAR_H);
+}
+
+ClipScrollerHorizontal *C64::makeScrollableClipHorizontal(DisplayContainer *xClip, Scrollbar *xScrollbar,
+                                                          DisplayObject *xMask)
+{
+    return clipScroller<ClipScrollerHorizontal>(xClip, xScrollbar, nullptr, xMask, BAR_H);
+}
 
 TextScrollerVertical *C64::makeScrollableTextVertical(DisplayObject *xClip, DisplayContainer *xScrollbar)
 {
-    platform::TextField *txt = textOf(xClip);
-    Scrollbar *bar = txt ? barOver(xScrollbar, xClip, QStringLiteral("mcScrollbarV")) : nullptr;
-    return hasTextParts(txt, bar) ? new TextScrollerVertical(txt, bar) : nullptr;
+    return textScroller<TextScrollerVertical>(xClip, nullptr, xScrollbar, BAR_V);
 }
 
 TextScrollerVertical *C64::makeScrollableTextVertical(DisplayObject *xClip, Scrollbar *xScrollbar)
 {
-    platform::TextField *txt = textOf(xClip);
-    return hasTextParts(txt, xScrollbar) ? new TextScrollerVertical(txt, xScrollbar) : nullptr;
+    return textScroller<TextScrollerVertical>(xClip, xScrollbar, nullptr, BAR_V);
 }
 
 TextScrollerHorizontal *C64::makeScrollableTextHorizontal(DisplayObject *xClip, DisplayContainer *xScrollbar,
                                                           DisplayObject *)
 {
-    platform::TextField *txt = textOf(xClip);
-    Scrollbar *bar = txt ? barOver(xScrollbar, xClip, QStringLiteral("mcScrollbarH")) : nullptr;
-    return hasTextParts(txt, bar) ? new TextScrollerHorizontal(txt, bar) : nullptr;
+    return textScroller<TextScrollerHorizontal>(xClip, nullptr, xScrollbar, BAR_H);
 }
 
 TextScrollerHorizontal *C64::makeScrollableTextHorizontal(DisplayObject *xClip, Scrollbar *xScrollbar,
                                                           DisplayObject *)
 {
-    platform::TextField *txt = textOf(xClip);
-    return hasTextParts(txt, xScrollbar) ? new TextScrollerHorizontal(txt, xScrollbar) : nullptr;
+    return textScroller<TextScrollerHorizontal>(xClip, xScrollbar, nullptr, BAR_H);
 }

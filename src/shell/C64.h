@@ -205,9 +205,6 @@ private:
     static bool initialised();
     static void onKeyUp(platform::KeyboardEvent &e);
     static QString cstring(const QVariant &value, QList<const QObject *> &within);
-    // The bar for a builder: a custom bar over the clip, or over xClip's
-    // child `name` when none is given; null when there is no clip.
-    static Scrollbar *barOver(platform::DisplayContainer *barClip, platform::DisplayObject *xClip, const QString &name);
 
     static inline QPointer<platform::Stage> s_context;
     static inline QPointer<platform::DisplayContainer> s_container;
