@@ -479,6 +479,12 @@ void C64::roundRect(DisplayContainer *sp, qreal width, qreal height, qint64 colo
     g.endFill();
 }
 
+void C64::tint(DisplayObject *sp, quint32 rgb)
+{
+    if (sp)
+        sp->setColourOffset(qRed(rgb), qGreen(rgb), qBlue(rgb));
+}
+
 // ---- XML
 
 QVariantMap C64::xmlValues(const QDomElement &xXml)

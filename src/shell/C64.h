@@ -131,6 +131,9 @@ public:
                      qint64 bordercolor = -1, qreal alfa = 1, qreal borderalfa = 0);
     static void roundRect(platform::DisplayContainer *sp, qreal width, qreal height, qint64 color = -1,
                           qreal round = 10, qint64 bordercolor = -1, qreal alfa = 1, qreal borderalfa = 0);
+    // The red, green and blue parts of rgb are added to the object's
+    // colours wherever it draws.
+    static void tint(platform::DisplayObject *sp, quint32 rgb);
 
     // ---- XML
 
