@@ -116,7 +116,7 @@ void Window::build()
     m_mcContent->setMask(m_mcMaskContent);
 }
 
-WindowButton *Window::makeTitleButton(const std::function<void(platform::Graphics &, qreal, quint32)> &symbol)
+WindowButton *Window::makeTitleButton(const WindowButton::Symbol &symbol)
 {
     const qreal size = std::max<qreal>(1, m_txtTitolo->fieldHeight() - 4);
     auto *button = new WindowButton(size, symbol);

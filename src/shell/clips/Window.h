@@ -2,11 +2,11 @@
 
 #include "platform/display/DisplayContainer.h"
 
+#include "clips/WindowButton.h"
+
 namespace platform {
 class TextField;
 } // namespace platform
-
-class WindowButton;
 
 // A debug window: a drop shadow, a background, a title bar to drag it by
 // with the title and the close button, and a content container clipped to
@@ -56,7 +56,7 @@ protected:
     // and close button, clipped content container.
     void build();
     // A button of the title bar's look, for the title bar's right end.
-    WindowButton *makeTitleButton(const std::function<void(class platform::Graphics &, qreal, quint32)> &symbol);
+    WindowButton *makeTitleButton(const WindowButton::Symbol &symbol);
     // A body text field in the content container: 20 pixels narrower and
     // 10 lower than the clipped area, at (5, 5), wrapped, several lines.
     platform::TextField *addBodyText(int fontSize);
