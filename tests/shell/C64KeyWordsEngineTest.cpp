@@ -38,7 +38,17 @@ TEST(C64KeyWordsEngine, KeyWordsTypedIntoThePageOpenTheWindow)
     view->setFocus();
     ASSERT_TRUE(testsupport::waitUntil(
         [&] { return QApplication::focusWidget() && view->isAncestorOf(QApplication::focusWidget()); }, 10000));
-    page->evaluateJavaScript(QStringLiteral("document.getElementById('f').focus()"));
+    // The page's field has the page's focus before anything is typed.
+    QString active;
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] {
+            page->evaluateJavaScript(QStringLiteral("document.getElementById('f').focus(); "
+                                                    "document.hasFocus() && document.activeElement.id"),
+                                     [&](const QJsonValue &v) { active = v.toString(); });
+            testsupport::spinFor(50);
+            return active == QLatin1String("f");
+        },
+        10000));
 
     for (QChar ch : QStringLiteral("_ramwin")) {
         QKeyEvent press(QEvent::KeyPress, ch.toUpper().unicode(), Qt::NoModifier, QString(ch));

@@ -1,6 +1,6 @@
 #include "C64.h"
 #include "clips/BasicWindowsManager.h"
-#include "clips/WindowButton.h"
+#include "clips/KitButton.h"
 #include "clips/WindowFps.h"
 #include "clips/WindowMem.h"
 #include "clips/WindowTrace.h"
