@@ -223,6 +223,34 @@ void DisplayObject::paintWithEffects(QPainter &painter)
     painter.restore();
 }
 
+void DisplayObject::setMask(DisplayObject *mask)
+{
+    if (mask == m_mask)
+        return;
+    if (m_mask)
+        m_mask->m_maskedObject.clear();
+    m_mask = mask;
+    if (mask) {
+        if (mask->m_maskedObject)
+            mask->m_maskedObject->m_mask.clear();
+        mask->m_maskedObject = this;
+        mask->transformChanged();
+    }
+    transformChanged();
+}
+
+QRectF DisplayObject::maskArea() const
+{
+    if (!m_mask)
+        return {};
+    bool invertible = false;
+    const QTransform toThis = concatenatedTransform().inverted(&invertible);
+    if (!invertible)
+        return QRectF(0, 0, 0, 0);
+    const QRectF area = m_mask->boundsThrough(m_mask->concatenatedTransform() * toThis);
+    return area.isNull() ? QRectF(0, 0, 0, 0) : area;
+}
+
 void DisplayObject::preparePainter(QPainter &painter)
 {
     painter.setRenderHint(QPainter::Antialiasing);

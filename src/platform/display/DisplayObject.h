@@ -6,6 +6,7 @@
 #include <QColor>
 #include <QImage>
 #include <QPointF>
+#include <QPointer>
 #include <QRectF>
 #include <QSize>
 #include <QString>
@@ -28,6 +29,10 @@ class Stage;
 class DisplayObject : public EventDispatcher {
     Q_OBJECT
 public:
+    // Sent to an object and each of its descendants when removeChild() takes
+    // it off a tree that is on the root surface.
+    static inline const QString REMOVED_FROM_STAGE = QStringLiteral("removedFromStage");
+
     explicit DisplayObject(QObject *parent = nullptr);
     ~DisplayObject() override;
 
@@ -65,6 +70,15 @@ public:
     // something inside changes. For static layers.
     bool cacheAsBitmap() const { return m_cacheAsBitmap; }
     void setCacheAsBitmap(bool on);
+
+    // A clipping mask: the object and its descendants are drawn, and take
+    // the pointer, only inside the mask's bounds. The mask itself is then
+    // neither drawn nor hit. Null removes the mask.
+    DisplayObject *mask() const { return m_mask; }
+    void setMask(DisplayObject *mask);
+    bool isMask() const { return !m_maskedObject.isNull(); }
+    // The mask's bounds in this object's space; null without a mask.
+    QRectF maskArea() const;
 
     // Whether the object can be the target of pointer events.
     virtual bool isInteractive() const { return false; }
@@ -144,6 +158,8 @@ private:
     Cache m_cache;
     bool m_cacheDirty = true;
     DisplayContainer *m_parent = nullptr;
+    QPointer<DisplayObject> m_mask;
+    QPointer<DisplayObject> m_maskedObject;
 };
 
 } // namespace platform

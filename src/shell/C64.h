@@ -1,0 +1,202 @@
+#pragma once
+
+#include "platform/events/EventDispatcher.h"
+
+#include <QDomDocument>
+#include <QDomElement>
+#include <QList>
+#include <QPointer>
+#include <QRandomGenerator>
+#include <QString>
+#include <QVariant>
+
+#include <functional>
+#include <utility>
+
+namespace platform {
+class DisplayContainer;
+class DisplayObject;
+class KeyboardEvent;
+class Stage;
+} // namespace platform
+
+class BasicWindowsManager;
+class Scrollbar;
+class Scroller;
+class TextScrollerHorizontal;
+class TextScrollerVertical;
+class ClipScrollerHorizontal;
+class ClipScrollerVertical;
+class WindowFps;
+class WindowMem;
+
+// The debug console and UI kit hub, class-wide only. After init with the
+// root surface it watches the characters typed (key words open the memory
+// and frame-rate windows, reclaim memory, switch the XML debug mode), opens
+// trace windows in a container above everything else, writes plain lines
+// to the diagnostic log and offers small display, drawing, text and
+// scrolling helpers to the kit.
+class C64 {
+public:
+    // A callable value; cstring gives "function" for it.
+    using Function = std::function<void()>;
+
+    static inline const QString KEY_XML_ON = QStringLiteral("_dbgxmlon");
+    static inline const QString KEY_XML_OFF = QStringLiteral("_nodebugxml");
+    static inline const QString KEY_MEM = QStringLiteral("_ramwin");
+    static inline const QString KEY_FPS = QStringLiteral("_tik");
+    static inline const QString KEY_PURGE = QStringLiteral("_purge");
+    static inline const QString NOT_INITIALISED =
+        QStringLiteral("La classe C64 deve essere prima inizializzata con il suo metodo statico init, "
+                       "passandole la superficie di visualizzazione principale (lo stage).");
+
+    // ---- console
+
+    // Keeps the surface. The first time (or once the last container is
+    // gone) it also makes the debug container on top of the surface, its
+    // window manager, and starts watching key releases. Every call takes
+    // the device kind afresh.
+    static void init(platform::Stage *stage);
+    static platform::DisplayContainer *container();
+    static platform::Stage *context();
+    static BasicWindowsManager *wm();
+    static bool lMobile() { return s_lMobile; }
+    static QString cheat_string() { return s_cheat; }
+    static bool global_xml_debug() { return s_globalXmlDebug; }
+    static void setGlobalXmlDebug(bool on) { s_globalXmlDebug = on; }
+
+    // A new trace window with cstring of the value, and the same text as a
+    // log line.
+    static void trace(const QVariant &value);
+    // One log line: the values' text forms joined by commas.
+    template <class... T>
+    static void trace1(const T &...values)
+    {
+        traceLine(QVariantList{QVariant::fromValue(values)...});
+    }
+    static void traceLine(const QVariantList &values);
+    static void traceError(const QString &text);
+    static void traceWarning(const QString &text);
+    // Opens the memory (frame-rate) window, or gives the open one; null
+    // before init.
+    static WindowMem *mem();
+    static WindowFps *fps();
+    static void closeAllTrace();
+    // Closes every window of every kind.
+    static void closeMem();
+    // Gives freed memory back to the system and asks the browser engine to
+    // drop its caches; failures are ignored.
+    static void sweep();
+
+    // The text of a value for a trace window: texts as they are, functions
+    // as "function", numbers in decimal, lists as "(Array)" and their
+    // elements, XML as its text; anything else between arrows followed by
+    // one line per key. A record met again inside itself shows CIRCULAR.
+    static QString cstring(const QVariant &value);
+    static inline const QString CIRCULAR = QStringLiteral("(riferimento circolare)");
+    // The plain text form of a value: texts, numbers, "true"/"false",
+    // "null", lists joined by commas, "[object Object]" for maps and
+    // "[object Class]" for records.
+    static QString textForm(const QVariant &value);
+
+    // ---- stacking and containment
+
+    // Moves the child to the top (bottom) of its container; the container
+    // is the child's parent when null.
+    static void bringToTop(platform::DisplayObject *xDo, platform::DisplayContainer *xContainerDo = nullptr);
+    static void bringToBottom(platform::DisplayObject *xDo, platform::DisplayContainer *xContainerDo = nullptr);
+    // Whether dc holds disp at any depth.
+    static bool safeContains(const platform::DisplayObject *disp, const platform::DisplayContainer *dc);
+    // Removes disp when it is a direct child of dc; says whether it did.
+    static bool safeRemove(platform::DisplayObject *disp, platform::DisplayContainer *dc);
+
+    // ---- buttons
+
+    // Off the phone: the hand cursor, children without pointer input. A
+    // clip with frames stops at its first frame and, on a phone unless
+    // lForceMobile, shows "_down" while pressed and "_up" otherwise.
+    static void makeButton(platform::DisplayObject *sp, bool lForceMobile = false);
+    static void unmakeButton(platform::DisplayObject *sp);
+    static void enableHandCursor(platform::DisplayObject *xDo);
+    // A click listener that keeps neither the clip nor the owner alive.
+    static quint64 addWeakClick(platform::DisplayObject *mc, QObject *owner, platform::EventDispatcher::Handler funct);
+
+    // ---- drawing
+
+    // One rectangle at the origin, after clearing the drawing. A colour of
+    // -1, and every colour of fastRect, is random (below 65550).
+    static void fastRect(platform::DisplayContainer *sp, qreal width, qreal height, qreal alfa = 1, bool border = false);
+    static void rect(platform::DisplayContainer *sp, qreal width, qreal height, qint64 color = -1,
+                     qint64 bordercolor = -1, qreal alfa = 1, qreal borderalfa = 0);
+    static void roundRect(platform::DisplayContainer *sp, qreal width, qreal height, qint64 color = -1,
+                          qreal round = 10, qint64 bordercolor = -1, qreal alfa = 1, qreal borderalfa = 0);
+
+    // ---- text and misc
+
+    // Shuffles the list in place and returns it.
+    template <class T>
+    static QList<T> &shuffle(QList<T> &a)
+    {
+        for (qsizetype i = a.size() - 1; i > 0; --i)
+            a.swapItemsAt(i, QRandomGenerator::global()->bounded(i + 1));
+        return a;
+    }
+    // floor(r × (max − min + 1)) + min, r uniform in [0, 1).
+    static double rnd(double max, double min = 0);
+    // A fixed placeholder text of several lines.
+    static QString lorem();
+    // Opens the address outside the app; failures are ignored.
+    static void getUrl(const QString &path, const QString &target = QStringLiteral("_blank"));
+    // Raises the counter kept under `name` in the store "builtNumber" when
+    // running on the development runtime of the desktop, and logs it.
+    static void builtNumber(const QString &name);
+
+    // ---- scrolling
+
+    // On "txtToScroll": makeScrollableText; on "mcToScroll":
+    // makeScrollableClip; else an error line and a pair of nulls.
+    static std::pair<Scroller *, Scroller *> makeScrollable(platform::DisplayContainer *xClip);
+    static std::pair<TextScrollerVertical *, TextScrollerHorizontal *>
+    makeScrollableText(platform::DisplayContainer *xClip);
+    static std::pair<ClipScrollerVertical *, ClipScrollerHorizontal *>
+    makeScrollableClip(platform::DisplayContainer *xClip);
+    // Without bar and mask the content is xClip's "mcToScroll" and the mask
+    // its "mcMask"; otherwise xClip is the content. A null bar is xClip's
+    // "mcScrollbarV" ("mcScrollbarH").
+    static ClipScrollerVertical *makeScrollableClipVertical(platform::DisplayContainer *xClip,
+                                                            platform::DisplayContainer *xScrollbar = nullptr,
+                                                            platform::DisplayObject *xMask = nullptr);
+    static ClipScrollerVertical *makeScrollableClipVertical(platform::DisplayContainer *xClip, Scrollbar *xScrollbar,
+                                                            platform::DisplayObject *xMask = nullptr);
+    static ClipScrollerHorizontal *makeScrollableClipHorizontal(platform::DisplayContainer *xClip,
+                                                                platform::DisplayContainer *xScrollbar = nullptr,
+                                                                platform::DisplayObject *xMask = nullptr);
+    static ClipScrollerHorizontal *makeScrollableClipHorizontal(platform::DisplayContainer *xClip,
+                                                                Scrollbar *xScrollbar,
+                                                                platform::DisplayObject *xMask = nullptr);
+    // The text field is xClip when it is one, else its "txtToScroll".
+    static TextScrollerVertical *makeScrollableTextVertical(platform::DisplayObject *xClip,
+                                                            platform::DisplayContainer *xScrollbar = nullptr);
+    static TextScrollerVertical *makeScrollableTextVertical(platform::DisplayObject *xClip, Scrollbar *xScrollbar);
+    // The mask is ignored.
+    static TextScrollerHorizontal *makeScrollableTextHorizontal(platform::DisplayObject *xClip,
+                                                                platform::DisplayContainer *xScrollbar = nullptr,
+                                                                platform::DisplayObject *xMask = nullptr);
+    static TextScrollerHorizontal *makeScrollableTextHorizontal(platform::DisplayObject *xClip, Scrollbar *xScrollbar,
+                                                                platform::DisplayObject *xMask = nullptr);
+
+private:
+    static bool initialised();
+    static void onKeyUp(platform::KeyboardEvent &e);
+    static QString cstring(const QVariant &value, QList<const QObject *> &within);
+    // The bar for a builder: a custom bar over the clip, or over xClip's
+    // child `name` when none is given; null when there is no clip.
+    static Scrollbar *barOver(platform::DisplayContainer *barClip, platform::DisplayObject *xClip, const QString &name);
+
+    static inline QPointer<platform::Stage> s_context;
+    static inline QPointer<platform::DisplayContainer> s_container;
+    static inline QPointer<BasicWindowsManager> s_wm;
+    static inline bool s_lMobile = false;
+    static inline QString s_cheat = QStringLiteral("");
+    static inline bool s_globalXmlDebug = false;
+};
