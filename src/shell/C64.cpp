@@ -162,6 +162,8 @@ void C64::init(platform::Stage *stage)
         stage->setAboveNatives(container);
         s_container = container;
         s_wm = new BasicWindowsManager(container);
+        // Typing starts afresh on a new surface.
+        s_cheat = QStringLiteral("");
         stage->addEventListener(platform::KeyboardEvent::KEY_UP, container, [](platform::Event &e) {
             onKeyUp(static_cast<platform::KeyboardEvent &>(e));
         });

@@ -61,7 +61,8 @@ public:
 
     // Keeps the surface. The first time (or once the last container is
     // gone) it also makes the debug container on top of the surface, its
-    // window manager, and starts watching key releases. Every call takes
+    // window manager, and starts watching key releases with an empty
+    // buffer. Every call takes
     // the device kind afresh.
     static void init(platform::Stage *stage);
     static platform::DisplayContainer *container();

@@ -1,14 +1,16 @@
 #pragma once
 
+#include "platform/Log.h"
+
 #include <QStringList>
 
 namespace testsupport {
 
-// Collects the lines of the diagnostic log while alive.
+// Collects the diagnostic log's lines while alive.
 class LogCapture {
 public:
-    LogCapture();
-    ~LogCapture();
+    LogCapture() : m_token(platform::Log::addSink([this](const QString &line) { lines << line; })) {}
+    ~LogCapture() { platform::Log::removeSink(m_token); }
     LogCapture(const LogCapture &) = delete;
     LogCapture &operator=(const LogCapture &) = delete;
 
