@@ -3,6 +3,7 @@
 #include "Common.h"
 #include "Int21h.h"
 #include "JSON2.h"
+#include "Vic20.h"
 #include "clips/BasicWindowsManager.h"
 #include "clips/ContentLoader.h"
 #include "clips/ClipScrollerHorizontal.h"
@@ -31,10 +32,10 @@
 #include "platform/storage/KeyValueStore.h"
 #include "platform/webview/WebViewFactory.h"
 
-#include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QMetaProperty>
+#include <QRandomGenerator>
 #include <QTextStream>
 
 #include <cmath>
@@ -49,6 +50,9 @@ const QString NO_CONTENT = QStringLiteral("Il clip passato alla funzione makeScr
 const QString NO_MASK = QStringLiteral("Il clip passato alla funzione makeScrollableClip non contiene \"mcMask\".");
 const QString NO_BAR = QStringLiteral(
     "Il clip passato alla funzione makeScrollableClip non contiene ne' \"mcScrollbarV\" ne' \"mcScrollbarH\".");
+
+const QString BAR_V = QStringLiteral("mcScrollbarV");
+const QString BAR_H = QStringLiteral("mcScrollbarH");
 
 // The name of the helper object that holds a button's look listeners.
 const QString BUTTON_LOOK = QStringLiteral("C64.makeButton");
@@ -482,7 +486,124 @@ void C64::roundRect(DisplayContainer *sp, qreal width, qreal height, qint64 colo
     g.endFill();
 }
 
+void C64::tint(DisplayObject *sp, quint32 rgb)
+{
+    if (sp)
+        sp->setColourOffset(qRed(rgb), qGreen(rgb), qBlue(rgb));
+}
+
+// ---- XML
+
+QVariantMap C64::xmlValues(const QDomElement &xXml)
+{
+    QVariantMap out;
+    for (QDomElement child = xXml.firstChildElement(); !child.isNull(); child = child.nextSiblingElement()) {
+        if (!child.firstChildElement().isNull())
+            continue;
+        const QString text = child.text();
+        QVariant value = text;
+        if (Vic20::isNumeric(text)) {
+            bool whole = false;
+            const qint64 n = text.toLongLong(&whole);
+            value = text.contains(QLatin1Char('.')) || !whole ? QVariant(text.toDouble()) : QVariant(n);
+        }
+        out.insert(child.tagName(), value);
+    }
+    return out;
+}
+
+QVariantMap C64::xmlValues(const QDomNodeList &xXml)
+{
+    for (int i = 0; i < xXml.size(); ++i) {
+        if (xXml.at(i).isElement())
+            return xmlValues(xXml.at(i).toElement());
+    }
+    return {};
+}
+
+namespace {
+// A text with "|" is the list of its pieces.
+QVariant dataValue(const QString &text)
+{
+    if (!text.contains(QLatin1Char('|')))
+        return text;
+    QVariantList pieces;
+    for (const QString &piece : text.split(QLatin1Char('|')))
+        pieces.append(piece);
+    return pieces;
+}
+
+// An entry's key or value: its attribute, else its child element's text.
+QString entryPart(const QDomElement &entry, const QString &name)
+{
+    return entry.hasAttribute(name) ? entry.attribute(name) : entry.firstChildElement(name).text();
+}
+
+QVariantMap dataRowFields(const QDomElement &dataRow)
+{
+    QVariantMap fields;
+    const QDomElement list = dataRow.firstChildElement(QStringLiteral("fields"));
+    for (QDomElement e = list.firstChildElement(QStringLiteral("entry")); !e.isNull();
+         e = e.nextSiblingElement(QStringLiteral("entry")))
+        fields.insert(entryPart(e, QStringLiteral("key")), dataValue(entryPart(e, QStringLiteral("value"))));
+    return fields;
+}
+
+bool boundToXml(const QDomElement &e)
+{
+    return e.attribute(QStringLiteral("binding")) == QLatin1String("xml");
+}
+} // namespace
+
+QVariantMap C64::parseDataXml(const QDomDocument &xml)
+{
+    QVariantMap out;
+    const QDomElement root = xml.documentElement();
+    const QDomElement content = root.firstChildElement(QStringLiteral("content"));
+    for (QDomElement e = content.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
+        if (!boundToXml(e))
+            continue;
+        if (e.tagName() == QLatin1String("dataRow")) {
+            out.insert(e.attribute(QStringLiteral("name")), dataRowFields(e));
+        } else if (e.tagName() == QLatin1String("rowSet")) {
+            QVariantList rows;
+            const QDomElement list = e.firstChildElement(QStringLiteral("rows"));
+            for (QDomElement row = list.firstChildElement(QStringLiteral("dataRow")); !row.isNull();
+                 row = row.nextSiblingElement(QStringLiteral("dataRow")))
+                rows.append(dataRowFields(row));
+            out.insert(e.attribute(QStringLiteral("name")), rows);
+        }
+    }
+    QVariantMap head;
+    const QDomElement headElement = root.firstChildElement(QStringLiteral("head"));
+    for (QDomElement e = headElement.firstChildElement(); !e.isNull(); e = e.nextSiblingElement())
+        head.insert(e.localName().isEmpty() ? e.tagName() : e.localName(), dataValue(e.text()));
+    out.insert(QStringLiteral("head"), head);
+    return out;
+}
+
+void C64::debugDataXml(const QVariantMap &o)
+{
+    for (auto it = o.cbegin(); it != o.cend(); ++it)
+        trace(it.key() + QStringLiteral(":\n") + cstring(it.value()));
+}
+
 // ---- text and misc
+
+QString C64::trim(const QString &s)
+{
+    return Vic20::trim(s);
+}
+
+bool C64::isValidEmail(const QString &email)
+{
+    return Vic20::isValidEmail(email);
+}
+
+QJsonArray &C64::shuffle(QJsonArray &a)
+{
+    return Int21h::shuffle(a);
+}
 
 double C64::rnd(double max, double min)
 {
@@ -521,15 +642,6 @@ void C64::builtNumber(const QString &name)
 
 // ---- scrolling
 
-Scrollbar *C64::barOver(DisplayContainer *barClip, DisplayObject *xClip, const QString &name)
-{
-    if (!barClip) {
-        if (auto *c = qobject_cast<DisplayContainer *>(xClip))
-            barClip = qobject_cast<DisplayContainer *>(c->childByName(name));
-    }
-    return barClip ? new Scrollbar(barClip) : nullptr;
-}
-
 std::pair<Scroller *, Scroller *> C64::makeScrollable(DisplayContainer *xClip)
 {
     if (xClip && qobject_cast<platform::TextField *>(xClip->childByName(QStringLiteral("txtToScroll"))))
@@ -555,8 +667,8 @@ std::pair<TextScrollerVertical *, TextScrollerHorizontal *> C64::makeScrollableT
         traceError(NO_TEXT);
         return {nullptr, nullptr};
     }
-    DisplayContainer *v = namedContainer(xClip, QStringLiteral("mcScrollbarV"));
-    DisplayContainer *h = namedContainer(xClip, QStringLiteral("mcScrollbarH"));
+    DisplayContainer *v = namedContainer(xClip, BAR_V);
+    DisplayContainer *h = namedContainer(xClip, BAR_H);
     if (!v && !h) {
         traceError(NO_BAR);
         return {nullptr, nullptr};
@@ -577,8 +689,8 @@ std::pair<ClipScrollerVertical *, ClipScrollerHorizontal *> C64::makeScrollableC
         traceError(NO_MASK);
         return {nullptr, nullptr};
     }
-    DisplayContainer *v = namedContainer(xClip, QStringLiteral("mcScrollbarV"));
-    DisplayContainer *h = namedContainer(xClip, QStringLiteral("mcScrollbarH"));
+    DisplayContainer *v = namedContainer(xClip, BAR_V);
+    DisplayContainer *h = namedContainer(xClip, BAR_H);
     if (!v && !h) {
         traceError(NO_BAR);
         return {nullptr, nullptr};
@@ -626,37 +738,29 @@ bool hasParts(DisplayObject *content, DisplayObject *mask, Scrollbar *bar)
 }
 } // namespace
 
-ClipScrollerVertical *C64::makeScrollableClipVertical(DisplayContainer *xClip, DisplayContainer *xScrollbar,
-                                                      DisplayObject *xMask)
-{
-    const auto [content, mask] = contentAndMask(xClip, xScrollbar, xMask);
-    Scrollbar *bar = content && mask ? barOver(xScrollbar, xClip, QStringLiteral("mcScrollbarV")) : nullptr;
-    return hasParts(content, mask, bar) ? new ClipScrollerVertical(content, bar, mask) : nullptr;
-}
-
-ClipScrollerVertical *C64::makeScrollableClipVertical(DisplayContainer *xClip, Scrollbar *xScrollbar,
-                                                      DisplayObject *xMask)
-{
-    const auto [content, mask] = contentAndMask(xClip, xScrollbar, xMask);
-    return hasParts(content, mask, xScrollbar) ? new ClipScrollerVertical(content, xScrollbar, mask) : nullptr;
-}
-
-ClipScrollerHorizontal *C64::makeScrollableClipHorizontal(DisplayContainer *xClip, DisplayContainer *xScrollbar,
-                                                          DisplayObject *xMask)
-{
-    const auto [content, mask] = contentAndMask(xClip, xScrollbar, xMask);
-    Scrollbar *bar = content && mask ? barOver(xScrollbar, xClip, QStringLiteral("mcScrollbarH")) : nullptr;
-    return hasParts(content, mask, bar) ? new ClipScrollerHorizontal(content, bar, mask) : nullptr;
-}
-
-ClipScrollerHorizontal *C64::makeScrollableClipHorizontal(DisplayContainer *xClip, Scrollbar *xScrollbar,
-                                                          DisplayObject *xMask)
-{
-    const auto [content, mask] = contentAndMask(xClip, xScrollbar, xMask);
-    return hasParts(content, mask, xScrollbar) ? new ClipScrollerHorizontal(content, xScrollbar, mask) : nullptr;
-}
-
 namespace {
+// The bar of a builder: the one given, else a custom bar over `barClip`, or
+// over xClip's child `barName` when no clip is given either.
+Scrollbar *barFor(Scrollbar *given, DisplayContainer *barClip, DisplayObject *xClip, const QString &barName)
+{
+    if (given)
+        return given;
+    if (!barClip) {
+        if (auto *c = qobject_cast<DisplayContainer *>(xClip))
+            barClip = qobject_cast<DisplayContainer *>(c->childByName(barName));
+    }
+    return barClip ? new Scrollbar(barClip) : nullptr;
+}
+
+template <class S>
+S *clipScroller(DisplayContainer *xClip, Scrollbar *given, DisplayContainer *barClip, DisplayObject *xMask,
+                const QString &barName)
+{
+    const auto [content, mask] = contentAndMask(xClip, given || barClip, xMask);
+    Scrollbar *bar = content && mask ? barFor(given, barClip, xClip, barName) : nullptr;
+    return hasParts(content, mask, bar) ? new S(content, bar, mask) : nullptr;
+}
+
 bool hasTextParts(platform::TextField *txt, Scrollbar *bar)
 {
     if (!txt) {
@@ -669,34 +773,60 @@ bool hasTextParts(platform::TextField *txt, Scrollbar *bar)
     }
     return true;
 }
+
+template <class S>
+S *textScroller(DisplayObject *xClip, Scrollbar *given, DisplayContainer *barClip, const QString &barName)
+{
+    platform::TextField *txt = textOf(xClip);
+    Scrollbar *bar = txt ? barFor(given, barClip, xClip, barName) : nullptr;
+    return hasTextParts(txt, bar) ? new S(txt, bar) : nullptr;
+}
 } // namespace
+
+ClipScrollerVertical *C64::makeScrollableClipVertical(DisplayContainer *xClip, DisplayContainer *xScrollbar,
+                                                      DisplayObject *xMask)
+{
+    return clipScroller<ClipScrollerVertical>(xClip, nullptr, xScrollbar, xMask, BAR_V);
+}
+
+ClipScrollerVertical *C64::makeScrollableClipVertical(DisplayContainer *xClip, Scrollbar *xScrollbar,
+                                                      DisplayObject *xMask)
+{
+    return clipScroller<ClipScrollerVertical>(xClip, xScrollbar, nullptr, xMask, BAR_V);
+}
+
+ClipScrollerHorizontal *C64::makeScrollableClipHorizontal(DisplayContainer *xClip, DisplayContainer *xScrollbar,
+                                                          DisplayObject *xMask)
+{
+    return clipScroller<ClipScrollerHorizontal>(xClip, nullptr, xScrollbar, xMask, BAR_H);
+}
+
+ClipScrollerHorizontal *C64::makeScrollableClipHorizontal(DisplayContainer *xClip, Scrollbar *xScrollbar,
+                                                          DisplayObject *xMask)
+{
+    return clipScroller<ClipScrollerHorizontal>(xClip, xScrollbar, nullptr, xMask, BAR_H);
+}
 
 TextScrollerVertical *C64::makeScrollableTextVertical(DisplayObject *xClip, DisplayContainer *xScrollbar)
 {
-    platform::TextField *txt = textOf(xClip);
-    Scrollbar *bar = txt ? barOver(xScrollbar, xClip, QStringLiteral("mcScrollbarV")) : nullptr;
-    return hasTextParts(txt, bar) ? new TextScrollerVertical(txt, bar) : nullptr;
+    return textScroller<TextScrollerVertical>(xClip, nullptr, xScrollbar, BAR_V);
 }
 
 TextScrollerVertical *C64::makeScrollableTextVertical(DisplayObject *xClip, Scrollbar *xScrollbar)
 {
-    platform::TextField *txt = textOf(xClip);
-    return hasTextParts(txt, xScrollbar) ? new TextScrollerVertical(txt, xScrollbar) : nullptr;
+    return textScroller<TextScrollerVertical>(xClip, xScrollbar, nullptr, BAR_V);
 }
 
 TextScrollerHorizontal *C64::makeScrollableTextHorizontal(DisplayObject *xClip, DisplayContainer *xScrollbar,
                                                           DisplayObject *)
 {
-    platform::TextField *txt = textOf(xClip);
-    Scrollbar *bar = txt ? barOver(xScrollbar, xClip, QStringLiteral("mcScrollbarH")) : nullptr;
-    return hasTextParts(txt, bar) ? new TextScrollerHorizontal(txt, bar) : nullptr;
+    return textScroller<TextScrollerHorizontal>(xClip, nullptr, xScrollbar, BAR_H);
 }
 
 TextScrollerHorizontal *C64::makeScrollableTextHorizontal(DisplayObject *xClip, Scrollbar *xScrollbar,
                                                           DisplayObject *)
 {
-    platform::TextField *txt = textOf(xClip);
-    return hasTextParts(txt, xScrollbar) ? new TextScrollerHorizontal(txt, xScrollbar) : nullptr;
+    return textScroller<TextScrollerHorizontal>(xClip, xScrollbar, nullptr, BAR_H);
 }
 
 ContentLoader *C64::loadContent(const QString &sResource, const platform::EventDispatcher::Listener &callBackInit,

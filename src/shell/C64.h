@@ -6,9 +6,9 @@
 
 #include <QDomDocument>
 #include <QDomElement>
+#include <QJsonArray>
 #include <QList>
 #include <QPointer>
-#include <QRandomGenerator>
 #include <QString>
 #include <QVariant>
 
@@ -138,17 +138,35 @@ public:
                      qint64 bordercolor = -1, qreal alfa = 1, qreal borderalfa = 0);
     static void roundRect(platform::DisplayContainer *sp, qreal width, qreal height, qint64 color = -1,
                           qreal round = 10, qint64 bordercolor = -1, qreal alfa = 1, qreal borderalfa = 0);
+    // The red, green and blue parts of rgb are added to the object's
+    // colours wherever it draws.
+    static void tint(platform::DisplayObject *sp, quint32 rgb);
+
+    // ---- XML
+
+    // One entry per child element without child elements: its name, and its
+    // text, as a real when numeric with a full stop, an integer when
+    // numeric otherwise, else as the text.
+    static QVariantMap xmlValues(const QDomElement &xXml);
+    // Of the first element of the list.
+    static QVariantMap xmlValues(const QDomNodeList &xXml);
+    // The map of a content document: every "dataRow" under "content" with
+    // binding "xml" by its name (a map of its "entry" keys and values under
+    // "fields"), every such "rowSet" by its name (a list of those maps, one
+    // per "dataRow" under "rows"), and "head" (its children's local names
+    // and texts). Values holding "|" become the list of their pieces.
+    static QVariantMap parseDataXml(const QDomDocument &xml);
+    // Traces each entry as its key, ":", a line feed and its cstring.
+    static void debugDataXml(const QVariantMap &o);
 
     // ---- text and misc
 
-    // Shuffles the list in place and returns it.
-    template <class T>
-    static QList<T> &shuffle(QList<T> &a)
-    {
-        for (qsizetype i = a.size() - 1; i > 0; --i)
-            a.swapItemsAt(i, QRandomGenerator::global()->bounded(i + 1));
-        return a;
-    }
+    // The text without leading and trailing white space (Vic20::trim).
+    static QString trim(const QString &s);
+    // Vic20::isValidEmail.
+    static bool isValidEmail(const QString &email);
+    // Puts the elements into a random order in place and returns the array.
+    static QJsonArray &shuffle(QJsonArray &a);
     // floor(r × (max − min + 1)) + min, r uniform in [0, 1).
     static double rnd(double max, double min = 0);
     // A fixed placeholder text of several lines.
@@ -229,9 +247,6 @@ private:
     static bool initialised();
     static void onKeyUp(platform::KeyboardEvent &e);
     static QString cstring(const QVariant &value, QList<const QObject *> &within);
-    // The bar for a builder: a custom bar over the clip, or over xClip's
-    // child `name` when none is given; null when there is no clip.
-    static Scrollbar *barOver(platform::DisplayContainer *barClip, platform::DisplayObject *xClip, const QString &name);
 
     static inline QPointer<platform::Stage> s_context;
     static inline QPointer<platform::DisplayContainer> s_container;

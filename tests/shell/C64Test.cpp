@@ -1,6 +1,6 @@
 #include "C64.h"
 #include "clips/BasicWindowsManager.h"
-#include "clips/WindowButton.h"
+#include "clips/KitButton.h"
 #include "clips/WindowFps.h"
 #include "clips/WindowMem.h"
 #include "clips/WindowTrace.h"
@@ -295,4 +295,34 @@ TEST(C64Test, TheBoardPrintsItselfAndIsEmptyAtStart)
     EXPECT_EQ(log.lines, QStringList{QStringLiteral("-->[object Object]<--\na=1\nb=x\n")});
     board.clear();
     EXPECT_TRUE(board.getBoard().isEmpty());
+}
+
+TEST(C64Test, XmlHelpersReadValuesAndContentDocuments)
+{
+    QDomDocument values;
+    values.setContent(QStringLiteral("<v><n>12</n><r>1.5</r><e>1e3</e><t>ciao</t><deep><x>1</x></deep></v>"));
+    EXPECT_EQ(C64::xmlValues(values.documentElement()),
+              (QVariantMap{{"n", qint64(12)}, {"r", 1.5}, {"e", 1000.0}, {"t", "ciao"}}));
+    EXPECT_EQ(C64::xmlValues(values.elementsByTagName(QStringLiteral("deep"))), (QVariantMap{{"x", qint64(1)}}));
+
+    QDomDocument doc;
+    doc.setContent(QStringLiteral(
+        "<doc><head><title>Album</title><tags>a|b</tags></head><content>"
+        "<dataRow name=\"one\" binding=\"xml\"><fields><entry key=\"k\" value=\"v\"/></fields></dataRow>"
+        "<dataRow name=\"skipped\" binding=\"json\"><fields><entry key=\"k\" value=\"v\"/></fields></dataRow>"
+        "<rowSet name=\"set\" binding=\"xml\"><rows>"
+        "<dataRow><fields><entry key=\"a\" value=\"1\"/></fields></dataRow>"
+        "<dataRow><fields><entry><key>b</key><value>x|y</value></entry></fields></dataRow>"
+        "</rows></rowSet></content></doc>"));
+    const QVariantMap parsed = C64::parseDataXml(doc);
+    EXPECT_EQ(parsed, (QVariantMap{
+                          {"one", QVariantMap{{"k", "v"}}},
+                          {"set", QVariantList{QVariantMap{{"a", "1"}}, QVariantMap{{"b", QVariantList{"x", "y"}}}}},
+                          {"head", QVariantMap{{"title", "Album"}, {"tags", QVariantList{"a", "b"}}}},
+                      }));
+
+    Console c;
+    LogCapture log;
+    C64::debugDataXml(QVariantMap{{"one", QVariantMap{{"k", "v"}}}});
+    EXPECT_EQ(log.lines, QStringList{QStringLiteral("one:\n-->[object Object]<--\nk=v\n")});
 }

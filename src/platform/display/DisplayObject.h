@@ -12,6 +12,8 @@
 #include <QString>
 #include <QTransform>
 
+#include <array>
+
 class QPainter;
 
 namespace platform {
@@ -65,6 +67,10 @@ public:
     // Effects drawn with the object and its descendants, in order.
     const QList<GlowFilter> &filters() const { return m_filters; }
     void setFilters(const QList<GlowFilter> &filters);
+    // Added to the red, green and blue of every drawn pixel of the object
+    // and its descendants (each held within 0..255); transparency stays.
+    std::array<int, 3> colourOffset() const { return m_colourOffset; }
+    void setColourOffset(int red, int green, int blue);
     // When on, the object and its descendants are drawn once into a picture
     // at the resolution they are shown at, and that picture is shown until
     // something inside changes. For static layers.
@@ -138,6 +144,7 @@ private:
     // The filtered drawing as a picture in device pixels, placed at
     // `origin` of the painter's untransformed (but translated) space.
     QImage renderOffscreen(qreal sx, qreal sy, QPoint *origin);
+    void addColourOffset(QImage &image) const;
 
     friend class DisplayContainer;
     QString m_name;
@@ -150,6 +157,7 @@ private:
     bool m_useHandCursor = true;
     QList<GlowFilter> m_filters;
     bool m_cacheAsBitmap = false;
+    std::array<int, 3> m_colourOffset{0, 0, 0};
     struct Cache {
         QImage image;
         QPoint origin;

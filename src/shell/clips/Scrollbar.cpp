@@ -1,9 +1,11 @@
 #include "clips/Scrollbar.h"
 
 #include "C64.h"
+#include "clips/KitButton.h"
 #include "events/ScrollbarEvent.h"
 
 #include "platform/display/DisplayContainer.h"
+#include "platform/display/Graphics.h"
 #include "platform/display/Stage.h"
 #include "platform/events/MouseEvent.h"
 
@@ -17,18 +19,23 @@ using platform::DisplayObject;
 using platform::MouseEvent;
 
 namespace {
-constexpr quint32 ARROW_COLOUR = 0x20303C;
+constexpr quint32 TRACK_COLOUR = 0x20303C;
 constexpr quint32 THUMB_COLOUR = 0x3C6E8F;
 
-DisplayContainer *arrow(bool up)
+KitButton *arrow(bool up)
 {
-    auto *clip = new DisplayContainer;
-    clip->setName(up ? QStringLiteral("mcUp") : QStringLiteral("mcDown"));
     const qreal s = Scrollbar::DEFAULT_SCROLLBAR_WIDTH;
-    clip->graphics().beginFill(ARROW_COLOUR);
-    clip->graphics().drawPolygon(up ? QPolygonF{{0, s}, {s / 2, 0}, {s, s}} : QPolygonF{{0, 0}, {s, 0}, {s / 2, s}});
-    clip->graphics().endFill();
-    return clip;
+    auto *button = new KitButton(
+        s,
+        [up](platform::Graphics &g, qreal size, quint32 colour) {
+            g.beginFill(colour);
+            g.drawPolygon(up ? QPolygonF{{0, size}, {size / 2, 0}, {size, size}}
+                             : QPolygonF{{0, 0}, {size, 0}, {size / 2, size}});
+            g.endFill();
+        },
+        KitButton::Style::Bare);
+    button->setName(up ? QStringLiteral("mcUp") : QStringLiteral("mcDown"));
+    return button;
 }
 } // namespace
 
@@ -39,11 +46,11 @@ DisplayContainer *Scrollbar::drawDefaultBar(DisplayContainer *container)
     // The track: a light column the full size of the bar.
     auto *track = new DisplayContainer;
     track->setName(QStringLiteral("mcSfondo"));
-    track->graphics().beginFill(ARROW_COLOUR, 0.15);
+    track->graphics().beginFill(TRACK_COLOUR, 0.15);
     track->graphics().drawRect(0, 0, DEFAULT_SCROLLBAR_WIDTH, DEFAULT_SCROLLBAR_HEIGHT);
     bar->addChild(track);
     bar->addChild(arrow(true));
-    DisplayContainer *down = arrow(false);
+    KitButton *down = arrow(false);
     down->setY(DEFAULT_SCROLLBAR_HEIGHT - DEFAULT_SCROLLBAR_WIDTH);
     bar->addChild(down);
     auto *thumb = new DisplayContainer;

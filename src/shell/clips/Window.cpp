@@ -1,6 +1,6 @@
 #include "clips/Window.h"
 
-#include "clips/WindowButton.h"
+#include "clips/KitButton.h"
 #include "events/WindowEvent.h"
 
 #include "platform/display/Shape.h"
@@ -116,10 +116,10 @@ void Window::build()
     m_mcContent->setMask(m_mcMaskContent);
 }
 
-WindowButton *Window::makeTitleButton(const std::function<void(platform::Graphics &, qreal, quint32)> &symbol)
+KitButton *Window::makeTitleButton(const KitButton::Symbol &symbol)
 {
     const qreal size = std::max<qreal>(1, m_txtTitolo->fieldHeight() - 4);
-    auto *button = new WindowButton(size, symbol);
+    auto *button = new KitButton(size, symbol);
     m_nextButtonX -= size;
     button->setPosition(m_nextButtonX, (m_mcTitolo->height() - size) / 2);
     m_nextButtonX -= BUTTON_GAP;

@@ -2,11 +2,11 @@
 
 #include "platform/display/DisplayContainer.h"
 
+#include "clips/KitButton.h"
+
 namespace platform {
 class TextField;
 } // namespace platform
-
-class WindowButton;
 
 // A debug window: a drop shadow, a background, a title bar to drag it by
 // with the title and the close button, and a content container clipped to
@@ -46,7 +46,7 @@ public:
     // The title bar.
     platform::DisplayContainer *getDragArea() const { return m_mcTitolo; }
     platform::DisplayContainer *getAreaSfondo() { return this; }
-    WindowButton *getButtonChiudi() const { return m_btnChiudi; }
+    KitButton *getButtonChiudi() const { return m_btnChiudi; }
     // Detaches the close button and the clipping; runs when the window
     // leaves the display tree.
     void destroy();
@@ -56,7 +56,7 @@ protected:
     // and close button, clipped content container.
     void build();
     // A button of the title bar's look, for the title bar's right end.
-    WindowButton *makeTitleButton(const std::function<void(class platform::Graphics &, qreal, quint32)> &symbol);
+    KitButton *makeTitleButton(const KitButton::Symbol &symbol);
     // A body text field in the content container: 20 pixels narrower and
     // 10 lower than the clipped area, at (5, 5), wrapped, several lines.
     platform::TextField *addBodyText(int fontSize);
@@ -84,6 +84,6 @@ private:
     platform::TextField *m_txtTitolo = nullptr;
     platform::DisplayContainer *m_mcContent = nullptr;
     platform::DisplayContainer *m_mcMaskContent = nullptr;
-    WindowButton *m_btnChiudi = nullptr;
+    KitButton *m_btnChiudi = nullptr;
     qreal m_nextButtonX = 0;
 };

@@ -3,7 +3,7 @@
 #include "C64.h"
 #include "clips/Scrollbar.h"
 #include "clips/Scroller.h"
-#include "clips/WindowButton.h"
+#include "clips/KitButton.h"
 #include "events/WindowEvent.h"
 
 #include "platform/display/Graphics.h"

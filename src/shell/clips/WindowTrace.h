@@ -24,15 +24,15 @@ public:
     // The shown text; null before setText.
     QString text() const;
 
-    WindowButton *getButtonCloseAll() const { return m_btnCloseAll; }
-    WindowButton *getButtonCopy() const { return m_btnCopy; }
+    KitButton *getButtonCloseAll() const { return m_btnCloseAll; }
+    KitButton *getButtonCopy() const { return m_btnCopy; }
     platform::TextField *textField() const { return m_txt; }
     // The vertical text scroller; null before setText.
     Scroller *scroller() const { return m_scroller; }
 
 private:
-    WindowButton *m_btnCloseAll = nullptr;
-    WindowButton *m_btnCopy = nullptr;
+    KitButton *m_btnCloseAll = nullptr;
+    KitButton *m_btnCopy = nullptr;
     platform::TextField *m_txt = nullptr;
     QPointer<Scroller> m_scroller;
 };

@@ -1,4 +1,4 @@
-#include "clips/WindowButton.h"
+#include "clips/KitButton.h"
 
 #include "platform/display/Shape.h"
 #include "platform/events/MouseEvent.h"
@@ -7,10 +7,12 @@ using platform::MouseEvent;
 
 namespace {
 constexpr quint32 FACE[3] = {0x3A3A3A, 0x5A5A5A, 0x1A1A1A};
-constexpr quint32 INK[3] = {0xE0E0E0, 0xFFFFFF, 0xFFCC00};
+// Per look: up, over, down.
+constexpr quint32 INK_ON_FACE[3] = {0xE0E0E0, 0xFFFFFF, 0xFFCC00};
+constexpr quint32 INK_BARE[3] = {0x20303C, 0x3C6E8F, 0xC08000};
 } // namespace
 
-WindowButton::WindowButton(qreal size, const Symbol &symbol, QObject *parent) : DisplayContainer(parent)
+KitButton::KitButton(qreal size, const Symbol &symbol, Style style, QObject *parent) : DisplayContainer(parent)
 {
     setMouseChildren(false);
     setButtonMode(true);
@@ -20,11 +22,14 @@ WindowButton::WindowButton(qreal size, const Symbol &symbol, QObject *parent) : 
     graphics().endFill();
     for (int i = 0; i < 3; ++i) {
         auto *look = new platform::Shape;
-        look->graphics().lineStyle(1, INK[i]);
-        look->graphics().beginFill(FACE[i]);
-        look->graphics().drawRect(0, 0, size, size);
-        look->graphics().endFill();
-        symbol(look->graphics(), size, INK[i]);
+        const quint32 ink = style == Style::OnFace ? INK_ON_FACE[i] : INK_BARE[i];
+        if (style == Style::OnFace) {
+            look->graphics().lineStyle(1, ink);
+            look->graphics().beginFill(FACE[i]);
+            look->graphics().drawRect(0, 0, size, size);
+            look->graphics().endFill();
+        }
+        symbol(look->graphics(), size, ink);
         look->setVisible(i == 0);
         addChild(look);
         m_looks[i] = look;
@@ -41,9 +46,9 @@ WindowButton::WindowButton(qreal size, const Symbol &symbol, QObject *parent) : 
     addEventListener(MouseEvent::MOUSE_UP, this, [this](platform::Event &) { show(m_over ? Look::Over : Look::Up); });
 }
 
-WindowButton::~WindowButton() = default;
+KitButton::~KitButton() = default;
 
-void WindowButton::show(Look look)
+void KitButton::show(Look look)
 {
     m_look = look;
     for (int i = 0; i < 3; ++i)
