@@ -5,6 +5,7 @@
 #include "JSON2.h"
 #include "Vic20.h"
 #include "clips/BasicWindowsManager.h"
+#include "clips/ContentLoader.h"
 #include "clips/ClipScrollerHorizontal.h"
 #include "clips/ClipScrollerVertical.h"
 #include "clips/Scrollbar.h"
@@ -13,7 +14,13 @@
 #include "clips/WindowFps.h"
 #include "clips/WindowMem.h"
 #include "clips/WindowTrace.h"
+#include "events/ActionEvent.h"
+#include "events/ContentLoaderEvent.h"
+#include "events/XmlManagerEvent.h"
 #include "mobile/MobileDevice.h"
+#include "queue/ActionLine.h"
+#include "queue/SingleAction.h"
+#include "xml/XmlManager.h"
 
 #include "platform/Log.h"
 #include "platform/device/MemoryUse.h"
@@ -820,4 +827,59 @@ TextScrollerHorizontal *C64::makeScrollableTextHorizontal(DisplayObject *xClip, 
                                                           DisplayObject *)
 {
     return textScroller<TextScrollerHorizontal>(xClip, xScrollbar, nullptr, BAR_H);
+}
+
+ContentLoader *C64::loadContent(const QString &sResource, const platform::EventDispatcher::Listener &callBackInit,
+                                const QString &sNomeMc)
+{
+    auto *loader = new ContentLoader(sResource, false);
+    if (!sNomeMc.isNull())
+        loader->setName(sNomeMc);
+    loader->addEventListener(ContentLoaderEvent::INIT, callBackInit);
+    return loader;
+}
+
+XmlManager *C64::sendAndLoad(const QString &sPath, const QString &xmlDataToSend, QObject *owner,
+                             platform::EventDispatcher::Handler callBack, BlackBoardPtr blackboard, Loading *loading,
+                             bool lDebug)
+{
+    auto *manager = new XmlManager(sPath, xmlDataToSend, false, loading, std::move(blackboard), owner);
+    manager->addEventListener(XmlManagerEvent::READY, owner, callBack);
+    manager->addEventListener(XmlManagerEvent::ERROR, owner, callBack);
+    manager->setDebug(lDebug || s_globalXmlDebug);
+    manager->start();
+    return manager;
+}
+
+std::shared_ptr<SingleAction> C64::addAction(ActionLine *actionline, QObject *owner,
+                                             platform::EventDispatcher::Handler funct, const QString &action,
+                                             int priority, const QVariantList &parameters)
+{
+    auto single = SingleAction::make(action, parameters);
+    single->setPriority(priority);
+    single->addEventListener(SingleAction::ACTION_BEGIN, owner, std::move(funct));
+    if (actionline)
+        actionline->addAction(single);
+    return single;
+}
+
+std::shared_ptr<SingleAction> C64::addActionWait(ActionLine *actionline, double nTime)
+{
+    return addAction(actionline, nullptr, {}, SingleAction::ACTION_WAIT, SingleAction::PRIORITY_NORMAL, {nTime});
+}
+
+void C64::stopAction(const platform::Event &event)
+{
+    const auto *actionEvent = dynamic_cast<const ActionEvent *>(&event);
+    if (!actionEvent || !actionEvent->getAction())
+        return traceError(STOP_ACTION_WRONG_ARGUMENT);
+    actionEvent->getAction()->stopAction();
+}
+
+void C64::stopAction(QObject *actionline)
+{
+    auto *line = qobject_cast<ActionLine *>(actionline);
+    if (!line)
+        return traceError(STOP_ACTION_WRONG_ARGUMENT);
+    line->stopAction();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/BlackBoard.h"
+
 #include "platform/events/EventDispatcher.h"
 
 #include <QDomDocument>
@@ -20,7 +22,12 @@ class KeyboardEvent;
 class Stage;
 } // namespace platform
 
+class ActionLine;
 class BasicWindowsManager;
+class ContentLoader;
+class Loading;
+class SingleAction;
+class XmlManager;
 class Scrollbar;
 class Scroller;
 class TextScrollerHorizontal;
@@ -169,6 +176,38 @@ public:
     // Raises the counter kept under `name` in the store "builtNumber" when
     // running on the development runtime of the desktop, and logs it.
     static void builtNumber(const QString &name);
+
+    // ---- actions and loading
+
+    // A picture loader for the address, not started (the caller starts it
+    // and owns it), named sNomeMc when given, with callBackInit listening to
+    // its "init".
+    static ContentLoader *loadContent(const QString &sResource,
+                                      const platform::EventDispatcher::Listener &callBackInit = {},
+                                      const QString &sNomeMc = {});
+    // An XML exchange, owned by `owner`, with callBack listening to "ready"
+    // and "error"; in debug mode when lDebug or the console's XML debug mode
+    // is on. Started at once.
+    static XmlManager *sendAndLoad(const QString &sPath, const QString &xmlDataToSend, QObject *owner,
+                                   platform::EventDispatcher::Handler callBack, BlackBoardPtr blackboard = nullptr,
+                                   Loading *loading = nullptr, bool lDebug = false);
+    // Appends an action of type `action` with the priority and the
+    // parameters ("parm0" on), with funct (owned by `owner`) listening to
+    // its "action_begin".
+    static std::shared_ptr<SingleAction> addAction(ActionLine *actionline, QObject *owner,
+                                                   platform::EventDispatcher::Handler funct,
+                                                   const QString &action = {}, int priority = 0,
+                                                   const QVariantList &parameters = {});
+    // Appends a wait of nTime milliseconds.
+    static std::shared_ptr<SingleAction> addActionWait(ActionLine *actionline, double nTime);
+    // Ends the event's action when it is an ActionEvent; otherwise an error
+    // line.
+    static void stopAction(const platform::Event &event);
+    // Ends the line's running action when it is an ActionLine; otherwise
+    // (null included) an error line.
+    static void stopAction(QObject *actionline);
+    static inline const QString STOP_ACTION_WRONG_ARGUMENT =
+        QStringLiteral("Il parametro passato a stopAction non è né un ActionEvent né un ActionLine");
 
     // ---- scrolling
 
