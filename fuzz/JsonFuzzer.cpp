@@ -1,0 +1,61 @@
+// The JSON reader and writer: whatever the reader accepts is written, in
+// both forms, and read back equal; the writer's text is its own fixed point;
+// the text reader agrees with the byte reader on well-formed UTF-8; and any
+// finite number's text reads back as the same number.
+
+#include "FuzzSupport.h"
+
+#include "Int21h.h"
+#include "JSON2.h"
+
+#include <QByteArray>
+#include <QJsonValue>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+using fuzzsupport::check;
+
+extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
+{
+    fuzzsupport::startApplication(argc, argv);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
+
+    if (size >= sizeof(double)) {
+        double number;
+        std::memcpy(&number, data, sizeof number);
+        if (std::isfinite(number)) {
+            const QString text = JSON2::numberText(number);
+            check(JSON2::parse(text) == QJsonValue(number), "a number's text reads back as the number", text);
+        }
+    }
+
+    bool ok = false;
+    const QJsonValue value = JSON2::parseUtf8(bytes, &ok);
+    check(ok || value.isNull(), "a failed read gives null");
+
+    // Valid UTF-8 reads the same as bytes and as text.
+    const QString text = QString::fromUtf8(bytes);
+    if (text.toUtf8() == bytes)
+        check(Int21h::jsonDecode(text) == value, "the text reader agrees with the byte reader",
+              fuzzsupport::printable(bytes));
+    if (!ok)
+        return 0;
+
+    const QString indented = JSON2::stringify(value);
+    const QString compact = JSON2::stringify(value, true);
+    check(!indented.isEmpty() && !compact.isEmpty(), "what was read can be written", fuzzsupport::printable(bytes));
+    bool reread = false;
+    check(JSON2::parseUtf8(indented.toUtf8(), &reread) == value && reread, "the indented form reads back equal",
+          indented);
+    check(JSON2::parseUtf8(compact.toUtf8(), &reread) == value && reread, "the compact form reads back equal",
+          compact);
+    check(JSON2::stringify(JSON2::parse(indented)) == indented, "the written text is its own fixed point", indented);
+    return 0;
+}
