@@ -10,8 +10,10 @@
 #include "app/data/DataArchive.h"
 #include "app/data/DataManager.h"
 #include "app/data/MeSessionInfo.h"
+#include "Int21h.h"
 
 #include <QFile>
+#include <QJsonObject>
 #include <QTemporaryDir>
 
 #include <cstdint>
@@ -51,6 +53,19 @@ void checkConfiguration(const QString &file)
           DataArchive::toJson(archive.get()));
 }
 
+// A written session without its user's writing time, the one member that
+// differs from one writing to the next.
+QJsonValue timeless(const QString &json)
+{
+    QJsonObject file = Int21h::jsonDecode(json).toObject();
+    QJsonObject session = file.value(QStringLiteral("_session")).toObject();
+    QJsonObject user = session.value(QStringLiteral("user")).toObject();
+    user.remove(QStringLiteral("DeviceSaveUtcTime"));
+    session.insert(QStringLiteral("user"), user);
+    file.insert(QStringLiteral("_session"), session);
+    return file;
+}
+
 void checkSession(const QString &text)
 {
     const auto info = MeSessionInfo::fromJson(text);
@@ -60,7 +75,8 @@ void checkSession(const QString &text)
     info->user();
     const QString json = MeSessionInfo::toJson(info.get());
     const auto again = MeSessionInfo::fromJson(json);
-    check(again && MeSessionInfo::toJson(again.get()) == json, "a written session reads back the same", json);
+    check(again && timeless(MeSessionInfo::toJson(again.get())) == timeless(json),
+          "a written session reads back the same", json);
 }
 
 } // namespace

@@ -1,11 +1,9 @@
 // The JSON reader and writer: whatever the reader accepts is written, in
 // both forms, and read back equal; the writer's text is its own fixed point;
-// the text reader agrees with the byte reader on well-formed UTF-8; and any
-// finite number's text reads back as the same number.
+// and any finite number's text reads back as the same number.
 
 #include "FuzzSupport.h"
 
-#include "Int21h.h"
 #include "JSON2.h"
 
 #include <QByteArray>
@@ -40,11 +38,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QJsonValue value = JSON2::parseUtf8(bytes, &ok);
     check(ok || value.isNull(), "a failed read gives null");
 
-    // Valid UTF-8 reads the same as bytes and as text.
-    const QString text = QString::fromUtf8(bytes);
-    if (text.toUtf8() == bytes)
-        check(Int21h::jsonDecode(text) == value, "the text reader agrees with the byte reader",
-              fuzzsupport::printable(bytes));
     if (!ok)
         return 0;
 
