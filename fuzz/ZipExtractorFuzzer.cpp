@@ -28,8 +28,9 @@ using platform::ZipExtractor;
 namespace {
 
 // The largest total the extractor lets one archive unpack to, when it has
-// such a bound; then a completed extraction must have written no more.
-// Today it has none.
+// such a bound: a completed extraction then grew the target by no more.
+// The extractor has none yet; once it has, set it here to a few MiB (so that
+// inputs reach it) and return it.
 std::optional<qint64> unpackedBound()
 {
     return std::nullopt;
@@ -73,7 +74,6 @@ QMap<QString, QByteArray> tree(const QString &folder)
                     QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString path = it.next();
-        const QFileInfo info = it.fileInfo();
         struct stat st {};
         check(::lstat(QFile::encodeName(path).constData(), &st) == 0, "an entry can be examined", path);
         check(!S_ISLNK(st.st_mode), "no link is written", path);
