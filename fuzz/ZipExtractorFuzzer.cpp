@@ -27,13 +27,20 @@ using platform::ZipExtractor;
 
 namespace {
 
-// The largest total the extractor lets one archive unpack to, when it has
-// such a bound: a completed extraction then grew the target by no more.
-// The extractor has none yet; once it has, set it here to a few MiB (so that
-// inputs reach it) and return it.
-std::optional<qint64> unpackedBound()
+// The bound on what one archive may unpack to, set low so that inputs reach
+// it, where the extractor has one: a completed extraction then grew the
+// target by no more. Without such a bound there is nothing to check.
+template <typename Extractor>
+std::optional<qint64> setUnpackedBound(Extractor &extractor)
 {
-    return std::nullopt;
+    if constexpr (requires { typename Extractor::Limits; }) {
+        typename Extractor::Limits limits;
+        limits.maxTotalBytes = qint64(4) * 1024 * 1024;
+        extractor.setLimits(limits);
+        return limits.maxTotalBytes;
+    } else {
+        return std::nullopt;
+    }
 }
 
 struct Scratch {
@@ -46,6 +53,7 @@ struct Scratch {
 
 Scratch *scratch = nullptr;
 ZipExtractor *extractor = nullptr;
+std::optional<qint64> unpackedBound;
 
 void writeBytes(const QString &path, const QByteArray &bytes)
 {
@@ -108,6 +116,7 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
     check(scratch->dir.isValid(), "a scratch folder exists");
     writeBytes(scratch->outside, "outside");
     extractor = new ZipExtractor;
+    unpackedBound = setUnpackedBound(*extractor);
     return 0;
 }
 
@@ -149,7 +158,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         const bool kept = after.contains(it.key()) && (it.value() == "dir") == (after.value(it.key()) == "dir");
         check(kept, "an accepted archive keeps what the target had", it.key());
     }
-    if (const auto bound = unpackedBound())
-        check(bytesIn(after) - bytesIn(before) <= *bound, "an accepted archive stays within the bound");
+    if (unpackedBound)
+        check(bytesIn(after) - bytesIn(before) <= *unpackedBound, "an accepted archive stays within the bound");
     return 0;
 }
