@@ -33,7 +33,7 @@ WebServer::Limits limits()
 {
     WebServer::Limits l;
     l.idleMs = 5;
-    l.requestMs = 100;
+    l.requestMs = 20;
     l.replyMs = 100;
     l.maxRequestBytes = 2048;
     return l;
