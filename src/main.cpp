@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QLoggingCategory>
 #include <QRegularExpression>
 #include <QScreen>
 
@@ -100,6 +101,7 @@ int main(int argc, char **argv)
                                     QCoreApplication::applicationDirPath() + QStringLiteral("/package"));
     const QCommandLineOption storageDir(QStringLiteral("storage-dir"), QStringLiteral("The private storage folder (default: per user, under the XDG data home)."), QStringLiteral("dir"));
     const QCommandLineOption cacheDir(QStringLiteral("cache-dir"), QStringLiteral("The cache folder (default: per user, under the XDG cache home)."), QStringLiteral("dir"));
+    const QCommandLineOption contentDir(QStringLiteral("content-dir"), QStringLiteral("Show the web content of this working folder as it is (no seeding, no archive update) and load the page again when a file changes."), QStringLiteral("dir"));
     const QCommandLineOption baseUrl(QStringLiteral("base-url"), QStringLiteral("The service base address (overrides settings.ini)."), QStringLiteral("url"));
     const QCommandLineOption ocrUrl(QStringLiteral("ocr-url"), QStringLiteral("The text-recognition base address (overrides settings.ini)."), QStringLiteral("url"));
     const QCommandLineOption analyticsUrl(QStringLiteral("analytics-url"), QStringLiteral("The analytics collection address (overrides settings.ini)."), QStringLiteral("url"));
@@ -109,22 +111,29 @@ int main(int argc, char **argv)
     const QCommandLineOption screenshot(QStringLiteral("screenshot"), QStringLiteral("Write a picture of the first frame to the file."), QStringLiteral("file"));
     const QCommandLineOption screenshotDelay(QStringLiteral("screenshot-delay"), QStringLiteral("Milliseconds to wait after the first frame before the picture."), QStringLiteral("ms"), QStringLiteral("0"));
     const QCommandLineOption exitAfterScreenshot(QStringLiteral("exit-after-screenshot"), QStringLiteral("End once the picture is written."));
+    const QCommandLineOption verbose(QStringLiteral("verbose"), QStringLiteral("Also show the browser engine's own start-up report."));
     const QCommandLineOption debugger(QStringLiteral("debugger"), QStringLiteral("Run as on the development runtime."));
     const QCommandLineOption offline(QStringLiteral("offline"), QStringLiteral("Report the network as unreachable."));
     const QCommandLineOption pushSim(QStringLiteral("push-sim"), QStringLiteral("Simulate push notifications: the user accepts and a token arrives."));
     const QCommandLineOption pushSimFile(QStringLiteral("push-sim-file"), QStringLiteral("Simulate push notifications as the JSON file describes (authorisation, token, notifications)."), QStringLiteral("file"));
     const QCommandLineOption cameraImage(QStringLiteral("camera-image"), QStringLiteral("A picture, or a folder of pictures played in a loop, that stands in for the camera."), QStringLiteral("file"));
-    for (const auto *o : {&appDir, &storageDir, &cacheDir, &baseUrl, &ocrUrl, &analyticsUrl, &screen, &pixelRatio, &headlessOption, &screenshot,
-                          &screenshotDelay, &exitAfterScreenshot, &debugger, &offline, &pushSim, &pushSimFile, &cameraImage})
+    for (const auto *o : {&appDir, &storageDir, &cacheDir, &contentDir, &baseUrl, &ocrUrl, &analyticsUrl, &screen, &pixelRatio, &headlessOption, &screenshot,
+                          &screenshotDelay, &exitAfterScreenshot, &verbose, &debugger, &offline, &pushSim, &pushSimFile, &cameraImage})
         parser.addOption(*o);
     const QCommandLineOption launch(QStringLiteral("launch"), QStringLiteral("A launch parameter of the program (repeatable)."), QStringLiteral("NAME=VALUE"));
     parser.addOption(launch);
     parser.process(app);
 
+    // The engine reports its graphics set-up in a block of lines at start;
+    // that is noise unless asked for.
+    if (!parser.isSet(verbose))
+        QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.info=false"));
+
     platform::Platform::Options options;
     options.applicationDirectory = parser.value(appDir);
     options.storageDirectory = parser.value(storageDir);
     options.cacheDirectory = parser.value(cacheDir);
+    options.contentDirectory = parser.value(contentDir);
     if (parser.isSet(baseUrl))
         options.settings.insert(platform::Settings::BASE_URL, parser.value(baseUrl));
     if (parser.isSet(ocrUrl))
@@ -162,6 +171,8 @@ int main(int argc, char **argv)
     if (const QString problem = platform.startProblem(); !problem.isEmpty())
         fail(problem);
     platform::Log::line(QStringLiteral("package: ") + platform.folders().applicationDirectory());
+    if (!platform.contentDirectory().isEmpty())
+        platform::Log::line(QStringLiteral("content folder: ") + platform.contentDirectory());
     platform::CameraFactory::configure({parser.value(cameraImage)});
     platform::PushService::Options push;
     push.simulator = parser.isSet(pushSim) || parser.isSet(pushSimFile);

@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QSet>
+#include <QShortcut>
 #include <QWebChannel>
 #include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
@@ -63,8 +64,19 @@ class Page : public QWebEnginePage {
 public:
     using QWebEnginePage::QWebEnginePage;
     std::function<bool(const QUrl &)> onMainFrameNavigation;
+    std::function<void(ConsoleLevel, const QString &, int, const QString &)> onConsoleMessage;
 
 protected:
+    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString &message, int line, const QString &source) override
+    {
+        if (!onConsoleMessage)
+            return;
+        const ConsoleLevel ours = level == WarningMessageLevel ? ConsoleLevel::Warning
+                                  : level == ErrorMessageLevel ? ConsoleLevel::Error
+                                                               : ConsoleLevel::Info;
+        onConsoleMessage(ours, source, line, message);
+    }
+
     bool acceptNavigationRequest(const QUrl &url, NavigationType, bool isMainFrame) override
     {
         return !isMainFrame || !onMainFrameNavigation || onMainFrameNavigation(url);
@@ -152,6 +164,9 @@ WebEngineView::WebEngineView(WebViewKind kind, const QRect &rect, const QVariant
         d->page->scripts().insert(script);
     }
 
+    d->page->onConsoleMessage = [this](ConsoleLevel level, const QString &source, int line, const QString &text) {
+        logConsoleMessage(level, source, line, text);
+    };
     d->page->onMainFrameNavigation = [this](const QUrl &url) {
         QPointer<WebEngineView> self(this);
         WebViewEvent e(LOCATION_CHANGING, addressText(url));
@@ -194,6 +209,12 @@ WebEngineView::WebEngineView(WebViewKind kind, const QRect &rect, const QVariant
             break;
         }
     });
+
+    // The page loads again as it is (and starts again) on F5 or Ctrl+R.
+    for (const QKeySequence &keys : {QKeySequence(Qt::Key_F5), QKeySequence(Qt::CTRL | Qt::Key_R)}) {
+        auto *shortcut = new QShortcut(keys, d->view);
+        connect(shortcut, &QShortcut::activated, d->page, [page = d->page] { page->triggerAction(QWebEnginePage::Reload); });
+    }
 
     setViewPort(rect);
     d->view->show();
@@ -270,6 +291,7 @@ void WebEngineView::dispose()
     if (!d->view)
         return;
     d->page->onMainFrameNavigation = nullptr;
+    d->page->onConsoleMessage = nullptr;
     if (d->channelObject)
         d->channelObject->onMessage = nullptr;
     disconnect(d->page, nullptr, this, nullptr);

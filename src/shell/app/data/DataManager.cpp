@@ -178,6 +178,8 @@ void DataManager::removeStaleTemporaries()
 
 void DataManager::seedContent()
 {
+    if (showsLiveContent())
+        return;
     const QString marker = CONTENT_FOLDER + QStringLiteral("/vers.") + Globals::versionNumber() + QStringLiteral(".txt");
     const QString shippedMarker = applicationFolder() + QLatin1Char('/') + marker;
     const QString storedMarker = resolveStorePath(marker);
@@ -233,7 +235,9 @@ void DataManager::onConfigResponse(platform::Event &)
         const auto stored = dataArchive();
         if (m_fetched->isNewerThan(*stored))
             stored->setLastVersion(m_fetched);
-        if (m_fetched->namesNewZipThan(*stored)) {
+        if (m_fetched->namesNewZipThan(*stored) && showsLiveContent()) {
+            Log::line(QStringLiteral("content archive not fetched: the page comes from ") + contentFolder());
+        } else if (m_fetched->namesNewZipThan(*stored)) {
             dropFetch();
             startArchiveDownload();
             return;
@@ -404,6 +408,20 @@ QString DataManager::resolveStorePathSlave(const QString &path)
         return {};
     QDir().mkpath(digest);
     return digest + QLatin1Char('/') + path;
+}
+
+QString DataManager::contentFolder()
+{
+    auto *p = platform::Platform::current();
+    if (p && !p->contentDirectory().isEmpty())
+        return p->contentDirectory();
+    return resolveStorePath(CONTENT_FOLDER);
+}
+
+bool DataManager::showsLiveContent()
+{
+    auto *p = platform::Platform::current();
+    return p && !p->contentDirectory().isEmpty();
 }
 
 QString DataManager::readTextFile(const QString &file, bool scrambled)

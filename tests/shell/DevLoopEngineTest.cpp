@@ -1,0 +1,122 @@
+// The web developer's loop with the desktop program: a working content
+// folder shown as it is and loaded again when it changes, the page's
+// console in the log, and the engine's inspector on loopback.
+
+#include "support/DevServiceProcess.h"
+#include "support/LoopHelpers.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString PROGRAM = QStringLiteral(BRENTOLA_BINARY_DIR "/brentola");
+
+// The page: the shipped bridge script and a script that starts, signs in on
+// its first start, says hello and warns.
+const char *const PAGE = R"HTML(<!DOCTYPE html>
+<html><head><meta charset="utf-8"><script src="zorBridge.js"></script></head>
+<body><script src="test.js"></script></body></html>
+)HTML";
+
+const char *const SCRIPT = R"JS(zorBridgeManager.start({ page: "index" }, function (data) {
+    var session = data.App.UserSession;
+    console.log("session " + (session ? "kept" : "none"));
+    var signIn = session ? Promise.resolve() : zorBridgeManager.call("default", "sessionUpdate", {
+        SessionType: "", Connected: true,
+        user: { Uid: "0123456789ABCDEF", NickName: "Ada", DisplayName: "Ada", FirstName: "Ada", LastName: "",
+                Email: "ada@example.com", Locale: "it_IT", Status: 1, authToken: "00112233445566778899" }
+    });
+    signIn.then(function () { return zorBridgeManager.call("default", "hello", { n: 1 }); })
+        .then(function (r) {
+            console.warn('MARK');
+        });
+});
+)JS";
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+// The desktop program, its standard error and output merged into lines.
+class ShellProcess {
+public:
+    explicit ShellProcess(const QStringList &args)
+    {
+        m_process.setProcessChannelMode(QProcess::MergedChannels);
+        QObject::connect(&m_process, &QProcess::readyRead, [this] {
+            m_pending += m_process.readAll();
+            qsizetype end;
+            while ((end = m_pending.indexOf('\n')) >= 0) {
+                lines << QString::fromUtf8(m_pending.left(end));
+                m_pending.remove(0, end + 1);
+            }
+        });
+        m_process.start(PROGRAM, args);
+        m_process.waitForStarted(10000);
+    }
+    ~ShellProcess()
+    {
+        m_process.kill();
+        m_process.waitForFinished(10000);
+    }
+    qsizetype count(const QString &line) const { return lines.count(line); }
+    bool waitFor(const QString &line, qsizetype times = 1, int ms = 60000)
+    {
+        return testsupport::waitUntil([&] { return count(line) >= times; }, ms);
+    }
+    QString all() const { return lines.join(QLatin1Char('\n')); }
+
+    QStringList lines;
+
+private:
+    QProcess m_process;
+    QByteArray m_pending;
+};
+
+} // namespace
+
+TEST(DevLoopEngine, AWorkingFolderShowsAsItIsAndLoadsAgainWhenAFileChanges)
+{
+    testsupport::DevServiceProcess service({"--content", BRENTOLA_SOURCE_DIR "/content/www"});
+    ASSERT_TRUE(service.start());
+    QTemporaryDir dir;
+    const QString www = dir.filePath("www");
+    QDir().mkpath(www);
+    QFile::copy(BRENTOLA_SOURCE_DIR "/content/www/zorBridge.js", www + "/zorBridge.js");
+    writeFile(www + "/index.html", PAGE);
+    writeFile(www + "/test.js", SCRIPT);
+
+    ShellProcess shell({"--app-dir", BRENTOLA_BINARY_DIR "/package", "--storage-dir", dir.filePath("storage"),
+                        "--cache-dir", dir.filePath("cache"), "--headless", "--content-dir", www, "--base-url",
+                        service.baseUrl(), "--ocr-url", service.baseUrl(), "--analytics-url", service.baseUrl() + "collect"});
+
+    // The warning's line is that of test.js, where console.warn stands.
+    ASSERT_TRUE(shell.waitFor("page warning test.js:11: MARK")) << shell.all().toStdString();
+    EXPECT_EQ(shell.count("page info test.js:3: session none"), 1);
+    EXPECT_EQ(shell.count("hello hello hello hello"), 1);
+
+    // A change of a file: one reload, a second start, the session kept.
+    writeFile(www + "/test.js", QByteArray(SCRIPT) + "// changed\n");
+    ASSERT_TRUE(shell.waitFor("page warning test.js:11: MARK", 2)) << shell.all().toStdString();
+    EXPECT_EQ(shell.count("content changed: loading the page again"), 1);
+    EXPECT_EQ(shell.count("page info test.js:3: session kept"), 1);
+    // "STARTED" follows each start handshake.
+    EXPECT_TRUE(shell.waitFor("onBridgeStarted", 2));
+
+    // The configuration is fetched and stored; nothing is seeded or unpacked.
+    EXPECT_EQ(service.requestsTo("xml/config.aspx").size(), 1);
+    EXPECT_TRUE(service.requestsTo("content/www.zip").isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("storage/storage/www/index.html")));
+    EXPECT_FALSE(QDir(www).exists("app.js"));
+    // The engine's own start-up report stays out of the log.
+    EXPECT_FALSE(shell.all().contains("Init Parameters")) << shell.all().toStdString();
+}
