@@ -11,6 +11,7 @@
 #include "platform/host/HeadlessHost.h"
 #include "platform/host/WindowHost.h"
 #include "platform/push/PushService.h"
+#include "platform/webview/WebViewFactory.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -30,6 +31,8 @@ constexpr int MAX_SCREEN_SIDE = 8192;
 constexpr double DEFAULT_PIXEL_RATIO = 2.625;
 constexpr double MIN_PIXEL_RATIO = 0.25;
 constexpr double MAX_PIXEL_RATIO = 5;
+constexpr quint16 DEFAULT_INSPECTOR_PORT = 9222;
+const QString DEVTOOLS = QStringLiteral("--devtools");
 
 // Before the application object exists: is there a display to open a
 // window on, and was a headless run asked for?
@@ -80,6 +83,33 @@ QSize toOrientation(QSize size, const QString &orientation)
     return turned;
 }
 
+// "--devtools" takes an optional port, which the option parser cannot
+// express: a number right after it (or "--devtools=N") is taken out of the
+// arguments and returned; 0 without the option.
+quint16 takeInspectorPort(QStringList &arguments)
+{
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        QString value;
+        if (arguments[i] == DEVTOOLS) {
+            if (i + 1 < arguments.size() && !arguments[i + 1].startsWith(QLatin1Char('-')))
+                value = arguments.takeAt(i + 1);
+        } else if (arguments[i].startsWith(DEVTOOLS + QLatin1Char('='))) {
+            value = arguments[i].mid(DEVTOOLS.size() + 1);
+            arguments[i] = DEVTOOLS;
+        } else {
+            continue;
+        }
+        if (value.isNull())
+            return DEFAULT_INSPECTOR_PORT;
+        bool ok = false;
+        const uint port = value.toUInt(&ok);
+        if (!ok || port == 0 || port > 65535)
+            fail(QStringLiteral("--devtools wants a port from 1 to 65535"));
+        return quint16(port);
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -112,17 +142,20 @@ int main(int argc, char **argv)
     const QCommandLineOption screenshotDelay(QStringLiteral("screenshot-delay"), QStringLiteral("Milliseconds to wait after the first frame before the picture."), QStringLiteral("ms"), QStringLiteral("0"));
     const QCommandLineOption exitAfterScreenshot(QStringLiteral("exit-after-screenshot"), QStringLiteral("End once the picture is written."));
     const QCommandLineOption verbose(QStringLiteral("verbose"), QStringLiteral("Also show the browser engine's own start-up report."));
+    const QCommandLineOption devtools(DEVTOOLS.mid(2), QStringLiteral("Open the browser engine's inspector on loopback at [port] (default %1); F12 or Ctrl+Shift+I opens it in a window.").arg(DEFAULT_INSPECTOR_PORT));
     const QCommandLineOption debugger(QStringLiteral("debugger"), QStringLiteral("Run as on the development runtime."));
     const QCommandLineOption offline(QStringLiteral("offline"), QStringLiteral("Report the network as unreachable."));
     const QCommandLineOption pushSim(QStringLiteral("push-sim"), QStringLiteral("Simulate push notifications: the user accepts and a token arrives."));
     const QCommandLineOption pushSimFile(QStringLiteral("push-sim-file"), QStringLiteral("Simulate push notifications as the JSON file describes (authorisation, token, notifications)."), QStringLiteral("file"));
     const QCommandLineOption cameraImage(QStringLiteral("camera-image"), QStringLiteral("A picture, or a folder of pictures played in a loop, that stands in for the camera."), QStringLiteral("file"));
     for (const auto *o : {&appDir, &storageDir, &cacheDir, &contentDir, &baseUrl, &ocrUrl, &analyticsUrl, &screen, &pixelRatio, &headlessOption, &screenshot,
-                          &screenshotDelay, &exitAfterScreenshot, &verbose, &debugger, &offline, &pushSim, &pushSimFile, &cameraImage})
+                          &screenshotDelay, &exitAfterScreenshot, &verbose, &devtools, &debugger, &offline, &pushSim, &pushSimFile, &cameraImage})
         parser.addOption(*o);
     const QCommandLineOption launch(QStringLiteral("launch"), QStringLiteral("A launch parameter of the program (repeatable)."), QStringLiteral("NAME=VALUE"));
     parser.addOption(launch);
-    parser.process(app);
+    QStringList arguments = QCoreApplication::arguments();
+    const quint16 inspectorPort = takeInspectorPort(arguments);
+    parser.process(arguments);
 
     // The engine reports its graphics set-up in a block of lines at start;
     // that is noise unless asked for.
@@ -173,6 +206,8 @@ int main(int argc, char **argv)
     platform::Log::line(QStringLiteral("package: ") + platform.folders().applicationDirectory());
     if (!platform.contentDirectory().isEmpty())
         platform::Log::line(QStringLiteral("content folder: ") + platform.contentDirectory());
+    if (inspectorPort != 0)
+        platform::WebViewFactory::enableInspector(inspectorPort);
     platform::CameraFactory::configure({parser.value(cameraImage)});
     platform::PushService::Options push;
     push.simulator = parser.isSet(pushSim) || parser.isSet(pushSimFile);

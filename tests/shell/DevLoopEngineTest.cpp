@@ -4,10 +4,15 @@
 
 #include "support/DevServiceProcess.h"
 #include "support/LoopHelpers.h"
+#include "support/Ports.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -82,6 +87,39 @@ private:
     QByteArray m_pending;
 };
 
+// The local addresses (hexadecimal, as the kernel lists them) of the TCP
+// sockets listening on `port`, over IPv4 and IPv6.
+QStringList listeningAddresses(quint16 port)
+{
+    QStringList addresses;
+    for (const char *table : {"/proc/net/tcp", "/proc/net/tcp6"}) {
+        QFile f(QString::fromLatin1(table));
+        if (!f.open(QIODevice::ReadOnly))
+            continue;
+        f.readLine(); // heading
+        while (!f.atEnd()) {
+            const QStringList fields = QString::fromLatin1(f.readLine()).simplified().split(' ');
+            // "sl local rem st ...": state 0A is LISTEN.
+            if (fields.size() < 4 || fields[3] != "0A")
+                continue;
+            const QStringList local = fields[1].split(':');
+            if (local.size() == 2 && local[1].toUInt(nullptr, 16) == port)
+                addresses << local[0];
+        }
+    }
+    return addresses;
+}
+
+QByteArray getBody(const QString &url)
+{
+    QNetworkAccessManager manager;
+    QNetworkReply *reply = manager.get(QNetworkRequest(QUrl(url)));
+    testsupport::waitUntil([&] { return reply->isFinished(); }, 10000);
+    const QByteArray body = reply->readAll();
+    delete reply;
+    return body;
+}
+
 } // namespace
 
 TEST(DevLoopEngine, AWorkingFolderShowsAsItIsAndLoadsAgainWhenAFileChanges)
@@ -119,4 +157,26 @@ TEST(DevLoopEngine, AWorkingFolderShowsAsItIsAndLoadsAgainWhenAFileChanges)
     EXPECT_FALSE(QDir(www).exists("app.js"));
     // The engine's own start-up report stays out of the log.
     EXPECT_FALSE(shell.all().contains("Init Parameters")) << shell.all().toStdString();
+}
+
+TEST(DevLoopEngine, TheInspectorListsThePageOnLoopbackOnly)
+{
+    QTemporaryDir dir;
+    const QString www = dir.filePath("www");
+    QDir().mkpath(www);
+    writeFile(www + "/index.html", "<!DOCTYPE html><title>inspected</title><script>console.log('up')</script>");
+    const quint16 port = testsupport::freePort();
+    ShellProcess shell({"--app-dir", BRENTOLA_BINARY_DIR "/package", "--storage-dir", dir.filePath("storage"),
+                        "--cache-dir", dir.filePath("cache"), "--headless", "--offline", "--content-dir", www,
+                        "--devtools", QString::number(port)});
+    ASSERT_TRUE(shell.waitFor("page info index.html:1: up")) << shell.all().toStdString();
+    EXPECT_EQ(shell.count(QStringLiteral("inspector: open http://127.0.0.1:%1/ in a browser").arg(port)), 1);
+
+    const QJsonArray targets = QJsonDocument::fromJson(getBody(QStringLiteral("http://127.0.0.1:%1/json").arg(port))).array();
+    QStringList urls;
+    for (const auto &t : targets)
+        urls << t.toObject()["url"].toString();
+    EXPECT_TRUE(urls.contains(QUrl::fromLocalFile(www + "/index.html").toString() + "?start")) << urls.join(' ').toStdString();
+    // 0100007F is 127.0.0.1 as the kernel writes it.
+    EXPECT_EQ(listeningAddresses(port), QStringList{"0100007F"});
 }

@@ -1,5 +1,6 @@
 #include "platform/webview/WebEngineView.h"
 
+#include "platform/Log.h"
 #include "platform/app/Platform.h"
 #include "platform/host/Host.h"
 #include "platform/webview/WebViewEvent.h"
@@ -7,6 +8,7 @@
 #include <QApplication>
 #include <QColor>
 #include <QFile>
+#include <QGuiApplication>
 #include <QPainter>
 #include <QPointer>
 #include <QSet>
@@ -82,6 +84,34 @@ protected:
         return !isMainFrame || !onMainFrameNavigation || onMainFrameNavigation(url);
     }
 };
+
+bool &inspectorEnabled()
+{
+    static bool enabled = false;
+    return enabled;
+}
+
+// A window of its own with the engine's inspector of `page`; one per page,
+// shown again when asked again.
+void openInspectorWindow(QWebEnginePage *page)
+{
+    QWebEnginePage *tools = page->devToolsPage();
+    if (!tools) {
+        auto *window = new QWebEngineView;
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        window->setWindowTitle(QCoreApplication::applicationName() + QStringLiteral(" inspector"));
+        window->resize(1000, 700);
+        // The window goes with the page.
+        QObject::connect(page, &QObject::destroyed, window, &QWidget::close);
+        page->setDevToolsPage(window->page());
+        tools = window->page();
+    }
+    if (auto *window = qobject_cast<QWidget *>(tools->parent())) {
+        window->show();
+        window->raise();
+        window->activateWindow();
+    }
+}
 
 QWebEngineProfile *sharedProfile()
 {
@@ -216,8 +246,25 @@ WebEngineView::WebEngineView(WebViewKind kind, const QRect &rect, const QVariant
         connect(shortcut, &QShortcut::activated, d->page, [page = d->page] { page->triggerAction(QWebEnginePage::Reload); });
     }
 
+    // Windows need a display; the offscreen platform has none to show them on.
+    if (inspectorEnabled() && QGuiApplication::platformName() != QLatin1String("offscreen")) {
+        for (const QKeySequence &keys : {QKeySequence(Qt::Key_F12), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_I)}) {
+            auto *shortcut = new QShortcut(keys, d->view);
+            connect(shortcut, &QShortcut::activated, d->page, [page = d->page] { openInspectorWindow(page); });
+        }
+    }
+
     setViewPort(rect);
     d->view->show();
+}
+
+void WebEngineView::enableInspector(quint16 port)
+{
+    // The engine reads the address when it starts, that is at the first view.
+    const QString address = QStringLiteral("127.0.0.1:%1").arg(port);
+    qputenv("QTWEBENGINE_REMOTE_DEBUGGING", address.toUtf8());
+    inspectorEnabled() = true;
+    Log::line(QStringLiteral("inspector: open http://%1/ in a browser").arg(address));
 }
 
 WebEngineView::~WebEngineView()

@@ -22,6 +22,9 @@ public:
     WebEngineView(WebViewKind kind, const QRect &rect, const QVariantMap &options);
     ~WebEngineView() override;
 
+    // See WebViewFactory::enableInspector.
+    static void enableInspector(quint16 port);
+
     QRect viewPort() const override;
     void setViewPort(const QRect &rect) override;
     void loadUrl(const QString &url) override;
