@@ -143,13 +143,14 @@ int main(int argc, char **argv)
     const QCommandLineOption exitAfterScreenshot(QStringLiteral("exit-after-screenshot"), QStringLiteral("End once the picture is written."));
     const QCommandLineOption verbose(QStringLiteral("verbose"), QStringLiteral("Also show the browser engine's own start-up report."));
     const QCommandLineOption devtools(DEVTOOLS.mid(2), QStringLiteral("Open the browser engine's inspector on loopback at [port] (default %1); F12 or Ctrl+Shift+I opens it in a window.").arg(DEFAULT_INSPECTOR_PORT));
+    const QCommandLineOption logFile(QStringLiteral("log-file"), QStringLiteral("Also append every log line to the file, after its time stamp."), QStringLiteral("file"));
     const QCommandLineOption debugger(QStringLiteral("debugger"), QStringLiteral("Run as on the development runtime."));
     const QCommandLineOption offline(QStringLiteral("offline"), QStringLiteral("Report the network as unreachable."));
     const QCommandLineOption pushSim(QStringLiteral("push-sim"), QStringLiteral("Simulate push notifications: the user accepts and a token arrives."));
     const QCommandLineOption pushSimFile(QStringLiteral("push-sim-file"), QStringLiteral("Simulate push notifications as the JSON file describes (authorisation, token, notifications)."), QStringLiteral("file"));
     const QCommandLineOption cameraImage(QStringLiteral("camera-image"), QStringLiteral("A picture, or a folder of pictures played in a loop, that stands in for the camera."), QStringLiteral("file"));
     for (const auto *o : {&appDir, &storageDir, &cacheDir, &contentDir, &baseUrl, &ocrUrl, &analyticsUrl, &screen, &pixelRatio, &headlessOption, &screenshot,
-                          &screenshotDelay, &exitAfterScreenshot, &verbose, &devtools, &debugger, &offline, &pushSim, &pushSimFile, &cameraImage})
+                          &screenshotDelay, &exitAfterScreenshot, &verbose, &devtools, &logFile, &debugger, &offline, &pushSim, &pushSimFile, &cameraImage})
         parser.addOption(*o);
     const QCommandLineOption launch(QStringLiteral("launch"), QStringLiteral("A launch parameter of the program (repeatable)."), QStringLiteral("NAME=VALUE"));
     parser.addOption(launch);
@@ -157,6 +158,10 @@ int main(int argc, char **argv)
     const quint16 inspectorPort = takeInspectorPort(arguments);
     parser.process(arguments);
 
+    if (parser.isSet(logFile)) {
+        if (const QString problem = platform::Log::setFile(parser.value(logFile)); !problem.isEmpty())
+            fail(problem);
+    }
     // The engine reports its graphics set-up in a block of lines at start;
     // that is noise unless asked for.
     if (!parser.isSet(verbose))

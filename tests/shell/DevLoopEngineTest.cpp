@@ -1,6 +1,7 @@
-// The web developer's loop with the desktop program: a working content
-// folder shown as it is and loaded again when it changes, the page's
-// console in the log, and the engine's inspector on loopback.
+// The web developer's and the operator's view of the desktop program: a
+// working content folder shown as it is and loaded again when it changes,
+// the page's console in the log, the engine's inspector on loopback, and
+// the log of a first start that downloads a large content archive.
 
 #include "support/DevServiceProcess.h"
 #include "support/LoopHelpers.h"
@@ -13,7 +14,10 @@
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QImage>
 #include <QProcess>
+#include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -79,6 +83,11 @@ public:
         return testsupport::waitUntil([&] { return count(line) >= times; }, ms);
     }
     QString all() const { return lines.join(QLatin1Char('\n')); }
+    // Whether a whole line matches `pattern`.
+    bool hasLine(const QString &pattern) const
+    {
+        return lines.indexOf(QRegularExpression(QRegularExpression::anchoredPattern(pattern))) >= 0;
+    }
 
     QStringList lines;
 
@@ -179,4 +188,79 @@ TEST(DevLoopEngine, TheInspectorListsThePageOnLoopbackOnly)
     EXPECT_TRUE(urls.contains(QUrl::fromLocalFile(www + "/index.html").toString() + "?start")) << urls.join(' ').toStdString();
     // 0100007F is 127.0.0.1 as the kernel writes it.
     EXPECT_EQ(listeningAddresses(port), QStringList{"0100007F"});
+}
+
+TEST(DevLoopEngine, AFirstStartLogsTheDownloadAndTheUnpackingAndShowsTheProgress)
+{
+    // The shipped content and a file that does not compress, on a slow line:
+    // about three seconds for the archive.
+    QTemporaryDir dir;
+    const QString content = dir.filePath("content");
+    QDir().mkpath(content);
+    for (const QString &name : QDir(BRENTOLA_SOURCE_DIR "/content/www").entryList(QDir::Files))
+        QFile::copy(BRENTOLA_SOURCE_DIR "/content/www/" + name, content + "/" + name);
+    QByteArray noise(3 << 20, Qt::Uninitialized);
+    QRandomGenerator(7).fillRange(reinterpret_cast<quint32 *>(noise.data()), noise.size() / 4);
+    writeFile(content + "/noise.bin", noise);
+    testsupport::DevServiceProcess service({"--content", content, "--rate", "1024"});
+    ASSERT_TRUE(service.start());
+
+    const QString shot = dir.filePath("shot.png");
+    const QString logFile = dir.filePath("brentola.log");
+    ShellProcess shell({"--app-dir", BRENTOLA_BINARY_DIR "/package", "--storage-dir", dir.filePath("storage"),
+                        "--cache-dir", dir.filePath("cache"), "--headless", "--base-url", service.baseUrl(),
+                        "--ocr-url", service.baseUrl(), "--analytics-url", service.baseUrl() + "collect",
+                        "--log-file", logFile, "--screenshot", shot, "--screenshot-delay", "1500"});
+    ASSERT_TRUE(testsupport::waitUntil([&] { return shell.all().contains("page started"); }, 60000)) << shell.all().toStdString();
+
+    const QString log = shell.all();
+    const QString archive = service.baseUrl() + "content/www.zip";
+    const QStringList expected = {
+        "configuration fetch sent: " + service.baseUrl() + "xml/config.aspx (at most 3 attempts)",
+        "configuration fetch answered: status 1",
+        "content archive download started: " + archive,
+        "screenshot written to " + shot,
+    };
+    qsizetype at = -1;
+    for (const QString &line : expected) {
+        const qsizetype next = shell.lines.indexOf(line);
+        EXPECT_GT(next, at) << line.toStdString() << "\n" << log.toStdString();
+        at = std::max(at, next);
+    }
+    EXPECT_TRUE(shell.hasLine("content archive unpacking: .* into " + QRegularExpression::escape(dir.filePath("storage/storage/www"))));
+    EXPECT_TRUE(shell.hasLine("content archive size: \\d{7} bytes"));
+    EXPECT_TRUE(shell.hasLine("content archive download: \\d{1,2}%")) << log.toStdString();
+    EXPECT_TRUE(shell.hasLine("content archive downloaded: \\d{7} bytes in \\d+\\.\\d s"));
+    const qsizetype files = QDir(content).entryList(QDir::Files).size();
+    EXPECT_TRUE(shell.hasLine(QStringLiteral("content archive unpacked: %1 files, \\d{7} bytes").arg(files))) << log.toStdString();
+    EXPECT_TRUE(shell.hasLine("page started \\d+ ms after launch"));
+    // No e-mail, name or token of the page's session reaches the log.
+    EXPECT_FALSE(log.contains("@"));
+
+    // The archive leaves the cache once unpacked.
+    EXPECT_TRUE(QDir(dir.filePath("cache")).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    EXPECT_TRUE(QFileInfo::exists(dir.filePath("storage/storage/www/noise.bin")));
+
+    // The log file holds the same lines, each after its time stamp.
+    QFile file(logFile);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QStringList stamped = QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
+    ASSERT_FALSE(stamped.isEmpty());
+    const QRegularExpression stamp("^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{3}Z (.*)$");
+    for (const QString &line : stamped)
+        EXPECT_TRUE(stamp.match(line).hasMatch()) << line.toStdString();
+    EXPECT_GE(stamped.indexOf(QRegularExpression(".*Z content archive download started: .*")), 0);
+
+    // The picture taken during the download shows the bar's white fill just
+    // under the spinner's card, where the background has no white.
+    const QImage picture = QImage(shot).convertToFormat(QImage::Format_RGB32);
+    ASSERT_FALSE(picture.isNull());
+    int whiteRows = 0;
+    for (int y = picture.height() / 2 + 110; y < picture.height() / 2 + 250; ++y) {
+        int white = 0;
+        for (int x = 0; x < picture.width(); ++x)
+            white += (picture.pixel(x, y) & 0xFFFFFF) == 0xFFFFFF;
+        whiteRows += white >= 20;
+    }
+    EXPECT_GT(whiteRows, 0);
 }

@@ -38,22 +38,26 @@ int main(int argc, char **argv)
                                   QStringLiteral("N"), QStringLiteral("0"));
     const QCommandLineOption delay(QStringLiteral("delay"), QStringLiteral("Stall every answer by MS."),
                                    QStringLiteral("MS"), QStringLiteral("0"));
+    const QCommandLineOption rate(QStringLiteral("rate"), QStringLiteral("Send answer bodies at most KIB KiB a second (a slow line)."),
+                                  QStringLiteral("KIB"), QStringLiteral("0"));
     const QCommandLineOption crypt(QStringLiteral("crypt"),
                                    QStringLiteral("Scrambled mode: read \"xdata\" and scramble the answers."));
     const QCommandLineOption content(QStringLiteral("content"),
                                      QStringLiteral("Content folder packed into the archive named by the document's "
                                                     "relative ZipUrl (e.g. content/www)."),
                                      QStringLiteral("DIR"));
-    parser.addOptions({port, data, config, staticDir, fail, delay, crypt, content});
+    parser.addOptions({port, data, config, staticDir, fail, delay, rate, crypt, content});
     parser.process(app);
 
     DevService::Options options;
-    bool okPort = false, okFail = false, okDelay = false;
+    bool okPort = false, okFail = false, okDelay = false, okRate = false;
     const uint portValue = parser.value(port).toUInt(&okPort);
     options.failNext = parser.value(fail).toInt(&okFail);
     options.delayMs = parser.value(delay).toInt(&okDelay);
-    if (!okPort || portValue > 65535 || !okFail || options.failNext < 0 || !okDelay || options.delayMs < 0) {
-        std::fputs("brentola-devservice: --port, --fail and --delay take non-negative numbers\n", stderr);
+    options.rateKiB = parser.value(rate).toInt(&okRate);
+    if (!okPort || portValue > 65535 || !okFail || options.failNext < 0 || !okDelay || options.delayMs < 0 || !okRate
+        || options.rateKiB < 0) {
+        std::fputs("brentola-devservice: --port, --fail, --delay and --rate take non-negative numbers\n", stderr);
         return 2;
     }
     options.port = quint16(portValue);

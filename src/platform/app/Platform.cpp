@@ -37,6 +37,7 @@ Platform::Platform(const Options &options)
       m_application(std::make_unique<Application>()),
       m_launchParameters(options.launchParameters)
 {
+    m_launched.start();
     m_device.setDebugger(options.debugger);
     live().append(this);
     KeyValueStore::setFolder(m_folders.storageDirectory());

@@ -10,6 +10,7 @@
 #include "platform/device/PackageDescriptor.h"
 #include "platform/device/PrivateStore.h"
 
+#include <QElapsedTimer>
 #include <QMap>
 #include <QSize>
 #include <QString>
@@ -68,6 +69,8 @@ public:
     const PackageDescriptor &descriptor() const { return m_descriptor; }
     const Folders &folders() const { return m_folders; }
     const Settings &settings() const { return m_settings; }
+    // Milliseconds since the platform was built, that is since launch.
+    qint64 msSinceLaunch() const { return m_launched.elapsed(); }
     // The working content folder (absolute), or the empty text.
     const QString &contentDirectory() const { return m_contentDirectory; }
     DeviceInfo &device() { return m_device; }
@@ -90,6 +93,7 @@ private:
     NetworkReachability m_network;
     std::unique_ptr<Application> m_application;
     QMap<QString, QString> m_launchParameters;
+    QElapsedTimer m_launched;
 };
 
 } // namespace platform

@@ -7,6 +7,7 @@
 #include <memory>
 
 class ActionQSGetConfig;
+class ArchiveDownloadLog;
 class CustomEvent;
 class DataArchive;
 class Database;
@@ -63,6 +64,9 @@ public:
     void setDataArchive(std::shared_ptr<DataArchive> archive);
     // The archive of this run's successful configuration fetch, or null.
     const std::shared_ptr<DataArchive> &fetchedArchive() const { return m_fetched; }
+    // The share of the content archive downloaded so far, 0 to 1, while it
+    // downloads; -1 otherwise.
+    double archiveProgress() const;
 
     // The persisted session, loaded on first read; never null.
     std::shared_ptr<MeSessionInfo> me();
@@ -114,6 +118,8 @@ private:
     void onExtractionComplete(platform::Event &event);
     void onExtractionError(platform::ZipErrorEvent &event);
     void endExtraction();
+    // Deletes the downloaded archive: once unpacked or refused it serves no more.
+    void removeArchiveFile();
     // Stops listening to the extractor, disposes of it and forgets it.
     void dropExtractor();
 
@@ -125,4 +131,6 @@ private:
     Database *m_db = nullptr;
     ActionQSGetConfig *m_fetch = nullptr;
     platform::ZipExtractor *m_extractor = nullptr;
+    ArchiveDownloadLog *m_downloadLog = nullptr;
+    QString m_archiveFile;
 };

@@ -12,6 +12,7 @@
 #include "Size.h"
 
 #include "platform/Log.h"
+#include "platform/app/Platform.h"
 #include "platform/files/FolderWatcher.h"
 
 #include <QUrl>
@@ -82,6 +83,8 @@ void FullViewPanel::setActive(bool active)
 void FullViewPanel::onBridgeStarted(platform::Event &)
 {
     platform::Log::line(QStringLiteral("onBridgeStarted"));
+    if (auto *p = platform::Platform::current())
+        platform::Log::line(QStringLiteral("page started %1 ms after launch").arg(p->msSinceLaunch()));
 }
 
 void FullViewPanel::onContentChanged(platform::Event &)
