@@ -15,6 +15,9 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QDir>
+#include <QFileInfo>
+#include <QIcon>
 #include <QLoggingCategory>
 #include <QRegularExpression>
 #include <QScreen>
@@ -110,6 +113,17 @@ quint16 takeInspectorPort(QStringList &arguments)
     return 0;
 }
 
+// The package beside the program (a build), else where an installation
+// under a prefix keeps it: <prefix>/bin/brentola with
+// <prefix>/share/brentola/package.
+QString defaultPackage()
+{
+    const QDir program(QCoreApplication::applicationDirPath());
+    const QString beside = program.filePath(QStringLiteral("package"));
+    const QString installed = QDir::cleanPath(program.filePath(QStringLiteral("../share/brentola/package")));
+    return !QFileInfo(beside).isDir() && QFileInfo(installed).isDir() ? installed : beside;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -127,8 +141,8 @@ int main(int argc, char **argv)
     parser.setApplicationDescription(QStringLiteral("The Brentola shell on the desktop."));
     parser.addHelpOption();
     parser.addVersionOption();
-    const QCommandLineOption appDir(QStringLiteral("app-dir"), QStringLiteral("The application package folder (default: the package staged beside the program)."), QStringLiteral("dir"),
-                                    QCoreApplication::applicationDirPath() + QStringLiteral("/package"));
+    const QCommandLineOption appDir(QStringLiteral("app-dir"), QStringLiteral("The application package folder (default: the package beside the program, else <prefix>/share/brentola/package)."), QStringLiteral("dir"),
+                                    defaultPackage());
     const QCommandLineOption storageDir(QStringLiteral("storage-dir"), QStringLiteral("The private storage folder (default: per user, under the XDG data home)."), QStringLiteral("dir"));
     const QCommandLineOption cacheDir(QStringLiteral("cache-dir"), QStringLiteral("The cache folder (default: per user, under the XDG cache home)."), QStringLiteral("dir"));
     const QCommandLineOption contentDir(QStringLiteral("content-dir"), QStringLiteral("Show the web content of this working folder as it is (no seeding, no archive update) and load the page again when a file changes."), QStringLiteral("dir"));
@@ -232,7 +246,9 @@ int main(int argc, char **argv)
         host = std::make_unique<platform::HeadlessHost>(&stage);
     } else {
         auto window = std::make_unique<platform::WindowHost>(&stage);
-        window->setWindowTitle(QStringLiteral("Brentola"));
+        const QString name = platform.descriptor().name();
+        window->setWindowTitle(name.isEmpty() ? QStringLiteral("Brentola") : name);
+        window->setWindowIcon(QIcon(platform.folders().applicationDirectory() + QStringLiteral("/assets/Icon.png")));
         window->show();
         host = std::move(window);
     }
