@@ -25,6 +25,9 @@ public:
     // See WebViewFactory::enableInspector.
     static void enableInspector(quint16 port);
 
+    // Empties the shared profile's HTTP cache, when a view has made one.
+    static void dropCaches();
+
     QRect viewPort() const override;
     void setViewPort(const QRect &rect) override;
     void loadUrl(const QString &url) override;

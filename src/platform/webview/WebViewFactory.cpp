@@ -30,6 +30,11 @@ void WebViewFactory::enableInspector(quint16 port)
     WebEngineView::enableInspector(port);
 }
 
+void WebViewFactory::dropCaches()
+{
+    WebEngineView::dropCaches();
+}
+
 void WebViewFactory::setBackend(Backend b)
 {
     backend() = std::move(b);

@@ -29,6 +29,9 @@ public:
     // called. Logs the address to open in a browser.
     static void enableInspector(quint16 port);
 
+    // Asks the default backend's engine to drop the caches it can drop.
+    static void dropCaches();
+
     // Replaces the backend; an empty function restores the default.
     static void setBackend(Backend backend);
 };
