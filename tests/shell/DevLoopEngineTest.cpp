@@ -8,6 +8,7 @@
 #include "support/Ports.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -164,6 +165,13 @@ TEST(DevLoopEngine, AWorkingFolderShowsAsItIsAndLoadsAgainWhenAFileChanges)
     EXPECT_TRUE(service.requestsTo("content/www.zip").isEmpty());
     EXPECT_FALSE(QFileInfo::exists(dir.filePath("storage/storage/www/index.html")));
     EXPECT_FALSE(QDir(www).exists("app.js"));
+    // The stored document names no archive, so a later run on the stored
+    // content still fetches it.
+    QDirIterator stored(dir.filePath("storage"), {"config.json"}, QDir::Files, QDirIterator::Subdirectories);
+    ASSERT_TRUE(stored.hasNext());
+    QFile config(stored.next());
+    ASSERT_TRUE(config.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QJsonDocument::fromJson(config.readAll()).object()["ZipUrl"].toString("absent").toStdString(), "");
     // The engine's own start-up report stays out of the log.
     EXPECT_FALSE(shell.all().contains("Init Parameters")) << shell.all().toStdString();
 }

@@ -243,7 +243,10 @@ void DataManager::onConfigResponse(platform::Event &)
         if (m_fetched->isNewerThan(*stored))
             stored->setLastVersion(m_fetched);
         if (m_fetched->namesNewZipThan(*stored) && showsLiveContent()) {
+            // As after a failed download: the stored document keeps no
+            // address, so the next run on the stored content fetches it.
             Log::line(QStringLiteral("content archive not fetched: the page comes from ") + contentFolder());
+            m_fetched->setZipUrl(QStringLiteral(""));
         } else if (m_fetched->namesNewZipThan(*stored)) {
             dropFetch();
             startArchiveDownload();
