@@ -5,6 +5,7 @@
 #include "platform/zip/ZipErrorEvent.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
@@ -192,6 +193,19 @@ std::optional<QString> unpack(const QString &archive, const QString &root, const
     return std::nullopt;
 }
 
+// The files below `folder` and their bytes.
+ZipExtractor::Unpacked measure(const QString &folder)
+{
+    ZipExtractor::Unpacked unpacked;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        ++unpacked.files;
+        unpacked.bytes += it.fileInfo().size();
+    }
+    return unpacked;
+}
+
 QString unpackPrefix(const QFileInfo &target)
 {
     return QStringLiteral(".") + target.fileName() + QStringLiteral(".unzip-");
@@ -238,6 +252,7 @@ void ZipExtractor::extract(const QString &archive, const QString &folder)
 {
     dispose();
     m_busy = true;
+    m_unpacked = {};
     m_cancel = std::make_shared<std::atomic_bool>(false);
     const quint64 generation = m_generation;
     auto cancel = m_cancel;
@@ -263,6 +278,7 @@ void ZipExtractor::extract(const QString &archive, const QString &folder)
         }
         if (!error)
             error = unpack(archive, staging, limits, *cancel);
+        const Unpacked unpacked = error ? Unpacked{} : measure(staging);
         // Once the merge starts it runs to the end: an abandoned merge would
         // leave the target half updated.
         const bool abandoned = *cancel;
@@ -284,10 +300,11 @@ void ZipExtractor::extract(const QString &archive, const QString &folder)
             QDir(staging).removeRecursively();
         if (abandoned)
             return {};
-        return [self, generation, error] {
+        return [self, generation, error, unpacked] {
             if (!self || self->m_generation != generation)
                 return;
             self->m_busy = false;
+            self->m_unpacked = unpacked;
             if (error) {
                 ZipErrorEvent event(ERROR, *error);
                 self->dispatchEvent(event);

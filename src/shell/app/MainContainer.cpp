@@ -29,6 +29,7 @@ MainContainer::Startup MainContainer::defaultStartup()
         DataManager::that().setDataArchive(std::move(archive));
     };
     startup.firstPanel = [] { return std::unique_ptr<IPanel>(std::make_unique<FullViewPanel>()); };
+    startup.downloadProgress = [] { return DataManager::that().archiveProgress(); };
     return startup;
 }
 
@@ -84,6 +85,8 @@ void MainContainer::stopPoll()
 
 void MainContainer::onStartupProcess()
 {
+    if (m_startup.downloadProgress)
+        m_spinner->setProgress(m_startup.downloadProgress());
     if (!m_startup.dataReady || !m_startup.dataReady())
         return;
     // A newer configuration fetched earlier replaces the stored one before
@@ -94,6 +97,7 @@ void MainContainer::onStartupProcess()
             m_startup.storeDataArchive(archive);
     }
     stopPoll();
+    m_spinner->setProgress(-1);
     m_ready = true;
     showPanel(m_startup.firstPanel ? m_startup.firstPanel() : nullptr, QJsonValue::Null, FADE);
 }

@@ -7,6 +7,7 @@
 #include "actions/EventActionResponse.h"
 #include "actions/qs/ActionQSGetConfig.h"
 #include "actions/qs/ActionQSUserRemoteInfoUpdate.h"
+#include "app/data/ArchiveDownloadLog.h"
 #include "app/data/DataArchive.h"
 #include "app/data/Database.h"
 #include "app/data/MeSessionInfo.h"
@@ -178,6 +179,8 @@ void DataManager::removeStaleTemporaries()
 
 void DataManager::seedContent()
 {
+    if (showsLiveContent())
+        return;
     const QString marker = CONTENT_FOLDER + QStringLiteral("/vers.") + Globals::versionNumber() + QStringLiteral(".txt");
     const QString shippedMarker = applicationFolder() + QLatin1Char('/') + marker;
     const QString storedMarker = resolveStorePath(marker);
@@ -219,6 +222,9 @@ void DataManager::startFetch()
     m_fetch = new ActionQSGetConfig(nullptr, QString(), this);
     m_fetch->setActionMaxTentativi(hasStored ? 3 : -1);
     m_fetch->addEventListener(EventActionResponse::EVENT_ACTION_DONE, this, &DataManager::onConfigResponse);
+    // Failed attempts are logged by the action itself.
+    Log::line(QStringLiteral("configuration fetch sent: %1 (%2)")
+                  .arg(m_fetch->ActionWebUrl(), hasStored ? QStringLiteral("at most 3 attempts") : QStringLiteral("no attempt limit")));
     m_fetch->exec(ActionAbstract::DLG_NO);
 }
 
@@ -228,12 +234,20 @@ void DataManager::onConfigResponse(platform::Event &)
     if (!action)
         return;
     action->removeEventListenersOf(this);
+    Log::line(action->responseStatus() == ActionAbstractQS::RESPONSE_SUCCESS
+                  ? QStringLiteral("configuration fetch answered: status %1").arg(action->responseStatus())
+                  : QStringLiteral("configuration fetch failed: status %1, going on with the stored configuration").arg(action->responseStatus()));
     if (action->responseStatus() == ActionAbstractQS::RESPONSE_SUCCESS) {
         m_fetched = std::make_shared<DataArchive>(action->responseData());
         const auto stored = dataArchive();
         if (m_fetched->isNewerThan(*stored))
             stored->setLastVersion(m_fetched);
-        if (m_fetched->namesNewZipThan(*stored)) {
+        if (m_fetched->namesNewZipThan(*stored) && showsLiveContent()) {
+            // As after a failed download: the stored document keeps no
+            // address, so the next run on the stored content fetches it.
+            Log::line(QStringLiteral("content archive not fetched: the page comes from ") + contentFolder());
+            m_fetched->setZipUrl(QStringLiteral(""));
+        } else if (m_fetched->namesNewZipThan(*stored)) {
             dropFetch();
             startArchiveDownload();
             return;
@@ -257,10 +271,11 @@ void DataManager::dropFetch()
 void DataManager::startArchiveDownload()
 {
     RfQueueDownload &queue = m_fetched->downloader();
+    // The log hears the end of the download before this manager drops it.
+    m_downloadLog = new ArchiveDownloadLog(queue, m_fetched->ZipUrl(), this);
     queue.addEventListener(RfQueueDownload::DOWNLOAD_COMPLETED, this, &DataManager::onDownloadCompleted);
-    auto file = std::make_shared<RfSynchFile>(m_fetched->ZipUrl(),
-                                              cacheFolder() + QLatin1Char('/') + Int21h::NewGuid() + QStringLiteral(".zip"),
-                                              RfSynchFile::RESPONSE_BINARY, false);
+    m_archiveFile = cacheFolder() + QLatin1Char('/') + Int21h::NewGuid() + QStringLiteral(".zip");
+    auto file = std::make_shared<RfSynchFile>(m_fetched->ZipUrl(), m_archiveFile, RfSynchFile::RESPONSE_BINARY, false);
     queue.append(file);
     queue.start(true, false);
 }
@@ -270,9 +285,11 @@ void DataManager::onDownloadCompleted(CustomEvent &event)
     if (!m_fetched)
         return;
     m_fetched->downloader().removeEventListenersOf(this);
+    delete std::exchange(m_downloadLog, nullptr);
     const auto file = event.args().value<RfSynchFilePtr>();
     if (!file || file->downloadStatus != RfSynchFile::DOWNLOAD_STATUS_OK) {
         Log::line(QStringLiteral("ERROR: content archive not downloaded: ") + m_fetched->ZipUrl());
+        removeArchiveFile();
         m_fetched->setZipUrl(QStringLiteral(""));
         addToken(TOKEN_CONFIG);
         return;
@@ -285,11 +302,15 @@ void DataManager::onDownloadCompleted(CustomEvent &event)
     }
     m_extractor->addEventListener(platform::ZipExtractor::COMPLETE, this, &DataManager::onExtractionComplete);
     m_extractor->addEventListener(platform::ZipExtractor::ERROR, this, &DataManager::onExtractionError);
+    Log::line(QStringLiteral("content archive unpacking: %1 into %2").arg(file->localPath, resolveStorePath(CONTENT_FOLDER)));
     m_extractor->extract(file->localPath, resolveStorePath(CONTENT_FOLDER));
 }
 
 void DataManager::onExtractionComplete(platform::Event &)
 {
+    Log::line(QStringLiteral("content archive unpacked: %1 files, %2 bytes")
+                  .arg(m_extractor->unpacked().files)
+                  .arg(m_extractor->unpacked().bytes));
     endExtraction();
 }
 
@@ -304,7 +325,20 @@ void DataManager::onExtractionError(platform::ZipErrorEvent &event)
 void DataManager::endExtraction()
 {
     dropExtractor();
+    removeArchiveFile();
     addToken(TOKEN_CONFIG);
+}
+
+void DataManager::removeArchiveFile()
+{
+    if (!m_archiveFile.isEmpty() && !removeFile(m_archiveFile))
+        Log::line(QStringLiteral("ERROR: cannot delete ") + m_archiveFile);
+    m_archiveFile.clear();
+}
+
+double DataManager::archiveProgress() const
+{
+    return m_downloadLog ? m_downloadLog->progress() : -1;
 }
 
 void DataManager::dropExtractor()
@@ -406,6 +440,20 @@ QString DataManager::resolveStorePathSlave(const QString &path)
     return digest + QLatin1Char('/') + path;
 }
 
+QString DataManager::contentFolder()
+{
+    auto *p = platform::Platform::current();
+    if (p && !p->contentDirectory().isEmpty())
+        return p->contentDirectory();
+    return resolveStorePath(CONTENT_FOLDER);
+}
+
+bool DataManager::showsLiveContent()
+{
+    auto *p = platform::Platform::current();
+    return p && !p->contentDirectory().isEmpty();
+}
+
 QString DataManager::readTextFile(const QString &file, bool scrambled)
 {
     QFile in(file);
@@ -440,6 +488,7 @@ bool DataManager::writeTextFile(const QString &file, const QString &text, bool s
 
 void DataManager::dispose()
 {
+    delete std::exchange(m_downloadLog, nullptr);
     dropFetch();
     if (m_fetched)
         m_fetched->setDownloader(nullptr);

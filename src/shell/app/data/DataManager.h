@@ -7,6 +7,7 @@
 #include <memory>
 
 class ActionQSGetConfig;
+class ArchiveDownloadLog;
 class CustomEvent;
 class DataArchive;
 class Database;
@@ -63,6 +64,9 @@ public:
     void setDataArchive(std::shared_ptr<DataArchive> archive);
     // The archive of this run's successful configuration fetch, or null.
     const std::shared_ptr<DataArchive> &fetchedArchive() const { return m_fetched; }
+    // The share of the content archive downloaded so far, 0 to 1, while it
+    // downloads; -1 otherwise.
+    double archiveProgress() const;
 
     // The persisted session, loaded on first read; never null.
     std::shared_ptr<MeSessionInfo> me();
@@ -77,6 +81,13 @@ public:
     static QString resolveStorePathMain(const QString &path);
     // The entry at `path` inside the digest folder, created when missing.
     static QString resolveStorePathSlave(const QString &path);
+
+    // The folder whose index.html the page shows: the working content folder
+    // of a development run, else the stored content "storage/www".
+    static QString contentFolder();
+    // Whether a working content folder stands in for the stored content:
+    // then nothing is seeded or unpacked over it.
+    static bool showsLiveContent();
 
     // The whole file as UTF-8 text, unscrambled (no key, checksum) when
     // `scrambled`; null on any failure.
@@ -107,6 +118,8 @@ private:
     void onExtractionComplete(platform::Event &event);
     void onExtractionError(platform::ZipErrorEvent &event);
     void endExtraction();
+    // Deletes the downloaded archive: once unpacked or refused it serves no more.
+    void removeArchiveFile();
     // Stops listening to the extractor, disposes of it and forgets it.
     void dropExtractor();
 
@@ -118,4 +131,6 @@ private:
     Database *m_db = nullptr;
     ActionQSGetConfig *m_fetch = nullptr;
     platform::ZipExtractor *m_extractor = nullptr;
+    ArchiveDownloadLog *m_downloadLog = nullptr;
+    QString m_archiveFile;
 };
