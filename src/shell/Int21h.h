@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QDomDocument>
 #include <QJsonArray>
+#include <QJsonObject>
 #include <QJsonValue>
 #include <QList>
 #include <QString>
@@ -164,6 +166,57 @@ public:
     // The text whose UTF-8 bytes `encoded` holds in url-safe Base64, padding
     // repaired; "" on any failure, a null text included.
     static QString base64UrlDecode(const QString &encoded);
+
+    // --- Number formatting, macros, arrays and XML ------------------------------
+
+    // `number` rounded to `maxDecimals` decimals (halves upwards, as
+    // ECMAScript's Math.round) and written with thousands marks: with siStyle
+    // 1234567.891 gives 1.234.567,89, without it 1,234,567.89. forceDecimals
+    // appends zeros up to `maxDecimals` decimals (no decimal mark at all when
+    // `maxDecimals` is 0 or less). A non-zero `forceLength` puts `indentUnit`
+    // in front as many times as the sign and integer part, thousands marks
+    // included, are shorter than it. A number whose shortest form needs an
+    // exponent (from 1e21 up, below 1e-6) keeps ECMAScript's form with the
+    // decimal mark in the mantissa (1,5e+21): its one integer digit takes no
+    // thousands mark and no zeros are forced, since the mantissa's decimals
+    // are not the number's. NaN and the infinities give "NaN", "Infinity" and
+    // "-Infinity". A number whose scaled value is 2^52 or more has nothing to
+    // round and is taken as it is, since scaling it back could change it.
+    static QString numberFormat(double number, int maxDecimals = 2, bool forceDecimals = false,
+                                bool siStyle = true, int forceLength = 0,
+                                const QString &indentUnit = QStringLiteral(" "));
+    // `num` rounded to `digits` decimals as numberFormat rounds, in its
+    // shortest form with a full stop; a text with a full stop and fewer
+    // decimals gets zeros up to `digits` (5.1 gives 5.10, 5 stays 5). A text
+    // with an exponent stays as ECMAScript writes it (1.5e+21). The one
+    // helper that belongs to an instance.
+    QString formatDecimals(double num, int digits) const;
+    // The elements put into a random order in place (from the last one down,
+    // each changes places with one at a random index before it or itself).
+    static QJsonArray &shuffle(QJsonArray &array);
+    // The rows at r0 and r1 change places in place; an index outside the
+    // array leaves it as it is.
+    static QJsonArray &MatriceSwapRows(QJsonArray &m, int r0, int r1);
+    // In every row the elements at c0 and c1 change places in place; a row
+    // that is no array or lacks either index stays as it is.
+    static QJsonArray &MatriceSwapCols(QJsonArray &m, int c0, int c1);
+    // safe(str), then for each macro in the map's (key) order every
+    // "{{name}}" and after that every "{name}" replaced by its text (a text as
+    // it is, null as "", other values in their text form).
+    static QString MacroReplaces(const QString &str, const QJsonObject &macros);
+    // MacroReplaces, then every plural selector "[[" count ";" many ";" one
+    // ";" none "]]" replaced by the trimmed text for the count (a count below
+    // 0 or a missing text gives ""), the first selector first, each one in all
+    // its places. A "[[" without a "]]" after it ends the expansion and stays.
+    // The expansion always ends: a replacement holds no bracket, so every
+    // step removes at least two "[" (a replacement cannot bring its selector
+    // back).
+    static QString MacroReplacesEx(const QString &str, const QJsonObject &macros);
+    // The document written out with every namespace declaration in quotation
+    // marks (case-insensitive "xmlns", then up to a quoted value) removed and
+    // read again; a null document, or one that does not read back, gives a
+    // null document.
+    static QDomDocument removeNameSpaceFromXml(const QDomDocument &xml);
 
 private:
     static QString formatValues(const QString &str, const QList<QJsonValue> &values);

@@ -136,7 +136,10 @@ TEST(BrentolaTessavoTest, LifecycleEventsReachTheirHandlers)
     emit qGuiApp->applicationStateChanged(Qt::ApplicationInactive);
     emit qGuiApp->applicationStateChanged(Qt::ApplicationSuspended);
     emit qGuiApp->applicationStateChanged(Qt::ApplicationActive);
-    EXPECT_EQ(run.log.lines, (QStringList{"onInvokeApp", "onActivateApp", "onDeactivateApp", "onDeactivateApp", "onActivateApp"}));
+    // The push registrations that activation starts find no service and log their failed attempts.
+    QStringList handlers = run.log.lines;
+    handlers.removeIf([](const QString &line) { return line.startsWith(QLatin1String("ERROR: ")); });
+    EXPECT_EQ(handlers, (QStringList{"onInvokeApp", "onActivateApp", "onDeactivateApp", "onDeactivateApp", "onActivateApp"}));
 }
 
 TEST(BrentolaTessavoTest, TheMainContainerIsScaledAndCentredOnTheScreen)

@@ -10,7 +10,8 @@
     X(ScrambleCommand)            \
     X(UnscrambleCommand)          \
     X(DbCommand)                  \
-    X(SessionCommand)
+    X(SessionCommand)             \
+    X(HelperCommand)
 
 #define BRENTOLA_TOOL_DECLARE(Class) std::unique_ptr<Command> make##Class();
 BRENTOLA_TOOL_COMMANDS(BRENTOLA_TOOL_DECLARE)

@@ -205,11 +205,36 @@ void DevService::handle(QTcpSocket *socket, const HttpRequest &request)
     } else {
         response = route(request, variables, unscrambleError);
     }
+    response = recorded(request, variables, response);
     QPointer<QTcpSocket> target(socket);
     QTimer::singleShot(m_options.delayMs, this, [target, response] {
         if (target)
             send(target, response);
     });
+}
+
+// Every request goes into the store, with the status of its answer; when
+// the store cannot take it, the answer is a 500 that says so.
+DevService::Response DevService::recorded(const HttpRequest &request, const QJsonObject &variables,
+                                          const Response &response)
+{
+    QString action = variables.value(QLatin1String("action")).toString();
+    if (action.isEmpty() && request.path == QLatin1String("collect"))
+        action = QStringLiteral("collect");
+    const bool accepted = response.status >= 200 && response.status < 300 && response.accepted;
+    RequestStore::Entry entry{action,
+                              request.method,
+                              request.path,
+                              JSON2::stringify(response.stored.isEmpty() ? variables : response.stored, true),
+                              JSON2::stringify(request.headersObject(), true),
+                              accepted,
+                              response.status};
+    QString storeError;
+    if (m_store.record(entry, &storeError))
+        return response;
+    return {500, "application/json;charset=utf-8",
+            JSON2::stringify(QJsonObject{{QStringLiteral("Success"), false}, {QStringLiteral("error"), storeError}})
+                .toUtf8()};
 }
 
 DevService::Response DevService::route(const HttpRequest &request, const QJsonObject &variables,
@@ -249,21 +274,18 @@ DevService::Response DevService::restAction(const HttpRequest &request, const QJ
                               {QStringLiteral("error"), QStringLiteral("unknown action: ") + action}});
     if (problem.isEmpty() && variables.value(QLatin1String("sessionless")).toString() != QLatin1String("true"))
         problem = QStringLiteral("sessionless is not true");
+    if (problem.isEmpty() && request.header("sessionless") != "true")
+        problem = QStringLiteral("the sessionless header is not true");
     if (problem.isEmpty() && request.method != QLatin1String("POST"))
         problem = QStringLiteral("the action wants a POST");
 
-    QString storeError;
-    const bool stored = m_store.record(action, request.method, JSON2::stringify(variables, true),
-                                       JSON2::stringify(request.headersObject(), true), problem.isEmpty(), &storeError);
-    if (!stored)
-        return {500, "application/json;charset=utf-8",
-                JSON2::stringify(QJsonObject{{QStringLiteral("Success"), false},
-                                             {QStringLiteral("error"), storeError}})
-                    .toUtf8()};
-    if (!problem.isEmpty())
-        return serviceAnswer({{QStringLiteral("Success"), false},
-                              {QStringLiteral("error_fatal"), true},
-                              {QStringLiteral("error"), problem}});
+    if (!problem.isEmpty()) {
+        Response refused = serviceAnswer({{QStringLiteral("Success"), false},
+                                          {QStringLiteral("error_fatal"), true},
+                                          {QStringLiteral("error"), problem}});
+        refused.accepted = false;
+        return refused;
+    }
     return serviceAnswer({{QStringLiteral("Success"), true}, {QStringLiteral("error_fatal"), false}});
 }
 
@@ -271,8 +293,9 @@ DevService::Response DevService::ocrFind(const HttpRequest &request, const QJson
                                          const Config &config)
 {
     // The text-recognition service answers plain JSON, never scrambled.
-    const auto answer = [](int status, const QJsonObject &body) {
-        return Response{status, "application/json;charset=utf-8", JSON2::stringify(body).toUtf8()};
+    QJsonObject stored = variables;
+    const auto answer = [&stored](int status, const QJsonObject &body) {
+        return Response{status, "application/json;charset=utf-8", JSON2::stringify(body).toUtf8(), true, stored};
     };
     QString problem;
     QImage image;
@@ -290,15 +313,10 @@ DevService::Response DevService::ocrFind(const HttpRequest &request, const QJson
     const AlbumCodeRanges ranges(config.document);
     const bool exact = problem.isEmpty() && ranges.contains(text);
 
-    QJsonObject stored = variables;
     stored.insert(QStringLiteral("bytes"), double(request.body.size()));
     stored.insert(QStringLiteral("codice"), text.isNull() ? QJsonValue() : QJsonValue(text));
     stored.insert(QStringLiteral("exact"), exact);
     stored.insert(QStringLiteral("confidence"), confidence);
-    QString storeError;
-    if (!m_store.record(QStringLiteral("ocr.find"), request.method, JSON2::stringify(stored, true),
-                        JSON2::stringify(request.headersObject(), true), problem.isEmpty(), &storeError))
-        return answer(500, {{QStringLiteral("error"), storeError}});
     if (!problem.isEmpty())
         return answer(400, {{QStringLiteral("error"), problem}});
     // Nothing read is no code: the answer then has no codice.
@@ -377,10 +395,6 @@ DevService::Response DevService::collect(const HttpRequest &request, const QJson
     for (const char *name : {"tid", "cid", "t"})
         if (problem.isEmpty() && variables.value(QLatin1String(name)).toString().isEmpty())
             problem = QLatin1String(name) + QStringLiteral(" is missing");
-    QString storeError;
-    if (!m_store.record(QStringLiteral("collect"), request.method, JSON2::stringify(variables, true),
-                        JSON2::stringify(request.headersObject(), true), problem.isEmpty(), &storeError))
-        return {500, "text/plain;charset=utf-8", storeError.toUtf8()};
     if (!problem.isEmpty())
         return {400, "text/plain;charset=utf-8", problem.toUtf8()};
     return {200, "text/plain;charset=utf-8", {}};

@@ -32,6 +32,9 @@ class QTcpSocket;
 // content folder was given.
 // In scrambled mode a request's "xdata" is unscrambled into its variables and
 // every rest/ answer is sent as {"xdata": scrambled JSON text}.
+// Every request received, whatever its path and whether --fail answered it,
+// is kept in the store with the time and the status of its answer. The two
+// device actions also want the "sessionless" variable and header to be true.
 class DevService : public QObject {
     Q_OBJECT
 public:
@@ -57,6 +60,8 @@ private:
         int status = 200;
         QByteArray contentType = "application/json;charset=utf-8";
         QByteArray body;
+        bool accepted = true; // false: the request was refused (stored so)
+        QJsonObject stored = QJsonObject(); // what the store keeps as variables; empty: the request's
     };
 
     // The configuration file as read for one request.
@@ -70,6 +75,7 @@ private:
     void onNewConnection();
     void onReadyRead(QTcpSocket *socket);
     void handle(QTcpSocket *socket, const HttpRequest &request);
+    Response recorded(const HttpRequest &request, const QJsonObject &variables, const Response &response);
     Response route(const HttpRequest &request, const QJsonObject &variables, const QString &unscrambleError);
     Response restAction(const HttpRequest &request, const QJsonObject &variables, const Config &config);
     Response ocrFind(const HttpRequest &request, const QJsonObject &variables, const Config &config);

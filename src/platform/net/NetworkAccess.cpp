@@ -1,5 +1,7 @@
 #include "platform/net/NetworkAccess.h"
 
+#include "platform/net/OneShotBody.h"
+
 #include <QCoreApplication>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -17,6 +19,25 @@ QNetworkAccessManager &NetworkAccess::manager()
     return *instance;
 }
 
+QNetworkReply *NetworkAccess::send(QNetworkRequest request, const QByteArray &method,
+                                  const std::optional<QByteArray> &body)
+{
+    // With an Accept-Encoding of its own the client leaves the body as it
+    // came and keeps its Content-Length.
+    request.setRawHeader("Accept-Encoding", "identity");
+    if (!body) {
+        if (method == "GET")
+            return manager().get(request);
+        return manager().sendCustomRequest(request, method);
+    }
+    request.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
+    request.setHeader(QNetworkRequest::ContentLengthHeader, body->size());
+    auto *device = new OneShotBody(*body);
+    QNetworkReply *reply = manager().sendCustomRequest(request, method, device);
+    device->setParent(reply);
+    return reply;
+}
+
 bool NetworkAccess::completed(const QNetworkReply &reply, qint64 bodyBytes)
 {
     const bool http = reply.url().scheme().startsWith(QLatin1String("http"));
@@ -26,15 +47,16 @@ bool NetworkAccess::completed(const QNetworkReply &reply, qint64 bodyBytes)
     if (!statusCode.isValid())
         return false;
     // Answers to HEAD and 1xx, 204 and 304 answers have no body, whatever the
-    // length says; the client decodes compressed bodies, so only plain ones
-    // are measured.
+    // length says.
     const int status = statusCode.toInt();
     const bool bodyless = reply.operation() == QNetworkAccessManager::HeadOperation || status < 200 || status == 204
                           || status == 304;
     const QByteArray encoding = reply.rawHeader("Content-Encoding").trimmed().toLower();
     bool hasLength = false;
     const qint64 length = reply.rawHeader("Content-Length").trimmed().toLongLong(&hasLength);
-    if (!bodyless && hasLength && (encoding.isEmpty() || encoding == "identity") && bodyBytes < length)
+    if (!bodyless && !encoding.isEmpty() && encoding != "identity")
+        return false;
+    if (!bodyless && hasLength && bodyBytes < length)
         return false;
     switch (reply.error()) {
     case QNetworkReply::NoError:

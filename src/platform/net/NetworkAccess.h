@@ -1,8 +1,12 @@
 #pragma once
 
+#include <QByteArray>
 #include <QtGlobal>
 
+#include <optional>
+
 class QNetworkAccessManager;
+class QNetworkRequest;
 class QObject;
 class QNetworkReply;
 
@@ -19,11 +23,19 @@ public:
 
     static QNetworkAccessManager &manager();
 
+    // Starts `method` of `request` with `body` (none: no body). The request
+    // asks for an unencoded body, so that its length can be checked against
+    // Content-Length, and a body is sent as a OneShotBody, so that the client
+    // never sends it a second time by itself.
+    static QNetworkReply *send(QNetworkRequest request, const QByteArray &method,
+                               const std::optional<QByteArray> &body = std::nullopt);
+
     // Whether the finished reply brought a complete HTTP answer, whatever its
     // status (a 404 with its body counts); false for transport failures such
     // as a refused or dropped connection, a time-out or a security error.
     // `bodyBytes` is what the caller read of the body: a body shorter than its
-    // Content-Length was cut off, even when the client reports no error.
+    // Content-Length was cut off, even when the client reports no error. A
+    // body in a content coding cannot be measured (and was not asked for).
     static bool completed(const QNetworkReply &reply, qint64 bodyBytes);
 
     // Lets go of `reply`: nothing more of it reaches `receiver`, a transfer

@@ -7,7 +7,11 @@
 #include "social/QuarnSession.h"
 #include "web/ServiceWebCall.h"
 
+#include "platform/Log.h"
+
 #include <algorithm>
+
+using platform::Log;
 
 ActionAbstractQS::ActionAbstractQS(std::shared_ptr<QuarnSession> session, QObject *parent)
     : ActionAbstract(parent), m_session(std::move(session))
@@ -62,19 +66,30 @@ void ActionAbstractQS::onResponse(WebCallEvent &event)
 {
     const QJsonValue response =
         event.Success() && event.httpStatus() == 200 ? event.ResponseAsJSON() : QJsonValue(QJsonValue::Null);
+    QString failure;
+    if (!event.Success())
+        failure = m_call ? m_call->failure() : QString();
+    else if (event.httpStatus() != 200)
+        failure = QStringLiteral("HTTP status %1").arg(event.httpStatus());
+    else if (response.isNull())
+        failure = QStringLiteral("the answer is no JSON");
     if (m_call)
         m_call->dispose();
 
-    if (!response.isObject()) {
+    if (response.isNull()) {
         m_responseStatus = RESPONSE_ERROR_NETWORK_FAIL;
         m_fatal = true;
         m_completed = false;
     } else {
-        const QJsonObject obj = response.toObject();
-        const QJsonValue fatal = obj.value(QLatin1String("error_fatal"));
+        // Any JSON value is an answer; only an object can carry the flags.
+        const QJsonValue fatal = response.toObject().value(QLatin1String("error_fatal"));
         m_fatal = fatal.isUndefined() || fatal.isNull() || ServiceWebCall::equalsTrue(fatal);
-        evaluteResponse(obj);
+        evaluteResponse(response);
+        if (!m_completed)
+            failure = m_fatal ? QStringLiteral("the service said no (fatal)") : QStringLiteral("the service said no");
     }
+    if (!m_completed)
+        logFailedAttempt(failure);
 
     if (wantsAnotherAttempt() && tentativiEnabled()) {
         m_retry.start(retryDelay(50));
@@ -83,10 +98,22 @@ void ActionAbstractQS::onResponse(WebCallEvent &event)
     finish();
 }
 
-void ActionAbstractQS::evaluteResponse(const QJsonObject &obj)
+void ActionAbstractQS::logFailedAttempt(const QString &reason) const
 {
-    m_responseData = obj;
-    if (ServiceWebCall::equalsTrue(obj.value(QLatin1String("Success")))) {
+    // Type, count and reason only: arguments and answers may hold tokens and
+    // personal data.
+    const QString limit = ActionMaxTentativi() == -1 ? QStringLiteral("unlimited")
+                                                     : QString::number(std::max(1, ActionMaxTentativi()));
+    Log::line(QStringLiteral("ERROR: %1 attempt %2 of %3 failed: %4")
+                  .arg(ActionType().isEmpty() ? ActionName() : ActionType())
+                  .arg(tentativi())
+                  .arg(limit, reason.isEmpty() ? QStringLiteral("no usable answer") : reason));
+}
+
+void ActionAbstractQS::evaluteResponse(const QJsonValue &response)
+{
+    m_responseData = response;
+    if (ServiceWebCall::equalsTrue(response.toObject().value(QLatin1String("Success")))) {
         m_responseStatus = RESPONSE_SUCCESS;
         m_completed = true;
     } else {

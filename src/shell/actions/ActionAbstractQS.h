@@ -40,10 +40,14 @@ public:
 
 protected:
     virtual void onResponse(WebCallEvent &event);
-    // The verdict on a response object: "Success" true gives status 1.
-    virtual void evaluteResponse(const QJsonObject &obj);
+    // The verdict on a JSON answer (an object, or any other value): "Success"
+    // true gives status 1, anything else -1.
+    virtual void evaluteResponse(const QJsonValue &response);
 
 private:
+    // One diagnostic line per failed attempt: action type, attempt n of m and
+    // the reason.
+    void logFailedAttempt(const QString &reason) const;
     void dropCall();
     void finish();
 

@@ -6,12 +6,15 @@
 #include "web/WebCall.h"
 
 #include "platform/events/ProgressEvent.h"
+#include "platform/Log.h"
 #include "platform/files/Files.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+using platform::Log;
 
 RfSynchFileDowloader::RfSynchFileDowloader(double tmo, QObject *parent)
     : platform::EventDispatcher(parent), m_tmo(tmo == -1 ? RfConfig::defaultTmo : tmo)
@@ -86,7 +89,7 @@ void RfSynchFileDowloader::onCallProgress(platform::ProgressEvent &e)
 void RfSynchFileDowloader::onCallCompleted(WebCallEvent &e)
 {
     m_file->downloadRatio = 0.8;
-    if (e.Success())
+    if (e.Success() && acceptable(e.httpStatus()))
         m_file->obytes = m_call->ResponseAsBinary();
     else
         m_file->obytes.reset();
@@ -102,6 +105,16 @@ void RfSynchFileDowloader::onCallCompleted(WebCallEvent &e)
     connect(m_writer.get(), &platform::AsyncFileWriter::ioError, this, &RfSynchFileDowloader::onWriteError);
     m_writer->open(m_file->localPathTemp());
     m_writer->write(*m_file->obytes);
+}
+
+bool RfSynchFileDowloader::acceptable(int httpStatus) const
+{
+    if (httpStatus >= 200 && httpStatus < 300)
+        return true;
+    Log::line(QStringLiteral("ERROR: download of %1 answered with HTTP status %2")
+                  .arg(m_file->remoteUrl)
+                  .arg(httpStatus));
+    return false;
 }
 
 void RfSynchFileDowloader::onWritten(qint64 pending)

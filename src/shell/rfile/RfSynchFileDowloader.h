@@ -21,8 +21,8 @@ class ProgressEvent;
 // is complete; a failed download leaves neither a partial local copy nor the
 // temporary file. This downloader takes the body whole through a WebCall and
 // then writes it. Every download(file) ends in one DOWNLOAD_COMPLETED (a
-// CustomEvent with the file) whose downloadStatus tells the outcome; the
-// HTTP status is not judged.
+// CustomEvent with the file) whose downloadStatus tells the outcome. Only a
+// complete body of a 2xx answer is stored; any other answer is a failure.
 class RfSynchFileDowloader : public platform::EventDispatcher {
     Q_OBJECT
 public:
@@ -59,6 +59,9 @@ protected:
     // Ends the download: a successful one moves the temporary file onto the
     // local copy first; then the status is set and DOWNLOAD_COMPLETED fired.
     void finish(bool ok);
+    // Whether a complete answer of that status may become the local copy;
+    // logs the status of one that may not.
+    bool acceptable(int httpStatus) const;
     void fire(const QString &type);
 
     RfSynchFilePtr m_file;

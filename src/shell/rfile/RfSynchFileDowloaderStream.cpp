@@ -39,7 +39,7 @@ void RfSynchFileDowloaderStream::onStreamProgress(CustomEvent &)
 
 void RfSynchFileDowloaderStream::onStreamEnded(CustomEvent &e)
 {
-    const bool completed = e.type() == StreamDownloader::DOWNLOAD_COMPLETED;
+    const bool completed = e.type() == StreamDownloader::DOWNLOAD_COMPLETED && acceptable(m_stream->httpStatus());
     m_file->downloadRatio = 1;
     finish(completed);
 }

@@ -5,7 +5,6 @@
 #include "platform/net/NetworkAccess.h"
 
 #include <QFile>
-#include <QNetworkAccessManager>
 #include <QNetworkReply>
 
 #include <utility>
@@ -26,6 +25,7 @@ void StreamDownloader::download(const QNetworkRequest &request, const QString &f
     m_incoming.clear();
     m_incomingBytes = 0;
     m_received = 0;
+    m_httpStatus = -1;
     m_writing = false;
 
     QNetworkRequest uncached = request;
@@ -43,7 +43,7 @@ void StreamDownloader::download(const QNetworkRequest &request, const QString &f
     connect(m_writer.get(), &platform::AsyncFileWriter::ioError, this, &StreamDownloader::onWriteError);
     m_writer->open(m_file);
 
-    m_stream = platform::NetworkAccess::manager().get(uncached);
+    m_stream = platform::NetworkAccess::send(uncached, "GET");
     m_stream->setReadBufferSize(READ_BUFFER);
     // The client reports progress at a limited rate; bytes are taken at every arrival.
     connect(m_stream, &QNetworkReply::readyRead, this, [this] { pull(false); });
@@ -71,6 +71,8 @@ void StreamDownloader::onFinished()
     if (!m_stream)
         return;
     pull(true);
+    const QVariant status = m_stream->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    m_httpStatus = status.isValid() ? status.toInt() : -1;
     if (!platform::NetworkAccess::completed(*m_stream, m_received)) {
         fail();
         return;

@@ -17,7 +17,8 @@ class QNetworkReply;
 // body is never held in memory. Fires CustomEvents without payload:
 // DOWNLOAD_INIT, DOWNLOAD_PROGRESS, then DOWNLOAD_COMPLETED (the file is
 // complete and closed) or DOWNLOAD_FAILED (the partial file stays).
-// The HTTP status is not judged: a body delivered completely is a success.
+// The HTTP status is not judged here: a body delivered completely is a
+// success, and httpStatus() tells the caller what the server answered.
 class StreamDownloader : public platform::EventDispatcher {
     Q_OBJECT
 public:
@@ -38,6 +39,8 @@ public:
     // Bytes received divided by the total announced; 0 while no total is known.
     double progressRatio() const { return m_progressRatio; }
     const QString &file() const { return m_file; }
+    // The HTTP status of the download that ended; -1 without an answer.
+    int httpStatus() const { return m_httpStatus; }
 
     // While the blocks waiting for the writer hold this much, no more is
     // taken from the reply; the client then stops reading from the network.
@@ -65,6 +68,7 @@ private:
     std::deque<QByteArray> m_incoming;
     qint64 m_incomingBytes = 0;
     qint64 m_received = 0; // body bytes taken from the reply
+    int m_httpStatus = -1;
     bool m_writing = false;
     bool m_completed = false;
     quint64 m_generation = 0;

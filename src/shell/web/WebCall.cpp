@@ -7,9 +7,9 @@
 #include "platform/events/ProgressEvent.h"
 #include "platform/net/NetworkAccess.h"
 
-#include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QMetaEnum>
 #include <QUrl>
 
 #include <algorithm>
@@ -59,6 +59,9 @@ const QString CONTENT_BINARY = QStringLiteral("application/octet-stream");
 WebCall::WebCall(const QString &url, const QJsonObject &getVariables, QObject *parent)
     : platform::EventDispatcher(parent), m_url(url)
 {
+    m_idle.setSingleShot(true);
+    m_idle.setTimerType(Qt::PreciseTimer);
+    connect(&m_idle, &QTimer::timeout, this, &WebCall::onIdle);
     const QString query = variablesText(getVariables);
     if (!query.isEmpty())
         m_url += (m_url.contains(QLatin1Char('?')) ? QLatin1Char('&') : QLatin1Char('?')) + query;
@@ -153,8 +156,11 @@ void WebCall::send(const QString &method, const QVariant &body, const QString &r
     const QString address = withQuery ? m_url + variablesText(getData) : m_url;
 
     QNetworkRequest request(QUrl(address, QUrl::TolerantMode));
-    if (m_timeout > 0)
-        request.setTransferTimeout(int(std::min<double>(m_timeout, std::numeric_limits<int>::max())));
+    const int idleMs = m_timeout > 0 ? int(std::min<double>(m_timeout, std::numeric_limits<int>::max() / 2)) : 0;
+    // The client's own idle timer is coarse and may fire early; the call
+    // keeps a precise one and only holds the client's off beyond it.
+    if (idleMs > 0)
+        request.setTransferTimeout(2 * idleMs);
     if (m_followRedirects >= 0)
         request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                              m_followRedirects > 0 ? QNetworkRequest::NoLessSafeRedirectPolicy
@@ -198,15 +204,9 @@ void WebCall::send(const QString &method, const QVariant &body, const QString &r
     for (auto it = m_headers.begin(); it != m_headers.end(); ++it)
         request.setRawHeader(it.key().toUtf8(), it.value().toUtf8());
 
-    // Custom verbs keep the client from adding a content type of its own to
-    // a POST without one.
-    QNetworkAccessManager &manager = platform::NetworkAccess::manager();
-    if (method == QLatin1String("GET"))
-        m_reply = manager.get(request);
-    else if (payload)
-        m_reply = manager.sendCustomRequest(request, method.toLatin1(), *payload);
-    else
-        m_reply = manager.sendCustomRequest(request, method.toLatin1());
+    // Methods other than GET go as custom verbs, which keeps the client from
+    // adding a content type of its own to a POST without one.
+    m_reply = platform::NetworkAccess::send(request, method.toLatin1(), payload);
 
     connect(m_reply, &QNetworkReply::finished, this, &WebCall::onFinished);
     connect(m_reply, &QNetworkReply::metaDataChanged, this, &WebCall::takeStatus);
@@ -214,6 +214,22 @@ void WebCall::send(const QString &method, const QVariant &body, const QString &r
         platform::ProgressEvent e(platform::ProgressEvent::PROGRESS, loaded, total);
         dispatchEvent(e);
     });
+    if (idleMs > 0) {
+        m_idle.start(idleMs);
+        const auto restart = [this] { m_idle.start(); };
+        connect(m_reply, &QNetworkReply::metaDataChanged, this, restart);
+        connect(m_reply, &QNetworkReply::readyRead, this, restart);
+        connect(m_reply, &QNetworkReply::downloadProgress, this, restart);
+        connect(m_reply, &QNetworkReply::uploadProgress, this, restart);
+    }
+}
+
+void WebCall::onIdle()
+{
+    if (!m_reply)
+        return;
+    m_timedOut = true;
+    m_reply->abort(); // finishes the reply, as a failure
 }
 
 void WebCall::takeStatus()
@@ -236,16 +252,30 @@ void WebCall::onFinished()
         return;
     takeStatus();
     m_body = m_reply->isOpen() ? m_reply->readAll() : QByteArray();
-    m_success = platform::NetworkAccess::completed(*m_reply, m_body.size());
-    if (!m_success)
+    m_success = !m_timedOut && platform::NetworkAccess::completed(*m_reply, m_body.size());
+    if (!m_success) {
         m_body = QByteArray();
+        m_failure = failureOf(*m_reply);
+    }
     releaseTransfer();
     WebCallEvent event(WebCallEvent::LOAD_COMPLETED, this, m_eventData, m_status);
     dispatchEvent(event);
 }
 
+QString WebCall::failureOf(const QNetworkReply &reply) const
+{
+    if (m_timedOut)
+        return QStringLiteral("no data for %1 ms").arg(m_idle.interval());
+    if (reply.error() == QNetworkReply::NoError)
+        return QStringLiteral("the body is incomplete or encoded");
+    // The error's name only: the client's texts may quote the address.
+    return QString::fromLatin1(QMetaEnum::fromType<QNetworkReply::NetworkError>().valueToKey(reply.error()));
+}
+
 void WebCall::releaseTransfer()
 {
+    m_idle.stop();
+    m_timedOut = false;
     if (!m_reply)
         return;
     platform::NetworkAccess::discard(std::exchange(m_reply, nullptr), this);
@@ -259,6 +289,7 @@ void WebCall::dispose(bool clearEvents)
     m_responseType = RESPONSE_TYPE_TEXT;
     m_requestType = REQUEST_TYPE_VARIABLES;
     m_success = false;
+    m_failure = QString();
     m_eventData = QVariant();
     m_status.reset();
     m_body = QByteArray();

@@ -10,6 +10,7 @@
 #include <QMap>
 #include <QPair>
 #include <QString>
+#include <QTimer>
 #include <QVariant>
 
 #include <optional>
@@ -87,6 +88,9 @@ public:
     // True once the last send completed, whatever the HTTP status.
     bool Success() const { return m_success; }
     const QVariant &EventData() const { return m_eventData; }
+    // Why the last send did not complete (an error name, a time-out, a cut
+    // body; never the address); null otherwise.
+    const QString &failure() const { return m_failure; }
     // The last HTTP status report; none before the answer's head arrived.
     const std::optional<StatusReport> &statusReport() const { return m_status; }
 
@@ -129,6 +133,8 @@ private:
     void releaseTransfer();
     void takeStatus();
     void onFinished();
+    void onIdle();
+    QString failureOf(const QNetworkReply &reply) const;
 
     QString m_url;
     QString m_method = QStringLiteral("");
@@ -146,5 +152,10 @@ private:
     QMap<QString, QString> m_headers;
     int m_encripted = 0;
 
+    QString m_failure;
+
     QNetworkReply *m_reply = nullptr;
+    // Idle time-out of the transfer in flight: restarted by every sign of it.
+    QTimer m_idle;
+    bool m_timedOut = false;
 };

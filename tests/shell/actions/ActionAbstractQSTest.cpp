@@ -10,9 +10,13 @@
 #include "support/TestPlatform.h"
 #include "support/Ports.h"
 #include "support/StandInService.h"
+#include "support/TestHttpServer.h"
+
+#include "platform/Log.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QJsonArray>
 
 #include <gtest/gtest.h>
 
@@ -275,4 +279,71 @@ TEST(ActionAbstractQS, TokenTravelsAsAnArgumentWithTheCacheFlag)
     ASSERT_EQ(service.process.requests().size(), 2);
     EXPECT_EQ(service.process.requests()[0]["body"].toObject()["zorcus"], "mine");
     EXPECT_EQ(service.process.requests()[1]["body"].toObject()["zorcus"], " T0K ");
+}
+
+TEST(ActionAbstractQS, AJsonAnswerThatIsNoObjectIsAServiceNoAndKept)
+{
+    testsupport::TestPlatform platform;
+    testsupport::TestHttpServer server;
+    const std::pair<QByteArray, QJsonValue> cases[] = {
+        {"[1]", QJsonArray{1}}, {"42", 42}, {"\"ok\"", "ok"}, {"true", true}};
+    for (const auto &[body, value] : cases) {
+        SCOPED_TRACE(body.toStdString());
+        const QByteArray path = "/v" + QByteArray::number(qHash(body));
+        server.answer(path, testsupport::HttpAnswer::body(body, 200, "application/json"));
+        NamedAction action("x");
+        action.setActionWebUrl(server.url(QString::fromLatin1(path)));
+        action.setActionMaxTentativi(1);
+        Done done(action);
+        action.exec(ActionAbstract::DLG_NO);
+        ASSERT_TRUE(done.wait());
+        EXPECT_EQ(action.responseStatus(), ActionAbstractQS::RESPONSE_ERROR_GENERIC_FAIL);
+        EXPECT_EQ(action.responseData(), value);
+        EXPECT_TRUE(action.fatalError()); // no "error_fatal" false in it
+    }
+}
+
+TEST(ActionAbstractQS, EachFailedAttemptIsLoggedWithoutArguments)
+{
+    testsupport::TestPlatform platform;
+    testsupport::TestHttpServer server;
+    server.answer("/boom", testsupport::HttpAnswer::body("{}", 500, "application/json"));
+    server.answer("/text", testsupport::HttpAnswer::body("<html>", 200, "text/html"));
+    server.answer("/no", testsupport::HttpAnswer::body("{\"Success\": false, \"error_fatal\": false}", 200,
+                                                       "application/json"));
+    server.answer("/yes", testsupport::HttpAnswer::body("{\"Success\": true}", 200, "application/json"));
+    const struct {
+        QString url;
+        QString reason; // null: nothing logged
+    } cases[] = {
+        {deadAddress(), "ConnectionRefusedError"},
+        {server.url("/boom"), "HTTP status 500"},
+        {server.url("/text"), "the answer is no JSON"},
+        {server.url("/no"), "the service said no"},
+        {server.url("/yes"), QString()},
+    };
+    QStringList lines;
+    const int sink = platform::Log::addSink([&](const QString &line) { lines << line; });
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.url.toStdString());
+        lines.clear();
+        ActionQSGetConfig action(nullptr, c.url);
+        action.setActionMaxTentativi(2);
+        action.setActionArgs(QJsonObject{{"zorcus", "SECRET-TOKEN"}, {"FirstName", "Mario"}});
+        Done done(action);
+        action.exec(ActionAbstract::DLG_NO);
+        ASSERT_TRUE(done.wait());
+        const QStringList failed = lines.filter(ActionQSGetConfig::TYPE);
+        if (c.reason.isNull()) {
+            EXPECT_TRUE(failed.isEmpty()) << failed.join('\n').toStdString();
+            continue;
+        }
+        ASSERT_EQ(failed.size(), 2) << lines.join('\n').toStdString();
+        EXPECT_TRUE(failed[0].contains("attempt 1 of 2")) << failed[0].toStdString();
+        EXPECT_TRUE(failed[1].contains("attempt 2 of 2")) << failed[1].toStdString();
+        EXPECT_TRUE(failed[1].contains(c.reason)) << failed[1].toStdString();
+        for (const QString &line : lines)
+            EXPECT_FALSE(line.contains("SECRET-TOKEN") || line.contains("Mario")) << line.toStdString();
+    }
+    platform::Log::removeSink(sink);
 }

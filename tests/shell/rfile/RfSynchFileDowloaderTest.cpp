@@ -168,13 +168,24 @@ TEST_P(RfSynchFileDowloaderTest, FailuresLeaveTheLocalCopyAndNoTemporaryFile)
          "old"},
         {"reset deletes before", HttpAnswer(200).drop(), RfSynchFileDowloader::DCACHE_RESET,
          RfSynchFile::DOWNLOAD_STATUS_KO, "<missing>"},
-        {"404 is stored", HttpAnswer::body("not found page", 404), RfSynchFileDowloader::DCACHE_ALWAYS,
-         RfSynchFile::DOWNLOAD_STATUS_OK, "not found page"},
+        {"404 is no copy", HttpAnswer::body("not found page", 404), RfSynchFileDowloader::DCACHE_ALWAYS,
+         RfSynchFile::DOWNLOAD_STATUS_KO, "old"},
+        {"500 is no copy", HttpAnswer::body("oops", 500), RfSynchFileDowloader::DCACHE_ALWAYS,
+         RfSynchFile::DOWNLOAD_STATUS_KO, "old"},
+        {"404 without a copy", HttpAnswer::body("not found page", 404), RfSynchFileDowloader::DCACHE_IFNOTEXIST,
+         RfSynchFile::DOWNLOAD_STATUS_KO, "<missing>"},
+        {"encoded body cut short",
+         HttpAnswer(200).header("Content-Encoding", "deflate").contentLength(1000).chunk(qCompress("x").mid(4)).drop(),
+         RfSynchFileDowloader::DCACHE_ALWAYS, RfSynchFile::DOWNLOAD_STATUS_KO, "old"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         auto file = record(c.answer, c.policy);
-        writeFile(file->localPath, "old");
+        // Without a local copy, since the policy downloads only then.
+        if (c.policy == RfSynchFileDowloader::DCACHE_IFNOTEXIST)
+            QFile::remove(file->localPath);
+        else
+            writeFile(file->localPath, "old");
         auto d = make();
         Recorder r(*d);
         run(*d, r, file);

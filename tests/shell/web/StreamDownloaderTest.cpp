@@ -86,6 +86,7 @@ TEST(StreamDownloaderTest, EmptyAndErrorStatusBodiesAreStored)
         testsupport::spinFor(20);
         EXPECT_EQ(r.count(StreamDownloader::DOWNLOAD_COMPLETED), 1);
         EXPECT_EQ(testsupport::readOrMissing(target), expected);
+        EXPECT_EQ(d.httpStatus(), expected.isEmpty() ? 200 : 404);
     }
 }
 
@@ -93,16 +94,29 @@ TEST(StreamDownloaderTest, DroppedConnectionFailsOnce)
 {
     TestHttpServer server;
     server.answer("/cut", HttpAnswer(200).contentLength(1000).chunk("partial").pause(100).drop());
+    // An encoded body cut short: its length is checked all the same.
+    const QByteArray zipped = qCompress(QByteArray(100000, 'z')).mid(4);
+    server.answer("/zipped", HttpAnswer(200)
+                                 .header("Content-Encoding", "deflate")
+                                 .contentLength(zipped.size())
+                                 .chunk(zipped.left(zipped.size() / 2))
+                                 .pause(100)
+                                 .drop());
     QTemporaryDir dir;
-    const QString target = dir.filePath("cut.bin");
-    StreamDownloader d;
-    Recorder r(d);
-    d.download(get(server, "/cut"), target);
-    ASSERT_TRUE(waitUntil([&] { return r.ended(); }));
-    testsupport::spinFor(50);
-    EXPECT_EQ(r.count(StreamDownloader::DOWNLOAD_FAILED), 1);
-    EXPECT_EQ(r.count(StreamDownloader::DOWNLOAD_COMPLETED), 0);
-    EXPECT_TRUE(QByteArray("partial").startsWith(testsupport::readOrMissing(target))) << "what was written stays";
+    for (const char *path : {"/cut", "/zipped"}) {
+        SCOPED_TRACE(path);
+        const QString target = dir.filePath(QString::fromLatin1(path).mid(1));
+        StreamDownloader d;
+        Recorder r(d);
+        d.download(get(server, path), target);
+        ASSERT_TRUE(waitUntil([&] { return r.ended(); }));
+        testsupport::spinFor(50);
+        EXPECT_EQ(r.count(StreamDownloader::DOWNLOAD_FAILED), 1);
+        EXPECT_EQ(r.count(StreamDownloader::DOWNLOAD_COMPLETED), 0);
+        EXPECT_EQ(d.httpStatus(), 200);
+    }
+    EXPECT_TRUE(QByteArray("partial").startsWith(testsupport::readOrMissing(dir.filePath("cut"))))
+        << "what was written stays";
 }
 
 TEST(StreamDownloaderTest, CompletionWaitsForThePendingWrite)

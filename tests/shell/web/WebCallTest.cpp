@@ -12,6 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
+
 using testsupport::HttpAnswer;
 using testsupport::TestHttpServer;
 using testsupport::waitUntil;
@@ -36,6 +39,12 @@ qsizetype headerIndex(const testsupport::HttpRequestRecord &r, const QByteArray 
             return i;
     }
     return -1;
+}
+
+// A body in the "deflate" content coding (a zlib stream).
+QByteArray deflated(const QByteArray &body)
+{
+    return qCompress(body).mid(4);
 }
 
 } // namespace
@@ -259,6 +268,93 @@ TEST(WebCallTest, TransportFailuresGiveNoStatusAndNoBody)
     EXPECT_FALSE(he.received.front().Success());
     EXPECT_EQ(he.received.front().httpStatus(), 200);
     EXPECT_TRUE(half.ResponseAsText().isNull());
+}
+
+TEST(WebCallTest, AnEncodedBodyCutShortIsNoCompletedTransfer)
+{
+    TestHttpServer server;
+    const QByteArray zipped = deflated(QByteArray(200000, 'z') + "end");
+    server.answer("/cut", HttpAnswer(200)
+                              .header("Content-Encoding", "deflate")
+                              .contentLength(zipped.size())
+                              .chunk(zipped.left(zipped.size() / 2))
+                              .pause(50)
+                              .drop());
+    // Unencoded bodies were asked for: an encoded one cannot be measured.
+    server.answer("/whole", HttpAnswer(200).header("Content-Encoding", "deflate").chunk(zipped));
+    for (const char *path : {"/cut", "/whole"}) {
+        SCOPED_TRACE(path);
+        WebCall call(server.url(path));
+        Events events(call);
+        call.doGet({}, WebCall::RESPONSE_TYPE_BINARY);
+        ASSERT_TRUE(events.waitOne());
+        EXPECT_FALSE(events.received.front().Success());
+        EXPECT_TRUE(call.ResponseAsBinary().isNull());
+        EXPECT_FALSE(call.failure().isEmpty());
+        EXPECT_EQ(server.requests().last().header("Accept-Encoding"), "identity");
+    }
+}
+
+TEST(WebCallTest, OneSendIsOneRequestWhenTheConnectionDrops)
+{
+    // The connection closes after the request arrived: at once, or on a
+    // kept-alive connection that served the request before.
+    const struct {
+        const char *name;
+        QList<HttpAnswer> answers;
+    } cases[] = {
+        {"fresh connection", {HttpAnswer(200).drop()}},
+        {"reused connection", {HttpAnswer::body("ok"), HttpAnswer(200).drop()}},
+    };
+    for (const auto &c : cases) {
+        for (const QString method : {"POST", "PUT", "DELETE"}) {
+            SCOPED_TRACE(std::string(c.name) + " " + method.toStdString());
+            TestHttpServer server;
+            for (const HttpAnswer &a : c.answers)
+                server.answer("/p", a);
+            WebCall call(server.url("/p"));
+            Events events(call);
+            for (int send = 1; send <= int(c.answers.size()); ++send) {
+                events.received.clear();
+                if (method == "POST")
+                    call.doPostText("body");
+                else if (method == "PUT")
+                    call.doPut("body", WebCall::REQUEST_TYPE_TEXT);
+                else
+                    call.doDelete("body", WebCall::REQUEST_TYPE_TEXT);
+                ASSERT_TRUE(events.waitOne());
+            }
+            EXPECT_FALSE(events.received.front().Success());
+            testsupport::spinFor(200);
+            EXPECT_EQ(server.count("/p"), c.answers.size());
+            EXPECT_EQ(server.requests().last().body, "body");
+        }
+    }
+}
+
+TEST(WebCallTest, IdleTimeoutWaitsTheFullTime)
+{
+    TestHttpServer server;
+    server.answer("/stall", HttpAnswer(200).contentLength(10).chunk("ab").stall());
+    constexpr int kIdleMs = 1000;
+    // Several at once: a coarse timer fires early for some of them.
+    std::vector<std::unique_ptr<WebCall>> calls;
+    std::vector<qint64> ended(4, -1);
+    QElapsedTimer clock;
+    clock.start();
+    for (size_t i = 0; i < ended.size(); ++i) {
+        calls.push_back(std::make_unique<WebCall>(server.url("/stall")));
+        calls.back()->setTimeout(kIdleMs);
+        calls.back()->addEventListener(WebCallEvent::LOAD_COMPLETED, calls.back().get(),
+                                       [&, i](platform::Event &) { ended[i] = clock.elapsed(); });
+        calls.back()->doGet();
+    }
+    ASSERT_TRUE(waitUntil([&] { return std::count(ended.begin(), ended.end(), -1) == 0; }, 10000));
+    for (size_t i = 0; i < ended.size(); ++i) {
+        EXPECT_GE(ended[i], kIdleMs) << i;
+        EXPECT_FALSE(calls[i]->Success());
+        EXPECT_FALSE(calls[i]->failure().isEmpty());
+    }
 }
 
 TEST(WebCallTest, IdleTimeoutCutsAStallButNotASteadyBody)

@@ -26,10 +26,13 @@ struct Answer {
     QByteArray body;
 };
 
-Answer request(const QString &method, const QString &url, const QByteArray &form = {})
+Answer request(const QString &method, const QString &url, const QByteArray &form = {}, bool sessionless = true)
 {
     static QNetworkAccessManager nam;
     QNetworkRequest req{QUrl(url)};
+    // As every service call of the shell sends it.
+    if (sessionless)
+        req.setRawHeader("sessionless", "true");
     QNetworkReply *reply;
     if (method == "POST") {
         req.setHeader(QNetworkRequest::ContentTypeHeader, "application/x-www-form-urlencoded;charset=utf-8");
@@ -95,11 +98,13 @@ QList<QStringList> storedRows(const QString &dataDir)
         return rows;
     }
     sqlite3_stmt *stmt = nullptr;
-    sqlite3_prepare_v2(db, "SELECT action, method, variables, accepted FROM ServiceRequest ORDER BY id", -1, &stmt,
-                       nullptr);
+    sqlite3_prepare_v2(db,
+                       "SELECT action, method, variables, accepted, path, status, receivedAt FROM ServiceRequest"
+                       " ORDER BY id",
+                       -1, &stmt, nullptr);
     while (sqlite3_step(stmt) == SQLITE_ROW) {
         QStringList row;
-        for (int i = 0; i < 4; ++i)
+        for (int i = 0; i < 7; ++i)
             row << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, i)));
         rows << row;
     }
@@ -134,15 +139,28 @@ TEST(DevService, AnswersConfigActionsAndStoresRequests)
     EXPECT_EQ(unknown["Success"], false);
     EXPECT_EQ(unknown["error_fatal"], false);
 
-    const QList<QStringList> rows = storedRows(service.dataDir());
-    ASSERT_EQ(rows.size(), 2);
-    EXPECT_EQ(rows[0][0], "push.register");
-    EXPECT_EQ(rows[0][1], "POST");
-    EXPECT_EQ(JSON2::parse(rows[0][2]).toObject()["DeviceUid"], "d1");
-    EXPECT_EQ(rows[0][3], "1");
-    EXPECT_EQ(rows[1][3], "0");
+    const QJsonObject noHeader = answerObject(
+        request("POST", rest + "push.register", form(validPushRegister()).toUtf8(), /*sessionless=*/false));
+    EXPECT_EQ(noHeader["error"], "the sessionless header is not true");
 
-    ASSERT_EQ(service.requests().size(), 4);
+    // Every request is kept, the configuration's GET too, with its answer's status.
+    const QList<QStringList> rows = storedRows(service.dataDir());
+    ASSERT_EQ(rows.size(), 5);
+    EXPECT_EQ(rows[0].mid(4, 2), (QStringList{"xml/config.aspx", "200"}));
+    EXPECT_EQ(rows[0][1], "GET");
+    EXPECT_EQ(rows[0][3], "1");
+    EXPECT_EQ(rows[1][0], "push.register");
+    EXPECT_EQ(rows[1][1], "POST");
+    EXPECT_EQ(rows[1][4], "rest/");
+    EXPECT_EQ(JSON2::parse(rows[1][2]).toObject()["DeviceUid"], "d1");
+    EXPECT_EQ(rows[1][3], "1");
+    EXPECT_EQ(rows[2][3], "0");
+    EXPECT_EQ(rows[3][0], "no.such.action");
+    EXPECT_EQ(rows[4][3], "0");
+    EXPECT_GE(rows[4][6].toLongLong(), rows[0][6].toLongLong());
+    EXPECT_GT(rows[0][6].toLongLong(), 1700000000000);
+
+    ASSERT_EQ(service.requests().size(), 5);
     const QJsonObject first = service.requests()[0];
     EXPECT_EQ(first["method"], "GET");
     EXPECT_EQ(first["path"], "xml/config.aspx");
@@ -194,6 +212,12 @@ TEST(DevService, FailsDelaysAndServesOnlyInsideTheStaticFolder)
         EXPECT_TRUE(rawGet(service.port(), target).startsWith("HTTP/1.1 404")) << target.constData();
     EXPECT_TRUE(rawGet(service.port(), "/sub/./a.txt").endsWith("ciao"));
     EXPECT_EQ(request("GET", service.baseUrl() + "sub").status, 404);
+
+    // The failed ones are kept too, with the status they were answered with.
+    QStringList statuses;
+    for (const QStringList &row : storedRows(service.dataDir()))
+        statuses << row[5];
+    EXPECT_EQ(statuses.mid(0, 4), (QStringList{"500", "500", "200", "404"}));
 }
 
 TEST(DevService, ServesTheContentArchiveNamedByTheDocumentAndCollectsHits)
@@ -224,11 +248,14 @@ TEST(DevService, ServesTheContentArchiveNamedByTheDocumentAndCollectsHits)
               200);
     EXPECT_EQ(request("POST", service.baseUrl() + "collect", "v=1&cid=c1&t=event").status, 400);
     const QList<QStringList> rows = storedRows(service.dataDir());
-    ASSERT_EQ(rows.size(), 2);
-    EXPECT_EQ(rows[0][0], "collect");
-    EXPECT_EQ(JSON2::parse(rows[0][2]).toObject()["ea"], "index");
-    EXPECT_EQ(rows[0][3], "1");
-    EXPECT_EQ(rows[1][3], "0");
+    ASSERT_EQ(rows.size(), 4);
+    EXPECT_EQ(rows[0][4], "xml/config.aspx");
+    EXPECT_EQ(rows[1].mid(4, 2), (QStringList{"content/www.zip", "200"}));
+    EXPECT_EQ(rows[2][0], "collect");
+    EXPECT_EQ(JSON2::parse(rows[2][2]).toObject()["ea"], "index");
+    EXPECT_EQ(rows[2][3], "1");
+    EXPECT_EQ(rows[3][3], "0");
+    EXPECT_EQ(rows[3][5], "400");
     EXPECT_EQ(service.requests().last()["path"], "collect");
 
     // Without a content folder there is no archive to offer.

@@ -123,14 +123,23 @@ void SchedulerActionOutput::onRow(const SqlResult &result)
                       .arg(row.value(QStringLiteral("ID")).toString(),
                            factory == registeredTypes().constEnd() ? QStringLiteral("type not registered: ") + type
                                                                    : QStringLiteral("JsonStream does not read")));
-        deleteRow(QStringLiteral("ID"), row.value(QStringLiteral("ID")));
+        deleteRow(row.value(QStringLiteral("ID")));
         return;
     }
     const auto me = DataManager::that().me();
     ActionAbstract *action = (*factory)(me->session().get());
     action->setParent(this);
     action->fromJson(json);
+    // An action without identity cannot be told from another: it goes unrun.
+    if (action->ActionId().isEmpty()) {
+        Log::line(QStringLiteral("ActionQueue row %1 dropped: the stored action has no ActionId")
+                      .arg(row.value(QStringLiteral("ID")).toString()));
+        action->deleteLater();
+        deleteRow(row.value(QStringLiteral("ID")));
+        return;
+    }
     m_current = action;
+    m_takenRowId = row.value(QStringLiteral("ID"));
     m_takenTime = QDateTime::currentMSecsSinceEpoch();
     m_current->addEventListener(EventActionResponse::EVENT_ACTION_DONE, this, &SchedulerActionOutput::onExecuteResponse);
     runCurrent(true);
@@ -157,17 +166,18 @@ void SchedulerActionOutput::onExecuteResponse(platform::Event &)
         m_rerun.start(action->retryDelay(kPollMs));
         return;
     }
-    deleteRow(QStringLiteral("ActionId"), action->ActionId());
+    // By the row that was taken: the rebuilt action's id need not match its column.
+    deleteRow(m_takenRowId);
 }
 
-void SchedulerActionOutput::deleteRow(const QString &column, const QVariant &value)
+void SchedulerActionOutput::deleteRow(const QVariant &rowId)
 {
     auto done = [this] {
         dropCurrent();
         scheduleRead(kPollMs);
     };
     DataManager::that().db().execute(
-        {QStringLiteral("DELETE FROM ActionQueue WHERE %1 = :value").arg(column), {{QStringLiteral(":value"), value}}},
+        {QStringLiteral("DELETE FROM ActionQueue WHERE ID = :id"), {{QStringLiteral(":id"), rowId}}},
         {this,
          [done](const SqlResult &) {
              Log::line(QStringLiteral("onDeleteResult"));

@@ -60,7 +60,8 @@ private:
     void onRow(const platform::SqlResult &result);
     void runCurrent(bool first);
     void onExecuteResponse(platform::Event &event);
-    void deleteRow(const QString &column, const QVariant &value);
+    // Deletes the row of that ID, then drops the current action and reads on.
+    void deleteRow(const QVariant &rowId);
     // Stops listening to the current action, disposes of it and forgets it.
     void dropCurrent();
     void fire(const QString &type, const QVariant &args = {});
@@ -69,5 +70,6 @@ private:
     QTimer m_read;
     QTimer m_rerun;
     QPointer<ActionAbstract> m_current;
+    QVariant m_takenRowId; // ID of the current action's row
     qint64 m_takenTime = 0;
 };

@@ -135,6 +135,39 @@ TEST(SchedulerActionOutputTest, RowsThatCannotBeRebuiltAreDroppedAndTheQueueGoes
     EXPECT_TRUE(testsupport::waitUntil([] { return rowCount() == 0; }));
 }
 
+TEST(SchedulerActionOutputTest, ARowIsDeletedByItsOwnIdWhateverItsActionSays)
+{
+    // The stored action's identity is empty, or differs from the row's column.
+    QuarnSocialUser user(QJsonObject{{"Uid", "other-id"}});
+    ActionQSUserRemoteInfoUpdate other(nullptr, &user);
+    other.setActionMaxTentativi(1);
+    QJsonObject otherJson = Int21h::jsonDecode(other.toJson()).toObject();
+    otherJson["ActionId"] = "NOT-THE-COLUMN";
+    struct Case {
+        const char *name;
+        QString json;
+        int sent; // requests of the row
+    } cases[] = {
+        {"no identity", "{}", 0},
+        {"null identity", "{\"ActionId\": null, \"ActionName\": \"user.remote.info.update\"}", 0},
+        {"identity not the column's", Int21h::jsonEncode(otherJson), 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::TestInstallation installation;
+        installation.newPlatform({.offline = true});
+        DataManager::that().db().init();
+        insertRow(ActionQSUserRemoteInfoUpdate::TYPE, c.json);
+        queueUpdate("behind", 0);
+        DataManager::that().init();
+        ASSERT_TRUE(testsupport::waitUntil([&] { return uidsSent(installation).contains("behind"); }));
+        EXPECT_TRUE(testsupport::waitUntil([] { return rowCount() == 0; }));
+        testsupport::spinFor(100);
+        // Only the two rows' own requests reached the service, once each.
+        EXPECT_EQ(installation.service().requestsTo("rest/").size(), c.sent + 1);
+    }
+}
+
 TEST(SchedulerActionOutputTest, ASessionSavedOnceTheQueueRunsIsSentThroughIt)
 {
     testsupport::TestInstallation installation;

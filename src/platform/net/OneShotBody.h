@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QByteArray>
+#include <QIODevice>
+
+namespace platform {
+
+// A request body that can be read once and never rewound. Given to the HTTP
+// client as the upload device, it keeps the client from sending the request
+// again by itself when the connection drops after the request went out: the
+// client must rewind the body to resend, and this refusal ends the transfer
+// with an error instead, so one send is one request on the wire.
+class OneShotBody : public QIODevice {
+    Q_OBJECT
+public:
+    explicit OneShotBody(QByteArray bytes, QObject *parent = nullptr);
+
+    bool isSequential() const override { return true; }
+    bool reset() override { return false; }
+    qint64 bytesAvailable() const override;
+    qint64 size() const override { return m_bytes.size(); }
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override;
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    QByteArray m_bytes;
+    qint64 m_read = 0;
+};
+
+} // namespace platform
