@@ -129,7 +129,7 @@ void BrentolaTessavo::onStartupProcess(platform::Event &)
 void BrentolaTessavo::onStartupApp()
 {
     platform::Log::line(QStringLiteral("onStartupApp"));
-    AzurePushNotification *push = AzurePushNotification::that();
+    AzurePushNotification *push = Globals::pushManager();
     push->addEventListener(AzureEventRegistration::PUSH_REGISTRATION_DONE, this,
                            &BrentolaTessavo::onPushRegistrationToken);
     push->init(Globals::GCM_PROJECT_NUMBER());

@@ -26,6 +26,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSaveFile>
 
 
@@ -135,6 +136,7 @@ void DataManager::init()
     const QString unfinished = platform::ZipExtractor::recover(resolveStorePath(CONTENT_FOLDER));
     if (!unfinished.isEmpty())
         Log::line(QStringLiteral("ERROR: content update not finished: ") + unfinished);
+    removeStaleTemporaries();
     seedContent();
     addToken(TOKEN_FOLDERS);
     copyStoredConfiguration();
@@ -148,6 +150,28 @@ void DataManager::init()
                       Log::line(QStringLiteral("ERROR: the outgoing queue cannot start: ") + error.message);
                   }});
     addToken(TOKEN_GLOBALS);
+}
+
+void DataManager::removeStaleTemporaries()
+{
+    // A save or copy cut off by a kill leaves its temporary file beside the
+    // target: "<name>.XXXXXX" of a save, "<name>.part" of a copy. At start-up
+    // none of them is in use.
+    const QString anyFile = resolveStorePathMain(CONFIG_FILE);
+    if (anyFile.isNull())
+        return;
+    static const QRegularExpression temporary(QStringLiteral("^(%1|%2)\\.([A-Za-z0-9]{6}|part)$")
+                                                  .arg(QRegularExpression::escape(CONFIG_FILE),
+                                                       QRegularExpression::escape(SESSION_FILE)));
+    const QDir main = QFileInfo(anyFile).dir();
+    for (const QString &name : main.entryList(QDir::Files | QDir::Hidden)) {
+        if (!temporary.match(name).hasMatch())
+            continue;
+        if (QFile::remove(main.filePath(name)))
+            Log::line(QStringLiteral("removed the temporary file of a cut-off save: ") + main.filePath(name));
+        else
+            Log::line(QStringLiteral("ERROR: cannot delete ") + main.filePath(name));
+    }
 }
 
 void DataManager::seedContent()

@@ -93,6 +93,7 @@ private:
     ~DataManager() override;
 
     void addToken(const QString &token);
+    void removeStaleTemporaries();
     void seedContent();
     void copyStoredConfiguration();
     void startFetch();

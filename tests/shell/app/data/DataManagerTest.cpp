@@ -129,6 +129,25 @@ TEST(DataManagerTest, WithoutNetworkAStoredCopyMakesItReadyInTheSameInit)
     EXPECT_EQ(installation.requestsFor("xml/config.aspx"), fetches);
 }
 
+TEST(DataManagerTest, AStartRemovesTheTemporaryFilesOfCutOffSaves)
+{
+    Installation installation;
+    installation.start({.offline = true});
+    const QStringList stale = {"meSessionInfo.a1B2c3", "meSessionInfo.XyZwVu", "config.json.Q9w8E7", "config.json.part"};
+    const QStringList kept = {"meSessionInfo", "config.json", "notes.a1B2c3", "meSessionInfo.a1B2c",
+                              "meSessionInfo.a1B2c3d", "meSessionInfo.a1-2c3", "xmeSessionInfo.a1B2c3"};
+    for (const QString &name : stale + kept) {
+        if (!QFileInfo::exists(installation.mainStore(name)))
+            writeFile(installation.mainStore(name), "left");
+    }
+
+    installation.start({.offline = true});
+    for (const QString &name : stale)
+        EXPECT_FALSE(QFileInfo::exists(installation.mainStore(name))) << name.toStdString();
+    for (const QString &name : kept)
+        EXPECT_TRUE(QFileInfo::exists(installation.mainStore(name))) << name.toStdString();
+}
+
 TEST(DataManagerTest, AFirstStartWithoutNetworkOpensWithTheShippedDocument)
 {
     Installation installation;
