@@ -3,6 +3,8 @@
 #include "platform/storage/KeyValueStore.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QList>
 
 namespace platform {
@@ -41,6 +43,21 @@ Platform::~Platform()
 {
     live().removeOne(this);
     KeyValueStore::setFolder(current() ? current()->folders().storageDirectory() : QString());
+}
+
+QString Platform::startProblem() const
+{
+    const QString &application = m_folders.applicationDirectory();
+    if (!QFileInfo(application).isDir())
+        return QStringLiteral("the application folder %1 cannot be used: it is not a folder").arg(application);
+    QFile descriptor(m_descriptor.filePath());
+    if (!descriptor.open(QIODevice::ReadOnly))
+        return QStringLiteral("the application folder %1 cannot be used: its descriptor %2 cannot be read (%3)")
+            .arg(application, DESCRIPTOR_FILE, descriptor.errorString());
+    const QString folders = m_folders.problem();
+    if (!folders.isEmpty())
+        return folders;
+    return m_settings.addressProblem();
 }
 
 Platform *Platform::current()

@@ -47,6 +47,12 @@ public:
     Platform(const Platform &) = delete;
     Platform &operator=(const Platform &) = delete;
 
+    // Why the run cannot start, in one line, or the empty text: an
+    // application folder without a readable descriptor, a storage or cache
+    // folder that cannot be created and written, or a service address that
+    // is not an http or https address with a host.
+    QString startProblem() const;
+
     // Null when none was built.
     static Platform *current();
 

@@ -13,7 +13,9 @@ namespace platform {
 // creation on; its texts arrive as "scriptMessage" events.
 // Options used: mediaPlaybackRequiresUserAction (both kinds); allowScrolling,
 // backgroundEnabled and backgroundColour (native kind). The others have no
-// counterpart in the engine on the desktop and are ignored.
+// counterpart in the engine on the desktop and are ignored. The page is
+// zoomed by the device's pixel ratio (DeviceInfo::pixelRatio), so its CSS
+// width is the view port's width in device pixels divided by it.
 class WebEngineView : public WebView {
     Q_OBJECT
 public:

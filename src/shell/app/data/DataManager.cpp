@@ -48,11 +48,13 @@ QString cacheFolder()
     return p ? p->folders().cacheDirectory() : QString();
 }
 
-// Null without a storage folder or an application identifier.
+// Named by the digest of the application identifier, or by a fixed name
+// without one, so the store never lands in the storage folder itself. Null
+// without a storage folder.
 QString digestFolder()
 {
-    const QString digest = Int21h::MD5(Globals::applicationID());
-    return digest.isEmpty() ? QString() : DataManager::resolveStorePath(digest);
+    const QString id = Globals::applicationID();
+    return DataManager::resolveStorePath(id.isEmpty() ? DataManager::FALLBACK_STORE_FOLDER : Int21h::MD5(id));
 }
 
 // One file, through a copy beside the target renamed over it, so the target
@@ -276,6 +278,11 @@ void DataManager::onDownloadCompleted(CustomEvent &event)
         return;
     }
     m_extractor = new platform::ZipExtractor(this);
+    if (auto *p = platform::Platform::current()) {
+        platform::ZipExtractor::Limits limits;
+        limits.maxTotalBytes = p->settings().contentUnpackLimit();
+        m_extractor->setLimits(limits);
+    }
     m_extractor->addEventListener(platform::ZipExtractor::COMPLETE, this, &DataManager::onExtractionComplete);
     m_extractor->addEventListener(platform::ZipExtractor::ERROR, this, &DataManager::onExtractionError);
     m_extractor->extract(file->localPath, resolveStorePath(CONTENT_FOLDER));

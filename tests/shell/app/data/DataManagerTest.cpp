@@ -1,3 +1,4 @@
+#include "Globals.h"
 #include "Int21h.h"
 #include "app/data/DataArchive.h"
 #include "app/data/DataManager.h"
@@ -205,6 +206,21 @@ TEST(DataManagerTest, AFailedDownloadOrUnpackingKeepsTheContentAndClearsTheAddre
         while (it.hasNext())
             EXPECT_NE(readAll(it.next()), "escaped") << c.name << " " << it.filePath().toStdString();
         EXPECT_FALSE(QFileInfo::exists("/tmp/outside-brentola.txt"));
+    }
+}
+
+TEST(DataManagerTest, AnUnreadableDescriptorGivesTheFixedStoreFolderNotTheStorageFolderItself)
+{
+    for (const QString &descriptor : {QString("<application xmlns=\"urn:brentola:application:1\">"), QString()}) {
+        SCOPED_TRACE(descriptor.isNull() ? "no descriptor" : "broken descriptor");
+        TestPlatform::Setup setup;
+        setup.descriptor = descriptor;
+        TestPlatform platform(setup);
+        DataManager::reset();
+        const QString main = platform.platform().folders().storageDirectory() + "/" + DataManager::FALLBACK_STORE_FOLDER;
+        EXPECT_EQ(DataManager::resolveStorePathMain(Globals::DB_NAME), main + "/_/" + Globals::DB_NAME);
+        EXPECT_EQ(DataManager::resolveStorePathSlave("f.bin"), main + "/f.bin");
+        DataManager::reset();
     }
 }
 
