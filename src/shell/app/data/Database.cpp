@@ -145,6 +145,8 @@ void Database::onOpenError(platform::SqlErrorEvent &event)
 
 void Database::execute(const SqlStatement &statement, const SqlResponder &responder)
 {
+    if (!QStringView(statement.text).trimmed().startsWith(QLatin1String("SELECT"), Qt::CaseInsensitive))
+        ++m_changeCount;
     if (!ready())
         m_waiting.append({statement, responder});
     else if (m_connection) // none once disposed
@@ -238,6 +240,7 @@ void Database::storeSave(const QString &uri, const QJsonValue &record, StoreSave
 
 void Database::dispose()
 {
+    ++m_changeCount;
     m_retry.stop();
     m_waiting.clear();
     m_storeOps.clear();

@@ -96,23 +96,31 @@ void SchedulerActionOutput::scheduleRead(int ms)
 
 void SchedulerActionOutput::readNextEntry()
 {
-    DataManager::that().db().execute(
+    Database &db = DataManager::that().db();
+    const quint64 changes = db.changeCount();
+    if (m_emptyStore == &db && m_emptyAtChange == changes) {
+        onEmpty();
+        return;
+    }
+    QPointer<Database> store(&db);
+    db.execute(
         {QStringLiteral("SELECT * FROM ActionQueue ORDER BY PRIORITY DESC, ID ASC LIMIT 1"), {}},
-        {this, [this](const SqlResult &result) { onRow(result); },
+        {this, [this, store, changes](const SqlResult &result) { onRow(result, store, changes); },
          [this](const SqlError &error) {
              Log::line(QStringLiteral("onReadNextEntryError: ") + error.message);
              scheduleRead(kPollMs);
          }});
 }
 
-void SchedulerActionOutput::onRow(const SqlResult &result)
+void SchedulerActionOutput::onRow(const SqlResult &result, const QPointer<Database> &store, quint64 changes)
 {
     if (result.rows.isEmpty()) {
-        scheduleRead(kPollMs);
-        fire(QUEUE_EMPTY);
-        fire(QUEUE_STATUS, true);
+        m_emptyStore = store;
+        m_emptyAtChange = changes;
+        onEmpty();
         return;
     }
+    m_emptyStore = nullptr;
     const QVariantMap row = result.rows.first();
     const QString type = row.value(QStringLiteral("ActionType")).toString();
     const QString json = row.value(QStringLiteral("JsonStream")).toString();
@@ -143,6 +151,13 @@ void SchedulerActionOutput::onRow(const SqlResult &result)
     m_takenTime = QDateTime::currentMSecsSinceEpoch();
     m_current->addEventListener(EventActionResponse::EVENT_ACTION_DONE, this, &SchedulerActionOutput::onExecuteResponse);
     runCurrent(true);
+}
+
+void SchedulerActionOutput::onEmpty()
+{
+    scheduleRead(kPollMs);
+    fire(QUEUE_EMPTY);
+    fire(QUEUE_STATUS, true);
 }
 
 void SchedulerActionOutput::runCurrent(bool first)
