@@ -90,6 +90,40 @@ char16_t *writeFiniteNumber(char16_t *out, double value)
 // or a sign, 17 digits, a point and "e-324".
 constexpr qsizetype NumberTextMax = 32;
 
+// How many of the `size` units at `at` are plain text in a JSON string: the
+// place of the first control character, quotation mark or backslash.
+qsizetype plainPrefix(const char16_t *at, qsizetype size)
+{
+    qsizetype i = 0;
+#ifdef __SSE2__
+    // Eight units at a time, the last eight overlapping the ones before: a
+    // unit is plain unless it is at most 0x1F (its saturated difference
+    // with 0x1F is zero), '"' or '\\'.
+    if (size >= 8) {
+        const __m128i control = _mm_set1_epi16(0x1F);
+        const __m128i quote = _mm_set1_epi16(u'"');
+        const __m128i backslash = _mm_set1_epi16(u'\\');
+        for (;; i += 8) {
+            if (i > size - 8)
+                i = size - 8;
+            const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i *>(at + i));
+            const __m128i special =
+                _mm_or_si128(_mm_cmpeq_epi16(_mm_subs_epu16(units, control), _mm_setzero_si128()),
+                             _mm_or_si128(_mm_cmpeq_epi16(units, quote), _mm_cmpeq_epi16(units, backslash)));
+            if (const unsigned mask = unsigned(_mm_movemask_epi8(special)))
+                return i + std::countr_zero(mask) / 2;
+            if (i == size - 8)
+                return size;
+        }
+    }
+#endif
+    for (; i < size; ++i) {
+        if (at[i] < 0x20 || at[i] == u'"' || at[i] == u'\\')
+            return i;
+    }
+    return size;
+}
+
 // The JSON.stringify text of a value, written into one UTF-16 buffer that
 // grows by doubling; room is made before each piece, so the pieces are
 // written through a plain pointer.
@@ -265,41 +299,6 @@ private:
         }
     }
 
-    // How many of the `size` units at `at` are written as they are: the
-    // place of the first control character, quotation mark or backslash.
-    static qsizetype plainPrefix(const char16_t *at, qsizetype size)
-    {
-        qsizetype i = 0;
-#ifdef __SSE2__
-        // Eight units at a time, the last eight overlapping the ones before: a
-        // unit is plain unless it is at most 0x1F (its saturated difference
-        // with 0x1F is zero), '"' or '\\'.
-        if (size >= 8) {
-            const __m128i control = _mm_set1_epi16(0x1F);
-            const __m128i quote = _mm_set1_epi16(u'"');
-            const __m128i backslash = _mm_set1_epi16(u'\\');
-            for (;; i += 8) {
-                if (i > size - 8)
-                    i = size - 8;
-                const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i *>(at + i));
-                const __m128i special =
-                    _mm_or_si128(_mm_cmpeq_epi16(_mm_subs_epu16(units, control), _mm_setzero_si128()),
-                                 _mm_or_si128(_mm_cmpeq_epi16(units, quote), _mm_cmpeq_epi16(units, backslash)));
-                if (const unsigned mask = unsigned(_mm_movemask_epi8(special)))
-                    return i + std::countr_zero(mask) / 2;
-                if (i == size - 8)
-                    return size;
-            }
-        }
-#endif
-        for (; i < size; ++i) {
-            if (at[i] < 0x20 || at[i] == u'"' || at[i] == u'\\')
-                return i;
-        }
-        return size;
-    }
-
-
     void indent(int level)
     {
         if (m_trim)
@@ -369,10 +368,10 @@ private:
         case u'{': return object(out, depth);
         case u'[': return array(out, depth);
         case u'"': {
-            QString s;
-            if (!string(s))
+            QStringView text;
+            if (!string(text))
                 return false;
-            out = s;
+            out = text.toString();
             return true;
         }
         case u't': return word(u"true", QJsonValue(true), out);
@@ -394,11 +393,15 @@ private:
             return true;
         }
         for (;;) {
-            QString key;
+            QStringView key;
             QJsonValue member;
             skipSpace();
             if (m_at == m_end || *m_at != u'"' || !string(key))
                 return false;
+            // A decoded key's text lives in m_decoded only until the next string.
+            const QString decodedKey = m_stringDecoded ? m_decoded : QString();
+            if (m_stringDecoded)
+                key = decodedKey;
             skipSpace();
             if (!take(u':'))
                 return false;
@@ -443,28 +446,34 @@ private:
         return true;
     }
 
-    bool string(QString &out)
+    // The text of the string at m_at: a view of the document where it has
+    // no escapes, else of m_decoded (and m_stringDecoded is set).
+    bool string(QStringView &out)
     {
         ++m_at; // the opening quotation mark
         const char16_t *run = m_at; // characters taken as they are
-        for (;;) {
-            if (m_at == m_end)
-                return false;
-            const char16_t c = *m_at;
-            if (c == u'"' || c == u'\\') {
-                out.append(reinterpret_cast<const QChar *>(run), m_at - run);
-                ++m_at;
-                if (c == u'"')
-                    return true;
-                if (!escape(out))
-                    return false;
-                run = m_at;
-            } else if (c < 0x20) {
-                return false;
-            } else {
-                ++m_at;
-            }
+        m_at += plainPrefix(m_at, m_end - m_at);
+        if (m_at < m_end && *m_at == u'"') {
+            out = QStringView(run, m_at - run);
+            m_stringDecoded = false;
+            ++m_at;
+            return true;
         }
+        m_decoded.clear();
+        m_stringDecoded = true;
+        for (;;) {
+            m_at += plainPrefix(m_at, m_end - m_at);
+            if (m_at == m_end || *m_at < 0x20)
+                return false;
+            m_decoded.append(reinterpret_cast<const QChar *>(run), m_at - run);
+            if (*m_at++ == u'"')
+                break;
+            if (!escape(m_decoded))
+                return false;
+            run = m_at;
+        }
+        out = m_decoded;
+        return true;
     }
 
     bool escape(QString &out)
@@ -522,13 +531,20 @@ private:
                 return false;
         }
 
-        std::string ascii;
-        ascii.reserve(size_t(m_at - from));
-        for (const char16_t *p = from; p < m_at; ++p)
-            ascii.push_back(char(*p));
+        // Its characters are ASCII: narrowed into a buffer on the stack unless long.
+        char local[64];
+        std::string longText;
+        char *ascii = local;
+        const size_t length = size_t(m_at - from);
+        if (length > sizeof local) {
+            longText.resize(length);
+            ascii = longText.data();
+        }
+        for (size_t i = 0; i < length; ++i)
+            ascii[i] = char(from[i]);
         double value = 0;
-        const auto [end, error] = std::from_chars(ascii.data(), ascii.data() + ascii.size(), value);
-        if (end != ascii.data() + ascii.size())
+        const auto [end, error] = std::from_chars(ascii, ascii + length, value);
+        if (end != ascii + length)
             return false;
         if (error == std::errc::result_out_of_range)
             value = beyondRange(from, intFrom, intEnd, fracFrom, fracEnd);
@@ -613,6 +629,8 @@ private:
 
     const char16_t *m_at;
     const char16_t *m_end;
+    QString m_decoded; // the last string that had escapes, decoded
+    bool m_stringDecoded = false; // whether the last string read is m_decoded
 };
 
 } // namespace
