@@ -47,6 +47,8 @@ void SchedulerActionOutput::reset()
 SchedulerActionOutput::SchedulerActionOutput() : platform::EventDispatcher(QCoreApplication::instance())
 {
     m_read.setSingleShot(true);
+    // Keeps the 10 ms pause 10 ms: a coarse timer may fire 5 % late.
+    m_read.setTimerType(Qt::PreciseTimer);
     connect(&m_read, &QTimer::timeout, this, &SchedulerActionOutput::readNextEntry);
     m_rerun.setSingleShot(true);
     connect(&m_rerun, &QTimer::timeout, this, [this] { runCurrent(false); });
@@ -187,20 +189,19 @@ void SchedulerActionOutput::onExecuteResponse(platform::Event &)
 
 void SchedulerActionOutput::deleteRow(const QVariant &rowId)
 {
-    auto done = [this] {
-        dropCurrent();
-        scheduleRead(kPollMs);
-    };
+    // The pause before the next read runs from here: the store runs that
+    // read after this delete, and answers them in the same order.
+    scheduleRead(kPollMs);
     DataManager::that().db().execute(
         {QStringLiteral("DELETE FROM ActionQueue WHERE ID = :id"), {{QStringLiteral(":id"), rowId}}},
         {this,
-         [done](const SqlResult &) {
+         [this](const SqlResult &) {
              Log::line(QStringLiteral("onDeleteResult"));
-             done();
+             dropCurrent();
          },
-         [done](const SqlError &error) {
+         [this](const SqlError &error) {
              Log::line(QStringLiteral("onDeleteError: ") + error.message);
-             done();
+             dropCurrent();
          }});
 }
 

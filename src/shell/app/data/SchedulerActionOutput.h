@@ -64,7 +64,8 @@ private:
     void onEmpty();
     void runCurrent(bool first);
     void onExecuteResponse(platform::Event &event);
-    // Deletes the row of that ID, then drops the current action and reads on.
+    // Deletes the row of that ID, then drops the current action; the next
+    // read follows the pause.
     void deleteRow(const QVariant &rowId);
     // Stops listening to the current action, disposes of it and forgets it.
     void dropCurrent();
