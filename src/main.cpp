@@ -117,6 +117,8 @@ int main(int argc, char **argv)
     for (const auto *o : {&appDir, &storageDir, &cacheDir, &baseUrl, &ocrUrl, &analyticsUrl, &screen, &pixelRatio, &headlessOption, &screenshot,
                           &screenshotDelay, &exitAfterScreenshot, &debugger, &offline, &pushSim, &pushSimFile, &cameraImage})
         parser.addOption(*o);
+    const QCommandLineOption launch(QStringLiteral("launch"), QStringLiteral("A launch parameter of the program (repeatable)."), QStringLiteral("NAME=VALUE"));
+    parser.addOption(launch);
     parser.process(app);
 
     platform::Platform::Options options;
@@ -129,6 +131,10 @@ int main(int argc, char **argv)
         options.settings.insert(platform::Settings::OCR_URL, parser.value(ocrUrl));
     if (parser.isSet(analyticsUrl))
         options.settings.insert(platform::Settings::ANALYTICS_URL, parser.value(analyticsUrl));
+    const auto launchParameters = platform::LaunchInfo::parseParameters(parser.values(launch));
+    if (!launchParameters)
+        fail(QStringLiteral("--launch wants NAME=VALUE"));
+    options.launchParameters = *launchParameters;
     options.debugger = parser.isSet(debugger);
     options.offline = parser.isSet(offline);
 

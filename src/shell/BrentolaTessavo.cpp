@@ -1,5 +1,6 @@
 #include "BrentolaTessavo.h"
 
+#include "C64.h"
 #include "Common.h"
 #include "Globals.h"
 #include "JSON2.h"
@@ -52,6 +53,7 @@ BrentolaTessavo::BrentolaTessavo(platform::Stage *stage)
 {
     stage->addChild(this);
     Common::init(stage);
+    C64::init(stage);
 
     // The layout is made first, so that it fixes its design size from the
     // declared orientation before anything reads it. The surface itself is

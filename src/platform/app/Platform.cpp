@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QList>
+#include <QUrl>
 
 namespace platform {
 
@@ -32,7 +33,8 @@ Platform::Platform(const Options &options)
       m_identity(options.machineIdPath, m_descriptor.id().toUtf8()),
       m_privateStore(QDir(m_folders.storageDirectory()).filePath(PRIVATE_STORE_FILE)),
       m_network(options.offline),
-      m_application(std::make_unique<Application>())
+      m_application(std::make_unique<Application>()),
+      m_launchParameters(options.launchParameters)
 {
     m_device.setDebugger(options.debugger);
     live().append(this);
@@ -58,6 +60,14 @@ QString Platform::startProblem() const
     if (!folders.isEmpty())
         return folders;
     return m_settings.addressProblem();
+}
+
+LaunchInfo Platform::launchInfo() const
+{
+    LaunchInfo info;
+    info.parameters = m_launchParameters;
+    info.url = QUrl::fromLocalFile(m_folders.applicationDirectory() + QLatin1Char('/')).toString();
+    return info;
 }
 
 Platform *Platform::current()

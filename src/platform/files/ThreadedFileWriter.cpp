@@ -43,6 +43,7 @@ void ThreadedFileWriter::write(const QByteArray &bytes)
     if (!m_worker || m_failed)
         return;
     m_pending += bytes.size();
+    m_unreported += bytes.size();
     // One job per slice, each sharing `bytes`; an empty write is one job
     // that only reports.
     qint64 offset = 0;
@@ -63,8 +64,14 @@ void ThreadedFileWriter::postSlice(const QByteArray &bytes, qint64 offset, qint6
             const QString message = QStringLiteral("cannot write %1: %2").arg(m_file.fileName(), m_file.errorString());
             return [this, message] { emit ioError(message); };
         }
-        const qint64 left = m_pending -= size;
-        return [this, left] { emit outputProgress(left); };
+        m_pending -= size;
+        // The figure reported is counted on the event thread, so that it
+        // follows the order of the writes as the caller made them, however
+        // far the worker has got meanwhile.
+        return [this, size] {
+            m_unreported -= size;
+            emit outputProgress(m_unreported);
+        };
     });
 }
 
@@ -77,6 +84,7 @@ void ThreadedFileWriter::close()
     m_closing = true;
     m_worker.reset();
     m_pending = 0;
+    m_unreported = 0;
     // An open not yet carried out still happens: the file exists, empty, as
     // open() promised.
     if (m_opensNotRun > 0)

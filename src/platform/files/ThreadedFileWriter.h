@@ -40,6 +40,8 @@ private:
     std::atomic<bool> m_closing{false};  // close() began: writes not yet started do nothing
     std::atomic<int> m_opensNotRun{0};
     std::atomic<qint64> m_pending{0};
+    // Written by the caller and not yet reported; event thread only.
+    qint64 m_unreported = 0;
     QString m_lastOpenPath;
     // Declared last: it is gone (joined) before the state its jobs touch.
     std::unique_ptr<WorkerThread> m_worker;
