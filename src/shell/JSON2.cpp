@@ -92,7 +92,7 @@ constexpr qsizetype NumberTextMax = 32;
 
 // How many of the `size` units at `at` are plain text in a JSON string: the
 // place of the first control character, quotation mark or backslash.
-qsizetype plainPrefix(const char16_t *at, qsizetype size)
+Q_ALWAYS_INLINE qsizetype plainPrefix(const char16_t *at, qsizetype size)
 {
     qsizetype i = 0;
 #ifdef __SSE2__
