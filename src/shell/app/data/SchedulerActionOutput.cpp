@@ -47,6 +47,8 @@ void SchedulerActionOutput::reset()
 SchedulerActionOutput::SchedulerActionOutput() : platform::EventDispatcher(QCoreApplication::instance())
 {
     m_read.setSingleShot(true);
+    // Keeps the 10 ms pause 10 ms: a coarse timer may fire 5 % late.
+    m_read.setTimerType(Qt::PreciseTimer);
     connect(&m_read, &QTimer::timeout, this, &SchedulerActionOutput::readNextEntry);
     m_rerun.setSingleShot(true);
     connect(&m_rerun, &QTimer::timeout, this, [this] { runCurrent(false); });
@@ -96,23 +98,31 @@ void SchedulerActionOutput::scheduleRead(int ms)
 
 void SchedulerActionOutput::readNextEntry()
 {
-    DataManager::that().db().execute(
+    Database &db = DataManager::that().db();
+    const quint64 changes = db.changeCount();
+    if (m_emptyStore == &db && m_emptyAtChange == changes) {
+        onEmpty();
+        return;
+    }
+    QPointer<Database> store(&db);
+    db.execute(
         {QStringLiteral("SELECT * FROM ActionQueue ORDER BY PRIORITY DESC, ID ASC LIMIT 1"), {}},
-        {this, [this](const SqlResult &result) { onRow(result); },
+        {this, [this, store, changes](const SqlResult &result) { onRow(result, store, changes); },
          [this](const SqlError &error) {
              Log::line(QStringLiteral("onReadNextEntryError: ") + error.message);
              scheduleRead(kPollMs);
          }});
 }
 
-void SchedulerActionOutput::onRow(const SqlResult &result)
+void SchedulerActionOutput::onRow(const SqlResult &result, const QPointer<Database> &store, quint64 changes)
 {
     if (result.rows.isEmpty()) {
-        scheduleRead(kPollMs);
-        fire(QUEUE_EMPTY);
-        fire(QUEUE_STATUS, true);
+        m_emptyStore = store;
+        m_emptyAtChange = changes;
+        onEmpty();
         return;
     }
+    m_emptyStore = nullptr;
     const QVariantMap row = result.rows.first();
     const QString type = row.value(QStringLiteral("ActionType")).toString();
     const QString json = row.value(QStringLiteral("JsonStream")).toString();
@@ -145,6 +155,13 @@ void SchedulerActionOutput::onRow(const SqlResult &result)
     runCurrent(true);
 }
 
+void SchedulerActionOutput::onEmpty()
+{
+    scheduleRead(kPollMs);
+    fire(QUEUE_EMPTY);
+    fire(QUEUE_STATUS, true);
+}
+
 void SchedulerActionOutput::runCurrent(bool first)
 {
     if (!m_current)
@@ -172,20 +189,19 @@ void SchedulerActionOutput::onExecuteResponse(platform::Event &)
 
 void SchedulerActionOutput::deleteRow(const QVariant &rowId)
 {
-    auto done = [this] {
-        dropCurrent();
-        scheduleRead(kPollMs);
-    };
+    // The pause before the next read runs from here: the store runs that
+    // read after this delete, and answers them in the same order.
+    scheduleRead(kPollMs);
     DataManager::that().db().execute(
         {QStringLiteral("DELETE FROM ActionQueue WHERE ID = :id"), {{QStringLiteral(":id"), rowId}}},
         {this,
-         [done](const SqlResult &) {
+         [this](const SqlResult &) {
              Log::line(QStringLiteral("onDeleteResult"));
-             done();
+             dropCurrent();
          },
-         [done](const SqlError &error) {
+         [this](const SqlError &error) {
              Log::line(QStringLiteral("onDeleteError: ") + error.message);
-             done();
+             dropCurrent();
          }});
 }
 
