@@ -91,25 +91,32 @@ char16_t *writeFiniteNumber(char16_t *out, double value)
 constexpr qsizetype NumberTextMax = 32;
 
 // How many of the `size` units at `at` are plain text in a JSON string: the
-// place of the first control character, quotation mark or backslash.
+// place of the first control character, quotation mark or backslash, and,
+// for the writer (`surrogates`), of the first surrogate (a lone one is
+// written as an escape).
+template <bool surrogates>
 Q_ALWAYS_INLINE qsizetype plainPrefix(const char16_t *at, qsizetype size)
 {
     qsizetype i = 0;
 #ifdef __SSE2__
     // Eight units at a time, the last eight overlapping the ones before: a
     // unit is plain unless it is at most 0x1F (its saturated difference
-    // with 0x1F is zero), '"' or '\\'.
+    // with 0x1F is zero), '"', '\\' or a surrogate (0xD800 to 0xDFFF).
     if (size >= 8) {
         const __m128i control = _mm_set1_epi16(0x1F);
         const __m128i quote = _mm_set1_epi16(u'"');
         const __m128i backslash = _mm_set1_epi16(u'\\');
+        const __m128i surrogateBits = _mm_set1_epi16(short(0xF800));
+        const __m128i surrogate = _mm_set1_epi16(short(0xD800));
         for (;; i += 8) {
             if (i > size - 8)
                 i = size - 8;
             const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i *>(at + i));
-            const __m128i special =
+            __m128i special =
                 _mm_or_si128(_mm_cmpeq_epi16(_mm_subs_epu16(units, control), _mm_setzero_si128()),
                              _mm_or_si128(_mm_cmpeq_epi16(units, quote), _mm_cmpeq_epi16(units, backslash)));
+            if constexpr (surrogates)
+                special = _mm_or_si128(special, _mm_cmpeq_epi16(_mm_and_si128(units, surrogateBits), surrogate));
             if (const unsigned mask = unsigned(_mm_movemask_epi8(special)))
                 return i + std::countr_zero(mask) / 2;
             if (i == size - 8)
@@ -118,7 +125,7 @@ Q_ALWAYS_INLINE qsizetype plainPrefix(const char16_t *at, qsizetype size)
     }
 #endif
     for (; i < size; ++i) {
-        if (at[i] < 0x20 || at[i] == u'"' || at[i] == u'\\')
+        if (at[i] < 0x20 || at[i] == u'"' || at[i] == u'\\' || (surrogates && QChar::isSurrogate(at[i])))
             return i;
     }
     return size;
@@ -260,7 +267,7 @@ private:
         const qsizetype size = s.size();
         room(size + 2);
         *m_at++ = u'"';
-        const qsizetype plain = plainPrefix(from, size);
+        const qsizetype plain = plainPrefix<true>(from, size);
         copy(from, plain);
         if (plain < size)
             escapeFrom(from + plain, from + size);
@@ -274,8 +281,15 @@ private:
         static const char hex[] = "0123456789abcdef";
         for (; at < end; ++at) {
             const char16_t u = *at;
-            if (u >= 0x20 && u != u'"' && u != u'\\') {
+            if (u >= 0x20 && u != u'"' && u != u'\\' && !QChar::isSurrogate(u)) {
                 *m_at++ = u;
+                continue;
+            }
+            // A pair stays as it is; a lone surrogate becomes an escape, as
+            // JSON.stringify writes it, since it has no UTF-8 form.
+            if (QChar::isHighSurrogate(u) && at + 1 < end && QChar::isLowSurrogate(at[1])) {
+                *m_at++ = u;
+                *m_at++ = *++at;
                 continue;
             }
             // The escape's six units at most, and the rest of the text with its closing mark.
@@ -291,9 +305,9 @@ private:
             case u'\t': *m_at++ = u't'; break;
             default:
                 *m_at++ = u'u';
-                *m_at++ = u'0';
-                *m_at++ = u'0';
-                *m_at++ = char16_t(hex[u >> 4]);
+                *m_at++ = char16_t(hex[u >> 12]);
+                *m_at++ = char16_t(hex[(u >> 8) & 0xF]);
+                *m_at++ = char16_t(hex[(u >> 4) & 0xF]);
                 *m_at++ = char16_t(hex[u & 0xF]);
             }
         }
@@ -452,7 +466,7 @@ private:
     {
         ++m_at; // the opening quotation mark
         const char16_t *run = m_at; // characters taken as they are
-        m_at += plainPrefix(m_at, m_end - m_at);
+        m_at += plainPrefix<false>(m_at, m_end - m_at);
         if (m_at < m_end && *m_at == u'"') {
             out = QStringView(run, m_at - run);
             m_stringDecoded = false;
@@ -462,7 +476,7 @@ private:
         m_decoded.clear();
         m_stringDecoded = true;
         for (;;) {
-            m_at += plainPrefix(m_at, m_end - m_at);
+            m_at += plainPrefix<false>(m_at, m_end - m_at);
             if (m_at == m_end || *m_at < 0x20)
                 return false;
             m_decoded.append(reinterpret_cast<const QChar *>(run), m_at - run);

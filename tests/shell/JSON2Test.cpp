@@ -347,6 +347,9 @@ TEST(JSON2Writer, MatchesTheScriptLanguagesStringifyOnGeneratedValues)
     for (char16_t u = 0; u < 0x20; ++u)
         controls += QChar(u);
     cases.append(G::text(controls + u"\"\\/\u007F\u00E9\u4E2D\u2028\U0001F600\U0010FFFF\uFFFF"_s));
+    // Lone surrogates are written as escapes, pairs as they are.
+    cases.append(G::text(u"\xD800 a\xDC00 \xDE00\xD83D \xD83D\xDE00 \xDBFF"_s));
+    cases.append(G::object({{u"k\xDFFF"_s, G::text(u"\xD83D"_s)}}));
     cases.append(G::object({}));
     cases.append(G::array({}));
     cases.append(G::object({{"empty", G::object({})}, {"list", G::array({G::array({}), G::object({})})}}));
