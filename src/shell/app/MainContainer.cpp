@@ -6,8 +6,6 @@
 #include "Int21g.h"
 #include "app/FullScreenSpinner.h"
 #include "app/data/DataArchive.h"
-#include "app/data/DataManager.h"
-#include "app/panels/fullViewPanel/FullViewPanel.h"
 
 #include "platform/display/Bitmap.h"
 #include "platform/display/Stage.h"
@@ -19,18 +17,6 @@
 #include <exception>
 
 using platform::Tween;
-
-MainContainer::Startup MainContainer::defaultStartup()
-{
-    Startup startup;
-    startup.dataReady = [] { return DataManager::that().ready(); };
-    startup.dataArchive = [] { return DataManager::that().dataArchive(); };
-    startup.storeDataArchive = [](std::shared_ptr<DataArchive> archive) {
-        DataManager::that().setDataArchive(std::move(archive));
-    };
-    startup.firstPanel = [] { return std::unique_ptr<IPanel>(std::make_unique<FullViewPanel>()); };
-    return startup;
-}
 
 MainContainer *MainContainer::that()
 {

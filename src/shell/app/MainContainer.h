@@ -48,14 +48,11 @@ public:
         std::function<void(std::shared_ptr<DataArchive>)> storeDataArchive;
         std::function<std::unique_ptr<IPanel>()> firstPanel;
     };
-    // The data manager's readiness and configuration, and the full-view
-    // panel.
-    static Startup defaultStartup();
 
     // The container made last and still alive.
     static MainContainer *that();
 
-    explicit MainContainer(Startup startup = defaultStartup(), QObject *parent = nullptr);
+    explicit MainContainer(Startup startup, QObject *parent = nullptr);
     ~MainContainer() override;
 
     // Shows the spinner and starts the per-frame start-up poll.

@@ -1,7 +1,5 @@
 #include "app/panels/fullViewPanel/FullViewPanel.h"
 
-#include "app/FullScreenSpinner.h"
-#include "app/MainContainer.h"
 #include "app/data/DataManager.h"
 #include "app/panels/fullViewPanel/DefaultService.h"
 #include "wv/IWvBridge.h"
@@ -15,7 +13,7 @@
 
 #include <QUrl>
 
-FullViewPanel::FullViewPanel(QObject *parent) : DisplayContainer(parent)
+FullViewPanel::FullViewPanel(DefaultService::ScannerPlace scannerPlace, QObject *parent) : DisplayContainer(parent)
 {
     const QRectF bounds = Layout::that().visibleBounds();
     std::unique_ptr<WvAbstract> host = WvAbstract::factory(Size(bounds.width(), bounds.height()));
@@ -25,13 +23,7 @@ FullViewPanel::FullViewPanel(QObject *parent) : DisplayContainer(parent)
     addChild(host.release());
     m_bridge = m_host->bridge();
     m_service = std::make_shared<DefaultService>();
-    m_service->setScannerPlace({
-        [] { return MainContainer::that() ? MainContainer::that()->superDesk() : nullptr; },
-        [](int value) {
-            if (MainContainer::that())
-                MainContainer::that()->spinner()->setShow(value);
-        },
-    });
+    m_service->setScannerPlace(std::move(scannerPlace));
     m_bridge->setDefaultService(m_service);
     m_bridge->addEventListener(WvAbstractBridge::STARTED, this, &FullViewPanel::onBridgeStarted);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/IPanel.h"
+#include "app/panels/fullViewPanel/DefaultService.h"
 #include "wv/IWvBridge.h"
 #include "wv/WvAbstract.h"
 
@@ -11,19 +12,17 @@
 
 #include <memory>
 
-class DefaultService;
-
 namespace platform {
 class Event;
 }
 
 // The app's one panel: a web view host over the layout's visible area that
 // shows the shipped web content, with the default service on its bridge.
-// The code scanner goes on the main container's upper layer.
+// The default service shows the code scanner where `scannerPlace` says.
 class FullViewPanel : public platform::DisplayContainer, public IPanel {
     Q_OBJECT
 public:
-    explicit FullViewPanel(QObject *parent = nullptr);
+    explicit FullViewPanel(DefaultService::ScannerPlace scannerPlace = {}, QObject *parent = nullptr);
     ~FullViewPanel() override;
 
     // Creates the view hidden and loads storage/www/index.html?start from
