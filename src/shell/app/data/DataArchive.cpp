@@ -10,28 +10,19 @@ DataArchive::DataArchive(const QJsonValue &document)
         m_document = document.toObject();
 }
 
-DataArchive::~DataArchive()
-{
-    setDownloader(nullptr);
-}
+DataArchive::~DataArchive() = default;
 
 RfQueueDownload &DataArchive::downloader()
 {
     if (!m_downloader)
-        m_downloader = new RfQueueDownload();
-    return *m_downloader;
+        m_downloader.reset(new RfQueueDownload());
+    return *m_downloader.get();
 }
 
 void DataArchive::setDownloader(RfQueueDownload *queue)
 {
-    if (m_downloader == queue)
-        return;
-    if (m_downloader) {
-        m_downloader->dispose();
-        // The queue may be the one firing right now.
-        m_downloader->deleteLater();
-    }
-    m_downloader = queue;
+    // The queue let go of may be the one firing right now.
+    m_downloader.reset(queue);
 }
 
 std::shared_ptr<DataArchive> DataArchive::fromJson(const QString &text)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/events/AsyncChild.h"
+
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QString>
@@ -79,5 +81,5 @@ private:
 
     std::optional<QJsonObject> m_document;
     std::shared_ptr<DataArchive> m_lastVersion;
-    RfQueueDownload *m_downloader = nullptr;
+    platform::AsyncChild<RfQueueDownload> m_downloader;
 };

@@ -190,7 +190,7 @@ void DataManager::startFetch()
         addToken(TOKEN_CONFIG);
         return;
     }
-    m_fetch = new ActionQSGetConfig(nullptr, QString(), this);
+    m_fetch.reset(new ActionQSGetConfig(nullptr, QString(), this));
     m_fetch->setActionMaxTentativi(hasStored ? 3 : -1);
     m_fetch->addEventListener(EventActionResponse::EVENT_ACTION_DONE, this, &DataManager::onConfigResponse);
     m_fetch->exec(ActionAbstract::DLG_NO);
@@ -198,7 +198,7 @@ void DataManager::startFetch()
 
 void DataManager::onConfigResponse(platform::Event &)
 {
-    ActionQSGetConfig *action = m_fetch;
+    ActionQSGetConfig *action = m_fetch.get();
     if (!action)
         return;
     action->removeEventListenersOf(this);
@@ -208,24 +208,13 @@ void DataManager::onConfigResponse(platform::Event &)
         if (m_fetched->isNewerThan(*stored))
             stored->setLastVersion(m_fetched);
         if (m_fetched->namesNewZipThan(*stored)) {
-            dropFetch();
+            m_fetch.reset();
             startArchiveDownload();
             return;
         }
     }
-    dropFetch();
+    m_fetch.reset();
     addToken(TOKEN_CONFIG);
-}
-
-void DataManager::dropFetch()
-{
-    if (!m_fetch)
-        return;
-    m_fetch->removeEventListenersOf(this);
-    m_fetch->dispose();
-    // The action may be firing its done event right now.
-    m_fetch->deleteLater();
-    m_fetch = nullptr;
 }
 
 void DataManager::startArchiveDownload()
@@ -251,7 +240,7 @@ void DataManager::onDownloadCompleted(CustomEvent &event)
         addToken(TOKEN_CONFIG);
         return;
     }
-    m_extractor = new platform::ZipExtractor(this);
+    m_extractor.reset(new platform::ZipExtractor(this));
     m_extractor->addEventListener(platform::ZipExtractor::COMPLETE, this, &DataManager::onExtractionComplete);
     m_extractor->addEventListener(platform::ZipExtractor::ERROR, this, &DataManager::onExtractionError);
     m_extractor->extract(file->localPath, resolveStorePath(CONTENT_FOLDER));
@@ -272,19 +261,8 @@ void DataManager::onExtractionError(platform::ZipErrorEvent &event)
 
 void DataManager::endExtraction()
 {
-    dropExtractor();
+    m_extractor.reset();
     addToken(TOKEN_CONFIG);
-}
-
-void DataManager::dropExtractor()
-{
-    if (!m_extractor)
-        return;
-    m_extractor->removeEventListenersOf(this);
-    m_extractor->dispose();
-    // The extractor may still be firing the event that ended it.
-    m_extractor->deleteLater();
-    m_extractor = nullptr;
 }
 
 Database &DataManager::db()
@@ -409,10 +387,10 @@ bool DataManager::writeTextFile(const QString &file, const QString &text, bool s
 
 void DataManager::dispose()
 {
-    dropFetch();
+    m_fetch.reset();
     if (m_fetched)
         m_fetched->setDownloader(nullptr);
-    dropExtractor();
+    m_extractor.reset();
     if (m_db)
         m_db->dispose();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/events/AsyncChild.h"
+
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -97,14 +99,11 @@ private:
     void copyStoredConfiguration();
     void startFetch();
     void onConfigResponse(platform::Event &event);
-    void dropFetch();
     void startArchiveDownload();
     void onDownloadCompleted(CustomEvent &event);
     void onExtractionComplete(platform::Event &event);
     void onExtractionError(platform::ZipErrorEvent &event);
     void endExtraction();
-    // Stops listening to the extractor, disposes of it and forgets it.
-    void dropExtractor();
 
     QStringList m_tokens;
     bool m_initDone = false;
@@ -112,6 +111,6 @@ private:
     std::shared_ptr<DataArchive> m_stored;
     std::shared_ptr<MeSessionInfo> m_me;
     Database *m_db = nullptr;
-    ActionQSGetConfig *m_fetch = nullptr;
-    platform::ZipExtractor *m_extractor = nullptr;
+    platform::AsyncChild<ActionQSGetConfig> m_fetch{this};
+    platform::AsyncChild<platform::ZipExtractor> m_extractor{this};
 };

@@ -138,7 +138,7 @@ void SchedulerActionOutput::onRow(const SqlResult &result)
         deleteRow(row.value(QStringLiteral("ID")));
         return;
     }
-    m_current = action;
+    m_current.reset(action);
     m_takenRowId = row.value(QStringLiteral("ID"));
     m_takenTime = QDateTime::currentMSecsSinceEpoch();
     m_current->addEventListener(EventActionResponse::EVENT_ACTION_DONE, this, &SchedulerActionOutput::onExecuteResponse);
@@ -159,7 +159,7 @@ void SchedulerActionOutput::runCurrent(bool first)
 void SchedulerActionOutput::onExecuteResponse(platform::Event &)
 {
     Log::line(QStringLiteral("onExecuteResponse"));
-    ActionAbstract *action = m_current;
+    ActionAbstract *action = m_current.get();
     if (!action)
         return;
     if (action->wantsAnotherAttempt()) {
@@ -173,7 +173,7 @@ void SchedulerActionOutput::onExecuteResponse(platform::Event &)
 void SchedulerActionOutput::deleteRow(const QVariant &rowId)
 {
     auto done = [this] {
-        dropCurrent();
+        m_current.reset();
         scheduleRead(kPollMs);
     };
     DataManager::that().db().execute(
@@ -199,16 +199,5 @@ void SchedulerActionOutput::dispose()
 {
     m_read.stop();
     m_rerun.stop();
-    dropCurrent();
-}
-
-void SchedulerActionOutput::dropCurrent()
-{
-    if (!m_current)
-        return;
-    m_current->removeEventListenersOf(this);
-    m_current->dispose();
-    // The action may still be firing its done event.
-    m_current->deleteLater();
-    m_current = nullptr;
+    m_current.reset();
 }

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "platform/events/AsyncChild.h"
 #include "platform/events/EventDispatcher.h"
 
 #include <QMap>
-#include <QPointer>
 #include <QTimer>
 #include <QVariant>
 
@@ -62,14 +62,12 @@ private:
     void onExecuteResponse(platform::Event &event);
     // Deletes the row of that ID, then drops the current action and reads on.
     void deleteRow(const QVariant &rowId);
-    // Stops listening to the current action, disposes of it and forgets it.
-    void dropCurrent();
     void fire(const QString &type, const QVariant &args = {});
 
     bool m_started = false;
     QTimer m_read;
     QTimer m_rerun;
-    QPointer<ActionAbstract> m_current;
+    platform::AsyncChild<ActionAbstract> m_current{this};
     QVariant m_takenRowId; // ID of the current action's row
     qint64 m_takenTime = 0;
 };
