@@ -1,5 +1,6 @@
 #include "BrentolaTessavo.h"
 
+#include "C64.h"
 #include "Common.h"
 #include "Globals.h"
 #include "JSON2.h"
@@ -54,6 +55,7 @@ BrentolaTessavo::BrentolaTessavo(platform::Stage *stage)
 {
     stage->addChild(this);
     Common::init(stage);
+    C64::init(stage);
 
     // The layout is made first, so that it fixes its design size from the
     // declared orientation before anything reads it. The surface itself is
@@ -155,7 +157,7 @@ void BrentolaTessavo::onStartupProcess(platform::Event &)
 void BrentolaTessavo::onStartupApp()
 {
     platform::Log::line(QStringLiteral("onStartupApp"));
-    AzurePushNotification *push = AzurePushNotification::that();
+    AzurePushNotification *push = Globals::pushManager();
     push->addEventListener(AzureEventRegistration::PUSH_REGISTRATION_DONE, this,
                            &BrentolaTessavo::onPushRegistrationToken);
     push->init(Globals::GCM_PROJECT_NUMBER());

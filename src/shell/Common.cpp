@@ -82,6 +82,11 @@ const QStringList &Common::Application_Locale()
     return Globals::Application_Locale;
 }
 
+QString Common::devicePushToken()
+{
+    return Globals::devicePushToken();
+}
+
 bool Common::isEmulator()
 {
     auto *p = platform::Platform::current();

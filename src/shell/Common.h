@@ -33,6 +33,7 @@ public:
     static QString BASE_URL();
     static int Application_SecureChannel();
     static const QStringList &Application_Locale();
+    static QString devicePushToken();
     // The manufacturer text, upper-cased, contains "WINDOWS".
     static bool isEmulator();
 

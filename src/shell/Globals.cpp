@@ -2,6 +2,8 @@
 
 #include "Int21h.h"
 #include "Layout.h"
+#include "app/data/DataManager.h"
+#include "azure/push/AzurePushNotification.h"
 #include "mobile/MobileDevice.h"
 
 #include "platform/app/Platform.h"
@@ -43,6 +45,21 @@ QString Globals::GA_TRACKING_ID()
 Layout &Globals::layout()
 {
     return Layout::that();
+}
+
+DataManager &Globals::dataManager()
+{
+    return DataManager::that();
+}
+
+AzurePushNotification *Globals::pushManager()
+{
+    return AzurePushNotification::that();
+}
+
+QString Globals::devicePushToken()
+{
+    return pushManager()->devicePushToken();
 }
 
 QString Globals::versionNumber()

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+class AzurePushNotification;
+class DataManager;
 class Layout;
 
 // The application's fixed settings and the device facts. The addresses, the
@@ -29,6 +31,10 @@ public:
     static QString GA_TRACKING_ID();
 
     static Layout &layout();
+    static DataManager &dataManager();
+    static AzurePushNotification *pushManager();
+    // The push manager's device token; null until a registration succeeded.
+    static QString devicePushToken();
     // Package descriptor facts; null when the descriptor cannot be read.
     static QString versionNumber();
     static QString applicationID();

@@ -7,6 +7,7 @@
 
 #include <QCryptographicHash>
 #include <QDesktopServices>
+#include <QHash>
 #include <QLocale>
 #include <QMetaObject>
 #include <QObject>
@@ -19,6 +20,37 @@
 #include <string>
 
 namespace {
+
+// The package of each of the system's classes, by class name. Classes of the
+// root folder, and classes that are not the system's, are in no package.
+// The stored action types are the full names of their classes.
+const QHash<QString, QString> &packageOfClass()
+{
+    static const QHash<QString, QString> table = [] {
+        const std::pair<const char *, QStringList> packages[] = {
+            {"org.quarn.actions", {"ActionAbstract", "ActionAbstractQS"}},
+            {"org.quarn.actions.qs", {"ActionQSGetConfig", "ActionQSPushRegister", "ActionQSUserRemoteInfoUpdate"}},
+            {"org.quarn.app", {"FullScreenSpinner", "MainContainer"}},
+            {"org.quarn.app.data", {"DataManager", "Database", "SchedulerActionOutput"}},
+            {"org.quarn.app.panels.fullViewPanel", {"DefaultService", "FullViewPanel"}},
+            {"org.quarn.azure.push", {"AzurePushNotification"}},
+            {"org.quarn.nui", {"QuarnButton"}},
+            {"org.quarn.rfile", {"RfQueueDownload", "RfSynchFileDowloader", "RfSynchFileDowloaderStream"}},
+            {"org.quarn.web", {"ServiceWebCall", "StreamDownloader", "WebCall"}},
+            {"org.quarn.wv",
+             {"IWvBridge", "WvAbstract", "WvAbstractBridge", "WvBuiltin", "WvBuiltinBridge", "WvNative",
+              "WvNativeBridge", "WvService", "WvServiceDefault"}},
+            {"org.quarn.wv.webserver", {"WebServer", "WebServerConnection", "WebServerListener"}},
+        };
+        QHash<QString, QString> byClass;
+        for (const auto &[package, classes] : packages) {
+            for (const QString &name : classes)
+                byClass.insert(name, QLatin1String(package));
+        }
+        return byClass;
+    }();
+    return table;
+}
 
 QString emptyText()
 {
@@ -224,7 +256,14 @@ QString Int21h::getClassName(const QObject *o)
 {
     if (!o)
         return QStringLiteral("null");
-    return QString::fromLatin1(o->metaObject()->className()).replace(QLatin1String("::"), QLatin1String("."));
+    return getClassName(*o->metaObject());
+}
+
+QString Int21h::getClassName(const QMetaObject &type)
+{
+    const QString name = QString::fromLatin1(type.className()).replace(QLatin1String("::"), QLatin1String("."));
+    const QString package = packageOfClass().value(name);
+    return package.isEmpty() ? name : package + QLatin1Char('.') + name;
 }
 
 QString Int21h::getClassName(const QJsonValue &o)

@@ -11,6 +11,7 @@
 #include <optional>
 
 class QObject;
+struct QMetaObject;
 
 // Class-wide helpers for texts and data. Texts are UTF-16 and lengths count
 // code units; where texts become bytes (MD5, Base64) they are UTF-8.
@@ -47,10 +48,14 @@ public:
     // proper prefix first); with ignoreCase both are lower-cased by the system
     // locale's rules first.
     static int Compare(const QString &s1, const QString &s2, bool ignoreCase = false);
-    // The class name of an object: its C++ qualified name from the meta-object
-    // with "::" written as ".", e.g. "platform.Stage"; a class outside any
-    // namespace gives its bare name. A null pointer gives "null".
+    // The full name of an object's class: for the system's classes their
+    // package and name joined by full stops, e.g.
+    // "org.quarn.actions.qs.ActionQSPushRegister"; for others the C++
+    // qualified name with "::" written as ".", e.g. "platform.Stage". A class
+    // outside any package gives its bare name; a null pointer gives "null".
     static QString getClassName(const QObject *o);
+    // The same for a class.
+    static QString getClassName(const QMetaObject &type);
     // The class of an untyped value: "null" (null or undefined), "Boolean",
     // "Number", "String", "Array" or "Object".
     static QString getClassName(const QJsonValue &o);

@@ -14,11 +14,33 @@ public:
 
     // "" on failure: undefined, or a value nested deeper than MaxDepth.
     static QString stringify(const QJsonValue &value, bool trimSpace = false);
-    // Null on any failure, a null or empty text included.
-    static QJsonValue parse(const QString &text);
-    // The same reader on UTF-8 bytes; `ok` tells failure from the text "null".
+    // Null on any failure, a null or empty text included; `ok` tells a
+    // failure from the text "null". Reads as ECMAScript's JSON.parse does: a
+    // lone surrogate escape gives that one code unit, a number beyond the
+    // range of a real an infinity (or a zero when too small).
+    static QJsonValue parse(const QString &text, bool *ok = nullptr);
+    // The same reader on UTF-8 bytes; bytes that are not UTF-8 fail.
     static QJsonValue parseUtf8(const QByteArray &utf8, bool *ok = nullptr);
 
     // The ECMAScript Number-to-String form of a finite real ("null" otherwise).
     static QString numberText(double value);
+
+    // The JSON engine behind stringify and parse, chosen at the first call
+    // of either and kept for the run.
+    struct Engine {
+        QString (*stringify)(const QJsonValue &value, bool trimSpace);
+        QJsonValue (*parse)(const QString &text, bool *ok);
+    };
+    // Null before the first stringify or parse.
+    static const Engine *JsonInstance();
+    // Its kind: "" before the first stringify or parse, then "native" (the
+    // platform's standard engine, which this platform always has).
+    static QString JsonType();
+
+private:
+    static const Engine &engine();
+    static QString writeText(const QJsonValue &value, bool trimSpace);
+    static QJsonValue readText(const QString &text, bool *ok);
+
+    static inline const Engine *s_instance = nullptr;
 };

@@ -78,7 +78,7 @@ void OcrDetect::connectCamera(bool ok)
         m_video = new platform::VideoSurface(m_camera->width(), m_camera->height());
         m_video->setName(QStringLiteral("video"));
         m_video->attachCamera(m_camera.get());
-        m_video->setRotation(90);
+        m_video->setRotation(platform::Camera::SENSOR_ROTATION);
         m_video->setX(m_camera->height());
 
         m_vdesk = new DisplayContainer;

@@ -7,6 +7,7 @@
 #include "app/data/DataManager.h"
 #include "azure/push/AzureEventRegistration.h"
 #include "azure/push/AzurePushNotification.h"
+#include "support/LogCapture.h"
 #include "support/LoopHelpers.h"
 #include "support/TestPlatform.h"
 
@@ -22,20 +23,10 @@
 
 #include <gtest/gtest.h>
 
+using testsupport::LogCapture;
 using testsupport::TestPlatform;
 
 namespace {
-// Collects the diagnostic log while alive.
-class LogCapture {
-public:
-    LogCapture() : m_token(platform::Log::addSink([this](const QString &line) { lines << line; })) {}
-    ~LogCapture() { platform::Log::removeSink(m_token); }
-    QStringList lines;
-
-private:
-    int m_token;
-};
-
 // One start of the application on a fresh surface.
 struct AppRun {
     explicit AppRun(TestPlatform &p, QSize screen = QSize(1080, 1920)) : stage(screen)

@@ -2,7 +2,10 @@
 // main class's start-up, as `./dev run` starts it.
 
 #include "support/ProcessRun.h"
+#include "support/TestFiles.h"
 
+#include <QDir>
+#include <QProcess>
 #include <QImage>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -49,14 +52,83 @@ TEST(DesktopRunTest, HeadlessRunLogsTheFactsAndWritesTheFirstFrame)
     EXPECT_EQ(second.lines.filter(QStringLiteral(">>> deviceUid:")), facts.filter(QStringLiteral(">>> deviceUid:")));
 }
 
-TEST(DesktopRunTest, BadOptionsAreRefused)
+TEST(DesktopRunTest, UnusableOptionsAndFoldersEndTheProgramWithOneClearLine)
 {
     QTemporaryDir dir;
-    for (const QStringList &bad : {QStringList{QStringLiteral("--screen"), QStringLiteral("1080")},
-                                   QStringList{QStringLiteral("--screen"), QStringLiteral("0x10")},
-                                   QStringList{QStringLiteral("--app-dir"), dir.filePath(QStringLiteral("none"))}}) {
-        const Result r = runProgram(QStringList{QStringLiteral("--headless")} + bad);
-        EXPECT_EQ(r.code, 2) << bad.join(QLatin1Char(' ')).toStdString();
+    const QString aFile = dir.filePath(QStringLiteral("a-file"));
+    ASSERT_TRUE(testsupport::writeFile(aFile, "not a folder"));
+    const QString noPackage = dir.filePath(QStringLiteral("no-package"));
+    ASSERT_TRUE(QDir().mkpath(noPackage));
+    const QStringList usable{QStringLiteral("--headless"), QStringLiteral("--offline"),
+                             QStringLiteral("--app-dir"), QStringLiteral(BRENTOLA_BINARY_DIR "/package"),
+                             QStringLiteral("--storage-dir"), dir.filePath(QStringLiteral("storage")),
+                             QStringLiteral("--cache-dir"), dir.filePath(QStringLiteral("cache"))};
+    const struct {
+        QStringList options;
+        QString says;
+    } cases[] = {
+        {{"--screen", "1080"}, "--screen wants WIDTHxHEIGHT"},
+        {{"--screen", "0x10"}, "--screen wants WIDTHxHEIGHT"},
+        {{"--screen", "99999x99999"}, "--screen 99999x99999 is too large: at most 8192"},
+        {{"--screen", "1080x8193"}, "--screen 1080x8193 is too large"},
+        {{"--pixel-ratio", "0"}, "--pixel-ratio wants a number"},
+        {{"--pixel-ratio", "two"}, "--pixel-ratio wants a number"},
+        {{"--exit-after-screenshot"}, "--exit-after-screenshot needs --screenshot"},
+        {{"--app-dir", dir.filePath("none")}, "the application folder " + dir.filePath("none") + " cannot be used: it is not a folder"},
+        {{"--app-dir", noPackage}, "the application folder " + noPackage + " cannot be used: its descriptor application.xml cannot be read"},
+        {{"--storage-dir", aFile}, "the storage folder " + aFile + " cannot be used: it is not a folder"},
+        {{"--cache-dir", aFile + "/cache"}, "the cache folder " + aFile + "/cache cannot be used: it cannot be created"},
+        {{"--base-url", "not a url"}, "base-url 'not a url/' is not an http or https address with a host"},
+        {{"--base-url", "ftp://127.0.0.1/"}, "base-url 'ftp://127.0.0.1/' is not an http or https address"},
+        {{"--base-url", ""}, "base-url '' is not an http or https address"},
+        {{"--ocr-url", "http:///rest"}, "ocr-url 'http:///rest/' is not an http or https address with a host"},
+        {{"--analytics-url", ""}, "analytics-url '' is not an http or https address"},
+        {{"--analytics-url", "collect"}, "analytics-url 'collect' is not an http or https address"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.options.join(QLatin1Char(' ')).toStdString());
+        const Result r = runProgram(usable + c.options);
+        EXPECT_EQ(r.code, 2);
+        const QStringList said = r.lines.filter(QRegularExpression(QStringLiteral("^brentola: ")));
+        ASSERT_EQ(said.size(), 1) << r.lines.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(said.first().contains(c.says)) << said.first().toStdString();
+        EXPECT_TRUE(r.lines.filter(QStringLiteral(">>> ")).isEmpty()) << "the program did not start";
+    }
+}
+
+TEST(DesktopRunTest, WithoutAppDirTheStagedPackageIsTakenAndTheScreenTurnsToItsOrientation)
+{
+    QTemporaryDir dir;
+    const QString shot = dir.filePath(QStringLiteral("frame.png"));
+    // Run from a folder without a package of its own.
+    QProcess process;
+    process.setWorkingDirectory(dir.path());
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(PROGRAM, {QStringLiteral("--storage-dir"), dir.filePath(QStringLiteral("storage")),
+                            QStringLiteral("--cache-dir"), dir.filePath(QStringLiteral("cache")),
+                            QStringLiteral("--headless"), QStringLiteral("--offline"), QStringLiteral("--screen"),
+                            QStringLiteral("1920x1080"), QStringLiteral("--screenshot"), shot,
+                            QStringLiteral("--exit-after-screenshot")});
+    ASSERT_TRUE(process.waitForFinished(30000));
+    const QStringList lines = QString::fromUtf8(process.readAll()).split(QLatin1Char('\n'));
+    ASSERT_EQ(process.exitCode(), 0) << lines.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(lines.contains(QStringLiteral("package: ") + QDir(QStringLiteral(BRENTOLA_BINARY_DIR "/package")).absolutePath()))
+        << lines.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(lines.contains(QStringLiteral("screen: 1920x1080 turned to 1080x1920 for the declared portrait orientation")));
+    EXPECT_TRUE(lines.contains(QStringLiteral(">>> deviceSize:      (w:1080,h:1920)")));
+    const QString bounds = QStringLiteral(">>> visibleBounds:   (x=180, y=0, w=1080, h=1920)");
+    EXPECT_TRUE(lines.contains(bounds)) << lines.filter(QStringLiteral("visibleBounds")).join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(QImage(shot).size(), QSize(1080, 1920));
+}
+
+TEST(DesktopRunTest, EveryProgramTellsItsVersion)
+{
+    for (const QString &program : {PROGRAM, QStringLiteral(BRENTOLA_BINARY_DIR "/tools/brentola-tool/brentola-tool"),
+                                   QStringLiteral(BRENTOLA_BINARY_DIR "/tools/devservice/brentola-devservice")}) {
+        SCOPED_TRACE(program.toStdString());
+        const testsupport::ProcessRun run = testsupport::runProgram(program, {QStringLiteral("--version")}, {}, 30000, true);
+        EXPECT_EQ(run.exitCode, 0);
+        EXPECT_TRUE(QString::fromUtf8(run.out).trimmed().endsWith(QStringLiteral(" 0.1.0"))) << run.out.toStdString();
     }
 }
 

@@ -1,5 +1,9 @@
 #include "Globals.h"
 
+#include "Common.h"
+#include "app/data/DataManager.h"
+#include "azure/push/AzurePushNotification.h"
+
 #include "support/TestPlatform.h"
 
 #include <QRegularExpression>
@@ -36,6 +40,14 @@ TEST(GlobalsTest, LocaleIsChosenByTheLanguagesFirstTwoLetters)
     for (const auto &c : cases)
         EXPECT_EQ(Globals::localeFor(QString::fromLatin1(c.language), supported), QString::fromLatin1(c.locale)) << c.language;
     EXPECT_EQ(Globals::localeFor(QString(), supported), QStringLiteral("it_IT"));
+}
+
+TEST(GlobalsTest, ManagersAndThePushTokenAreTheSingletons)
+{
+    EXPECT_EQ(&Globals::dataManager(), &DataManager::that());
+    EXPECT_EQ(Globals::pushManager(), AzurePushNotification::that());
+    EXPECT_EQ(Globals::devicePushToken(), AzurePushNotification::that()->devicePushToken());
+    EXPECT_EQ(Common::devicePushToken(), Globals::devicePushToken());
 }
 
 TEST(GlobalsTest, EveryLanguageGivesTheOnlySupportedLocale)

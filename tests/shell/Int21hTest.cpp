@@ -1,4 +1,8 @@
 #include "Int21h.h"
+#include "Common.h"
+#include "actions/qs/ActionQSPushRegister.h"
+#include "actions/qs/ActionQSUserRemoteInfoUpdate.h"
+#include "wv/webserver/WebServer.h"
 
 #include "platform/events/EventDispatcher.h"
 #include "platform/storage/KeyValueStore.h"
@@ -106,8 +110,16 @@ TEST(Int21h, GetClassNameGivesQualifiedNamesWithFullStops)
 {
     QObject plain;
     platform::EventDispatcher dispatcher;
+    ActionQSPushRegister action;
     EXPECT_EQ(Int21h::getClassName(&plain), "QObject");
     EXPECT_EQ(Int21h::getClassName(&dispatcher), "platform.EventDispatcher");
+    // The system's classes by their package; an action's type is its class name.
+    EXPECT_EQ(Int21h::getClassName(&action), "org.quarn.actions.qs.ActionQSPushRegister");
+    EXPECT_EQ(action.ActionType(), Int21h::getClassName(&action));
+    EXPECT_EQ(Int21h::getClassName(ActionQSUserRemoteInfoUpdate::staticMetaObject),
+              "org.quarn.actions.qs.ActionQSUserRemoteInfoUpdate");
+    EXPECT_EQ(Int21h::getClassName(WebServer::staticMetaObject), "org.quarn.wv.webserver.WebServer");
+    EXPECT_EQ(Int21h::getClassName(Common::staticMetaObject), "Common"); // the root folder: no package
     EXPECT_EQ(Int21h::getClassName(static_cast<const QObject *>(nullptr)), "null");
     EXPECT_EQ(Int21h::getClassName(QJsonValue()), "null");
     EXPECT_EQ(Int21h::getClassName(QJsonValue(1)), "Number");

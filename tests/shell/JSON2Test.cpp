@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <limits>
@@ -36,7 +37,8 @@ TEST(JSON2Reader, RejectsEveryFormOutsideStrictJson)
         "Infinity", "-Infinity", "undefined", "1 2", "[1] x", "{} {}", "\"a\tb\"", "\"a\nb\"",
         u"\"a\u0001\""_s, ".5", "1.", "01", "-01", "+1", "1e", "1e+", "-", "0x10", R"("\x")", R"("\u12")",
         R"("\U0041")", "\"abc", "[1 2]", R"({"a" 1})", R"({"a":})", "tru", "nul", "[", "]",
-        u"\uFEFF1"_s,
+        u"\uFEFF1"_s, QString::fromLatin1("[1]\0garbage", 11), QString::fromLatin1("1\0", 2), QString::fromLatin1("[1\0]", 4), QString::fromLatin1("\0", 1),
+        QString::fromLatin1("\"a\0\"", 4),
     };
     for (const QString &text : rejected) {
         bool ok = true;
@@ -73,12 +75,23 @@ TEST(JSON2Reader, AcceptsAnyTopLevelValueAndTheLastOfARepeatedKey)
         bool ok = false;
         EXPECT_EQ(JSON2::parseUtf8(c.text.toUtf8(), &ok), c.expected) << c.text.toStdString();
         EXPECT_TRUE(ok) << c.text.toStdString();
-        EXPECT_EQ(JSON2::parse(c.text), c.expected);
+        ok = false;
+        EXPECT_EQ(JSON2::parse(c.text, &ok), c.expected);
+        EXPECT_TRUE(ok);
     }
     bool ok = false;
     EXPECT_TRUE(JSON2::parseUtf8("null", &ok).isNull());
     EXPECT_TRUE(ok);
     EXPECT_EQ(JSON2::parse(u"\"\uFEFF\uFEFFa\""_s), u"\uFEFF\uFEFFa"_s); // not taken for byte-order marks
+}
+
+TEST(JSON2, StringifyAndParseGoThroughTheNativeEngine)
+{
+    EXPECT_EQ(JSON2::stringify(QJsonArray{1}, true), "[1]");
+    ASSERT_NE(JSON2::JsonInstance(), nullptr);
+    EXPECT_EQ(JSON2::JsonType(), "native");
+    EXPECT_EQ(JSON2::JsonInstance()->stringify(QJsonArray{1}, true), "[1]");
+    EXPECT_EQ(JSON2::JsonInstance()->parse("[1]", nullptr), QJsonValue(QJsonArray{1}));
 }
 
 TEST(JSON2, NestingIsBoundedInBothDirections)
@@ -230,7 +243,90 @@ for (const d of cases) {
 process.stdout.write(out.join('\n'));
 )JS";
 
+// Reads each text (code units) with JSON.parse and writes the description of
+// the value as above, or "error".
+const char *kNodeParseScript = R"JS(
+const texts = JSON.parse(require('fs').readFileSync(0, 'utf8'));
+const units = (s) => Array.from({length: s.length}, (_, i) => s.charCodeAt(i));
+function describe(v) {
+  if (typeof v === 'number') { const b = Buffer.alloc(8); b.writeDoubleBE(v); return {n: b.toString('hex')}; }
+  if (typeof v === 'string') return {s: units(v)};
+  if (typeof v === 'boolean') return {b: v};
+  if (v === null) return {z: 0};
+  if (Array.isArray(v)) return {a: v.map(describe)};
+  return {o: Object.keys(v).sort().map((k) => [{s: units(k)}, describe(v[k])])};
+}
+const out = texts.map((t) => {
+  try { return JSON.stringify(describe(JSON.parse(String.fromCharCode(...t)))); } catch (e) { return 'error'; }
+});
+process.stdout.write(out.join('\n'));
+)JS";
+
+// Our side of the same description; object keys in code-unit order.
+QJsonValue describe(const QJsonValue &v)
+{
+    switch (v.type()) {
+    case QJsonValue::Double: return Generator::number(v.toDouble()).description;
+    case QJsonValue::String: return Generator::text(v.toString()).description;
+    case QJsonValue::Bool: return QJsonObject{{"b", v.toBool()}};
+    case QJsonValue::Array: {
+        QJsonArray items;
+        for (const QJsonValue &e : v.toArray())
+            items.append(describe(e));
+        return QJsonObject{{"a", items}};
+    }
+    case QJsonValue::Object: {
+        const QJsonObject o = v.toObject();
+        QStringList keys = o.keys();
+        std::sort(keys.begin(), keys.end());
+        QJsonArray members;
+        for (const QString &k : keys)
+            members.append(QJsonArray{Generator::text(k).description, describe(o.value(k))});
+        return QJsonObject{{"o", members}};
+    }
+    default: return QJsonObject{{"z", 0}};
+    }
+}
+
 } // namespace
+
+TEST(JSON2Reader, ReadsAsTheScriptLanguagesParse)
+{
+    const QString node = "/usr/bin/node";
+    if (!QFileInfo(node).isExecutable())
+        GTEST_SKIP() << "node is not installed";
+
+    const QString texts[] = {
+        // Escapes give code units as they are, paired or not.
+        R"("\ud800")", R"("\udc00")", R"("a\uDBFFb")", R"("\ude00\ud83d")", R"(["\ud83d\ude00", "\ud83d"])",
+        u"\"\xD800\""_s, u"\"\xDC00x\""_s,
+        // Numbers past the range of a real (a negative zero left out: a
+        // QJsonValue holds none).
+        "1e400", "-1e400", "1E309", "1e-400", "0.0000001e400", "100000e-330", "1e99999999999999999999",
+        "0.000e-99999999999999999999", "[1e400, -1e400, 1e-400]", "1.7976931348623157e308", "1.7976931348623159e308",
+        "2.4703282292062327e-324", "2.4703282292062328e-324", "5e-324", "12345678901234567890", "0.1",
+        R"({"a": 1e400, "b": "\udfff", "a": 2})",
+        // Failures, a NUL after the value or inside a string among them.
+        QString::fromLatin1("[1]\0garbage", 11), QString::fromLatin1("\"\0\"", 3), "[1,]", "01", "1.", "", " ", R"("\x")", R"("\ud80")",
+        "1e", "Infinity",
+    };
+    QJsonArray input;
+    for (const QString &t : texts)
+        input.append(Generator::text(t).description.toObject().value("s"));
+
+    const testsupport::ProcessRun run =
+        testsupport::runProgram(node, {"-e", kNodeParseScript}, JSON2::stringify(input, true).toUtf8(), 60000);
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const QList<QByteArray> lines = run.out.split('\n');
+    ASSERT_EQ(lines.size(), qsizetype(std::size(texts)));
+
+    for (size_t i = 0; i < std::size(texts); ++i) {
+        bool ok = false;
+        const QJsonValue value = JSON2::parse(texts[i], &ok);
+        const QByteArray ours = ok ? JSON2::stringify(describe(value), true).toUtf8() : QByteArray("error");
+        EXPECT_EQ(ours, lines[qsizetype(i)]) << texts[i].toStdString();
+    }
+}
 
 TEST(JSON2Writer, MatchesTheScriptLanguagesStringifyOnGeneratedValues)
 {

@@ -33,8 +33,8 @@ using testsupport::waitUntil;
 
 namespace {
 
-// The camera picture of a portrait screen in which the album code lies, upright
-// once the scanner turns the picture, exactly in the capture strip.
+// An upright picture of the portrait screen's shape in which the album code
+// lies exactly in the capture strip.
 QImage cameraPictureWithCode(QSize screen, const QString &code)
 {
     const QRectF visible = Layout::that().visibleBounds();
@@ -58,8 +58,7 @@ QImage cameraPictureWithCode(QSize screen, const QString &code)
         p.setPen(Qt::black);
         p.drawText(strip, Qt::AlignCenter, code);
     }
-    // The camera sees it a quarter turn anticlockwise.
-    return picture.transformed(QTransform().rotate(-90));
+    return picture;
 }
 
 // A screen with the design canvas scaled and centred as the main container
@@ -192,6 +191,57 @@ TEST_F(OcrDetectTest, ScanReadsThePrintedCodeThroughTheStandIn)
     EXPECT_EQ(request.value("path").toString(), "rest/");
     EXPECT_EQ(request.value("query").toObject(), (QJsonObject{{"action", "ocr.find"}, {"tipo", "png"}}));
     EXPECT_EQ(request.value("headers").toObject().value("Content-Type").toString(), "application/octet-stream");
+}
+
+TEST_F(OcrDetectTest, AnUprightPictureOfAnyShapeShowsUprightAndCoversTheScreenUnstretched)
+{
+    // A square picture: white above, four coloured columns below.
+    QImage picture(1000, 1000, QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    const QColor columns[] = {Qt::red, Qt::green, Qt::blue, Qt::yellow};
+    {
+        QPainter p(&picture);
+        for (int i = 0; i < 4; ++i)
+            p.fillRect(250 * i, 500, 250, 500, columns[i]);
+    }
+    const QString file = dir.filePath(QStringLiteral("square.png"));
+    ASSERT_TRUE(picture.save(file));
+    Scene scene(PHONE, QStringLiteral("http://127.0.0.1:9/"));
+    scene.open({file, false});
+    const QImage screen = scene.stage.snapshot();
+    scene.shot(QStringLiteral("square-picture"));
+
+    // Scaled by 1.92 to cover the screen's height and centred, the screen
+    // shows the picture's columns 219 to 781: stretched to the screen's width
+    // it would show red at x 300, turned it would show the columns sideways.
+    // The frame dims the picture but keeps its hue.
+    const auto channels = [](QColor c, int threshold) {
+        return (c.red() > threshold ? 4 : 0) | (c.green() > threshold ? 2 : 0) | (c.blue() > threshold ? 1 : 0);
+    };
+    const struct {
+        QPoint at;
+        QColor expected;
+    } points[] = {{{30, 1400}, Qt::red},  {{300, 1400}, Qt::green}, {{700, 1400}, Qt::blue},
+                  {{1050, 1400}, Qt::yellow}, {{300, 300}, Qt::white}, {{700, 500}, Qt::white}};
+    for (const auto &point : points) {
+        const QColor seen = screen.pixelColor(point.at);
+        EXPECT_EQ(channels(seen, 60), channels(point.expected, 127))
+            << point.at.x() << "," << point.at.y() << " " << seen.name().toStdString();
+    }
+}
+
+TEST_F(OcrDetectTest, TheShippedSamplePictureIsReadAsAValidCode)
+{
+    testsupport::DevServiceProcess service;
+    ASSERT_TRUE(service.start());
+    Scene scene(PHONE, service.baseUrl());
+    scene.open({QStringLiteral(BRENTOLA_SOURCE_DIR "/package/assets/SampleAlbumCode.png"), false});
+    ASSERT_NE(scene.ocr->video(), nullptr);
+    scene.tap("btnScatta");
+    scene.shot(QStringLiteral("sample-review"));
+    scene.tap("btnOK");
+    ASSERT_TRUE(waitUntil([&] { return !scene.results.isEmpty(); }, 30000));
+    EXPECT_EQ(scene.results, (QList<QJsonValue>{QJsonObject{{"txt", "AB123456"}, {"exact", true}}}));
 }
 
 TEST_F(OcrDetectTest, StandInJudgesTheCodeAgainstTheConfiguredRanges)

@@ -39,6 +39,7 @@ TestPlatform::TestPlatform(const Setup &setup)
     options.machineIdPath = path(QStringLiteral("machine-id"));
     options.offline = setup.offline;
     options.debugger = setup.debugger;
+    options.launchParameters = setup.launchParameters;
     m_platform = std::make_unique<platform::Platform>(options);
 }
 

@@ -25,6 +25,7 @@ public:
         std::optional<QByteArray> machineId = QByteArray("0123456789abcdef0123456789abcdef\n");
         bool offline = true;
         bool debugger = false;
+        QMap<QString, QString> launchParameters;
         // Empty: root/storage. Tests that share a storage folder pass one.
         QString storageDirectory;
     };

@@ -68,18 +68,27 @@ TEST(BrentolaTool, WrongCommandLinesExitWithTwoAndHelpListsEveryCommand)
 
 TEST(BrentolaTool, ScrambleAndUnscrambleRoundTripAndRefuseADamagedText)
 {
-    const QByteArray plain = "{\"_session\": \"caf\xC3\xA9 \xF0\x9F\x98\x80\"}\n";
-    ProcessRun r = runTool({"scramble"}, plain);
-    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
-    const QByteArray scrambled = r.out.trimmed();
-    EXPECT_TRUE(QRegularExpression("^[0-9A-F]{4}[A-Za-z0-9_-]+[0-9a-f]{4}$").match(QString::fromLatin1(scrambled)).hasMatch())
-        << scrambled.toStdString();
+    struct Case {
+        QByteArray plain;
+        const char *form;
+    } cases[] = {
+        {"{\"_session\": \"caf\xC3\xA9 \xF0\x9F\x98\x80\"}\n", "^[0-9A-F]{4}[A-Za-z0-9_-]+[0-9a-f]{4}$"},
+        {"", "^0000[0-9a-f]{4}$"}, // the empty text: its checksum and the key
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.form);
+        ProcessRun r = runTool({"scramble"}, c.plain);
+        ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+        const QByteArray scrambled = r.out.trimmed();
+        EXPECT_TRUE(QRegularExpression(c.form).match(QString::fromLatin1(scrambled)).hasMatch()) << scrambled.toStdString();
 
-    r = runTool({"unscramble"}, scrambled + "\n");
-    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
-    EXPECT_EQ(r.out, plain);
+        r = runTool({"unscramble"}, scrambled + "\n");
+        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+        EXPECT_EQ(r.out, c.plain);
+    }
 
-    QByteArray damaged = scrambled;
+    ProcessRun r = runTool({"scramble"}, cases[0].plain);
+    QByteArray damaged = r.out.trimmed();
     damaged[5] = damaged[5] == 'A' ? 'B' : 'A';
     r = runTool({"unscramble"}, damaged);
     EXPECT_EQ(r.exitCode, 1);

@@ -1,6 +1,10 @@
 // Draws the application's pictures into a folder:
 //   BgPortrait.png  the portrait background, 1440 by 1920: an album page of
 //                   sticker slots and a few stuck stickers on a blue ground.
+//   SampleAlbumCode.png  a photograph stand-in for the camera, 1080 by 1920
+//                   upright: an album's back cover whose printed album code
+//                   AB123456 lies in the scanner's capture strip on a phone
+//                   screen of that shape.
 // The drawing is seeded, so every run gives the same pictures.
 
 #include <QDir>
@@ -132,6 +136,60 @@ QImage backgroundPortrait()
     return image;
 }
 
+// The album code on its cover. On a 1080 by 1920 screen the scanner's
+// capture strip (210, 845, 1020 by 180 on the design canvas, whose visible
+// part starts at x 180) is x 30 to 1050, y 845 to 1025 of the picture.
+QImage sampleAlbumCode()
+{
+    QImage image(1080, 1920, QImage::Format_RGB32);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    // A table top and the album's back cover lying on it.
+    QLinearGradient table(0, 0, 0, 1920);
+    table.setColorAt(0, QColor(0x8a, 0x6a, 0x4a));
+    table.setColorAt(1, QColor(0x6e, 0x52, 0x38));
+    p.fillRect(image.rect(), table);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0x1f, 0x4e, 0x9c));
+    p.drawRoundedRect(QRectF(-40, 180, 1160, 1560), 30, 30);
+    QFont title(QStringLiteral("DejaVu Sans"));
+    title.setBold(true);
+    title.setPixelSize(84);
+    p.setFont(title);
+    p.setPen(QColor(0xff, 0xd2, 0x3c));
+    p.drawText(QRectF(0, 330, 1080, 120), Qt::AlignCenter, QStringLiteral("ALBUM FIGURINE"));
+    // The light label that carries the code, wider than the strip.
+    const QRectF strip(30, 845, 1020, 180);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0xf2, 0xf2, 0xf2));
+    p.drawRoundedRect(strip.adjusted(-10, -60, 10, 60), 18, 18);
+    QFont small(QStringLiteral("DejaVu Sans"));
+    small.setPixelSize(30);
+    p.setFont(small);
+    p.setPen(QColor(0x55, 0x55, 0x55));
+    p.drawText(QRectF(strip.left() + 20, strip.top() - 55, 600, 50), Qt::AlignLeft | Qt::AlignVCenter,
+               QStringLiteral("Codice album"));
+    QFont code(QStringLiteral("DejaVu Sans"));
+    code.setBold(true);
+    code.setPixelSize(int(strip.height() * 0.55));
+    p.setFont(code);
+    p.setPen(Qt::black);
+    p.drawText(strip, Qt::AlignCenter, QStringLiteral("AB123456"));
+    return image;
+}
+
+bool save(const QImage &image, const QDir &out, const QString &name)
+{
+    const QString file = out.filePath(name);
+    if (!image.save(file, "PNG", 9)) {
+        std::fprintf(stderr, "brentola-assetgen: cannot write %s\n", qPrintable(file));
+        return false;
+    }
+    std::printf("%s\n", qPrintable(file));
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -146,11 +204,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "brentola-assetgen: cannot make %s\n", argv[1]);
         return 1;
     }
-    const QString file = out.filePath(QStringLiteral("BgPortrait.png"));
-    if (!backgroundPortrait().save(file, "PNG", 9)) {
-        std::fprintf(stderr, "brentola-assetgen: cannot write %s\n", qPrintable(file));
-        return 1;
-    }
-    std::printf("%s\n", qPrintable(file));
-    return 0;
+    const bool written = save(backgroundPortrait(), out, QStringLiteral("BgPortrait.png"))
+                         && save(sampleAlbumCode(), out, QStringLiteral("SampleAlbumCode.png"));
+    return written ? 0 : 1;
 }

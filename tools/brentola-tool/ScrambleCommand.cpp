@@ -22,7 +22,11 @@ public:
     {
         if (!args.isEmpty())
             return usageError(io, QStringLiteral("takes no arguments; the text comes on standard input"));
-        const QString scrambled = Int21h::ZorSimpleCrypt(Int21h::utf8Text(io.readInput()), QString(), true);
+        // Empty input is the empty text, not a missing one.
+        QString plain = Int21h::utf8Text(io.readInput());
+        if (plain.isNull())
+            plain = QStringLiteral("");
+        const QString scrambled = Int21h::ZorSimpleCrypt(plain, QString(), true);
         if (scrambled.isNull())
             return fail(io, QStringLiteral("the input cannot be scrambled"));
         io.out(scrambled + QLatin1Char('\n'));

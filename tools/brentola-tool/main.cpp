@@ -11,7 +11,7 @@ namespace {
 QString helpText(const std::vector<std::unique_ptr<Command>> &commands)
 {
     QString text = QStringLiteral("usage: brentola-tool COMMAND [ARGUMENTS]\n"
-                                  "       brentola-tool --help\n\n"
+                                  "       brentola-tool --help | --version\n\n"
                                   "Commands:\n");
     for (const auto &command : commands) {
         text += QStringLiteral("\n  ") + command->name();
@@ -45,6 +45,10 @@ int main(int argc, char **argv)
     const QString &name = args.first();
     if (name == QLatin1String("--help") || name == QLatin1String("-h") || name == QLatin1String("help")) {
         io.out(helpText(commands));
+        return Command::Success;
+    }
+    if (name == QLatin1String("--version") || name == QLatin1String("-v")) {
+        io.out(QStringLiteral("brentola-tool " BRENTOLA_VERSION "\n"));
         return Command::Success;
     }
     for (const auto &command : commands) {

@@ -2,7 +2,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
+#include <QTemporaryFile>
+
+#include <utility>
 
 namespace platform {
 
@@ -21,6 +25,20 @@ void ensure(const QString &path, bool ownerOnly)
         QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
+// Why `path` is no folder that takes new files, or the empty text.
+QString unwritable(const QString &path)
+{
+    const QFileInfo info(path);
+    if (!info.exists())
+        return QStringLiteral("it cannot be created");
+    if (!info.isDir())
+        return QStringLiteral("it is not a folder");
+    QTemporaryFile probe(path + QStringLiteral("/.write-probe-XXXXXX"));
+    if (!probe.open())
+        return QStringLiteral("no file can be written in it (%1)").arg(probe.errorString());
+    return {};
+}
+
 QString folderName(const QString &applicationId)
 {
     // An identifier is a reverse domain name; anything that could leave the
@@ -37,6 +55,16 @@ Folders::Folders(const QString &applicationDirectory, const QString &storageDire
 {
     ensure(m_storage, true);
     ensure(m_cache, false);
+}
+
+QString Folders::problem() const
+{
+    for (const auto &[role, path] : {std::pair{QStringLiteral("storage"), m_storage}, std::pair{QStringLiteral("cache"), m_cache}}) {
+        const QString reason = unwritable(path);
+        if (!reason.isEmpty())
+            return QStringLiteral("the %1 folder %2 cannot be used: %3").arg(role, path, reason);
+    }
+    return {};
 }
 
 QString Folders::defaultStorageDirectory(const QString &applicationId)

@@ -17,6 +17,10 @@ public:
     static QString defaultStorageDirectory(const QString &applicationId);
     static QString defaultCacheDirectory(const QString &applicationId);
 
+    // Why the storage or the cache folder cannot be used (named, with the
+    // reason), or the empty text: each must be a folder that takes new files.
+    QString problem() const;
+
     const QString &applicationDirectory() const { return m_application; }
     const QString &storageDirectory() const { return m_storage; }
     const QString &cacheDirectory() const { return m_cache; }

@@ -3,7 +3,10 @@
 #include "platform/storage/KeyValueStore.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QList>
+#include <QUrl>
 
 namespace platform {
 
@@ -30,7 +33,8 @@ Platform::Platform(const Options &options)
       m_identity(options.machineIdPath, m_descriptor.id().toUtf8()),
       m_privateStore(QDir(m_folders.storageDirectory()).filePath(PRIVATE_STORE_FILE)),
       m_network(options.offline),
-      m_application(std::make_unique<Application>())
+      m_application(std::make_unique<Application>()),
+      m_launchParameters(options.launchParameters)
 {
     m_device.setDebugger(options.debugger);
     live().append(this);
@@ -41,6 +45,29 @@ Platform::~Platform()
 {
     live().removeOne(this);
     KeyValueStore::setFolder(current() ? current()->folders().storageDirectory() : QString());
+}
+
+QString Platform::startProblem() const
+{
+    const QString &application = m_folders.applicationDirectory();
+    if (!QFileInfo(application).isDir())
+        return QStringLiteral("the application folder %1 cannot be used: it is not a folder").arg(application);
+    QFile descriptor(m_descriptor.filePath());
+    if (!descriptor.open(QIODevice::ReadOnly))
+        return QStringLiteral("the application folder %1 cannot be used: its descriptor %2 cannot be read (%3)")
+            .arg(application, DESCRIPTOR_FILE, descriptor.errorString());
+    const QString folders = m_folders.problem();
+    if (!folders.isEmpty())
+        return folders;
+    return m_settings.addressProblem();
+}
+
+LaunchInfo Platform::launchInfo() const
+{
+    LaunchInfo info;
+    info.parameters = m_launchParameters;
+    info.url = QUrl::fromLocalFile(m_folders.applicationDirectory() + QLatin1Char('/')).toString();
+    return info;
 }
 
 Platform *Platform::current()

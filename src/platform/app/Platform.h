@@ -2,6 +2,7 @@
 
 #include "platform/app/Application.h"
 #include "platform/app/Folders.h"
+#include "platform/app/LaunchInfo.h"
 #include "platform/app/Settings.h"
 #include "platform/device/DeviceIdentity.h"
 #include "platform/device/DeviceInfo.h"
@@ -32,6 +33,8 @@ public:
         QString cacheDirectory;
         // Settings given on the command line (keys of Settings).
         QMap<QString, QString> settings;
+        // The program's launch parameters, name to value.
+        QMap<QString, QString> launchParameters;
         bool debugger = false;
         bool offline = false;
         QString machineIdPath = DeviceIdentity::MACHINE_ID_PATH;
@@ -47,6 +50,12 @@ public:
     Platform(const Platform &) = delete;
     Platform &operator=(const Platform &) = delete;
 
+    // Why the run cannot start, in one line, or the empty text: an
+    // application folder without a readable descriptor, a storage or cache
+    // folder that cannot be created and written, or a service address that
+    // is not an http or https address with a host.
+    QString startProblem() const;
+
     // Null when none was built.
     static Platform *current();
 
@@ -58,6 +67,9 @@ public:
     PrivateStore &privateStore() { return m_privateStore; }
     NetworkReachability &network() { return m_network; }
     Application &application() { return *m_application; }
+    // The launch parameters, and as the program's own address the
+    // application folder's file: address (ending in "/").
+    LaunchInfo launchInfo() const;
 
 private:
     PackageDescriptor m_descriptor;
@@ -68,6 +80,7 @@ private:
     PrivateStore m_privateStore;
     NetworkReachability m_network;
     std::unique_ptr<Application> m_application;
+    QMap<QString, QString> m_launchParameters;
 };
 
 } // namespace platform

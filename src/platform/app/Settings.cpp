@@ -1,6 +1,7 @@
 #include "platform/app/Settings.h"
 
 #include <QSettings>
+#include <QUrl>
 
 namespace platform {
 
@@ -25,6 +26,34 @@ Settings::Settings(const QString &iniPath, const QMap<QString, QString> &overrid
 QString Settings::value(const QString &key) const
 {
     return m_values.value(key);
+}
+
+
+qint64 Settings::contentUnpackLimit() const
+{
+    bool ok = false;
+    const qint64 mib = value(CONTENT_UNPACK_LIMIT_MIB).toLongLong(&ok);
+    return (ok && mib > 0 ? mib : DEFAULT_CONTENT_UNPACK_LIMIT_MIB) * 1024 * 1024;
+}
+
+bool Settings::isServiceAddress(const QString &address)
+{
+    const QUrl url(address, QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    return url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https"))
+           && !url.host().isEmpty();
+}
+
+QString Settings::addressProblem() const
+{
+    for (const QString &key : {BASE_URL, OCR_URL, ANALYTICS_URL}) {
+        const QString address = value(key);
+        if (key == ANALYTICS_URL && address.isNull())
+            continue;
+        if (!isServiceAddress(address))
+            return QStringLiteral("%1 '%2' is not an http or https address with a host").arg(key, address);
+    }
+    return {};
 }
 
 } // namespace platform

@@ -20,12 +20,24 @@ public:
     static inline const QString ANALYTICS_TRACKING_ID = QStringLiteral("analytics-tracking-id");
     // Collection address of the analytics hits; none turns analytics off.
     static inline const QString ANALYTICS_URL = QStringLiteral("analytics-url");
+    // Largest total size in MiB a content archive may unpack to.
+    static inline const QString CONTENT_UNPACK_LIMIT_MIB = QStringLiteral("content-unpack-limit-mib");
+    static constexpr qint64 DEFAULT_CONTENT_UNPACK_LIMIT_MIB = 512;
 
     Settings(const QString &iniPath, const QMap<QString, QString> &overrides = {});
 
     // The override, else the file's value, else null. The two base
     // addresses always end in "/" when given.
     QString value(const QString &key) const;
+    // The unpack limit of content archives in bytes (the default when the
+    // setting is absent).
+    qint64 contentUnpackLimit() const;
+
+    // What is wrong with the service addresses, or the empty text: the
+    // service and text-recognition addresses must be http or https
+    // addresses with a host; so must the analytics address when one is set.
+    QString addressProblem() const;
+    static bool isServiceAddress(const QString &address);
 
 private:
     QMap<QString, QString> m_values;

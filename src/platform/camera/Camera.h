@@ -22,6 +22,11 @@ public:
     // Not asked yet: a request is needed.
     static inline const QString PERMISSION_UNKNOWN = QStringLiteral("unknown");
 
+    // Degrees clockwise that turn the camera's pictures upright on a
+    // portrait screen: as on phones, the sensor's long side runs along the
+    // screen's short one. The scanner turns its video by this much.
+    static constexpr int SENSOR_ROTATION = 90;
+
     ~Camera() override;
 
     QString name() const { return m_name; }

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QRegularExpression>
+#include <QTransform>
 
 #include <algorithm>
 
@@ -23,6 +24,15 @@ QString sortKey(const QString &name)
         at = m.capturedEnd();
     }
     return key + name.mid(at);
+}
+
+// The upright `picture` as the sensor sees it at `size`.
+QImage sensorView(const QImage &picture, QSize size)
+{
+    const QImage turned = picture.transformed(QTransform().rotate(-Camera::SENSOR_ROTATION));
+    const QImage covering = turned.scaled(size, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+    return covering.copy((covering.width() - size.width()) / 2, (covering.height() - size.height()) / 2,
+                         size.width(), size.height());
 }
 
 } // namespace
@@ -55,15 +65,20 @@ std::unique_ptr<ImageFileCamera> ImageFileCamera::open(const QString &path, cons
 
 ImageFileCamera::ImageFileCamera(const QString &path, QList<QImage> frames, const QString &permission,
                                  const QString &answer)
-    : Camera(QFileInfo(path).fileName(), permission, answer, nullptr), m_frames(std::move(frames))
+    : Camera(QFileInfo(path).fileName(), permission, answer, nullptr), m_pictures(std::move(frames))
 {
     connect(&m_timer, &QTimer::timeout, this, &ImageFileCamera::showNext);
 }
 
-Camera::Mode ImageFileCamera::chooseMode(QSize, qreal fps, bool)
+Camera::Mode ImageFileCamera::chooseMode(QSize requested, qreal fps, bool)
 {
-    // The pictures are what the lens sees: their size is the only mode.
-    return {m_frames.first().size(), fps > 0 ? qBound(1.0, fps, 60.0) : 25.0};
+    const QSize turned =
+        QTransform().rotate(-SENSOR_ROTATION).mapRect(QRect(QPoint(), m_pictures.first().size())).size();
+    const QSize size = requested.isEmpty() ? turned : requested;
+    m_frames.clear();
+    for (const QImage &picture : m_pictures)
+        m_frames.append(sensorView(picture, size));
+    return {size, fps > 0 ? qBound(1.0, fps, 60.0) : 25.0};
 }
 
 void ImageFileCamera::startCapture()

@@ -8,8 +8,11 @@
 namespace platform {
 
 // A camera that shows a picture file, or the pictures of a folder (in name
-// order) one after the other in a loop at the camera's frame rate. Its
-// pictures have the size of the first one.
+// order) one after the other in a loop at the camera's frame rate. Each
+// picture is the upright scene the user points the phone at, so the camera
+// delivers it as the sensor sees it: turned back by SENSOR_ROTATION and
+// scaled to cover the requested size, centred, proportions kept. Without a
+// requested size the first picture's turned size is the mode.
 class ImageFileCamera : public Camera {
     Q_OBJECT
 public:
@@ -26,6 +29,8 @@ private:
     ImageFileCamera(const QString &path, QList<QImage> frames, const QString &permission, const QString &answer);
     void showNext();
 
+    // The pictures as given, and as the sensor delivers them in the mode.
+    QList<QImage> m_pictures;
     QList<QImage> m_frames;
     int m_next = 0;
     QTimer m_timer;

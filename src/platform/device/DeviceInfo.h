@@ -38,6 +38,10 @@ public:
     // The screen's resolution in device pixels.
     QSize screenResolution() const { return m_resolution; }
     void setScreenResolution(QSize resolution) { m_resolution = resolution; }
+    // Device pixels per CSS pixel of the web views: the page of a screen
+    // `screenResolution().width()` wide lays out that width divided by it.
+    qreal pixelRatio() const { return m_pixelRatio; }
+    void setPixelRatio(qreal ratio) { m_pixelRatio = ratio; }
 
 private:
     QString m_playerType;
@@ -48,6 +52,7 @@ private:
     bool m_debugger = false;
     qreal m_dpi = 0;
     QSize m_resolution;
+    qreal m_pixelRatio = 1;
 };
 
 } // namespace platform

@@ -12,9 +12,13 @@ namespace platform {
 // Resizing the window resizes the stage. Escape and the platform's back
 // key both reach the stage as Stage::BACK_KEY, even while a native
 // component has the focus (as the back key does on a phone); other keys
-// keep Qt's codes and reach the stage when the window itself has the focus.
-// Native components are children of a transparent layer over the painting;
-// pointer input that they do not take falls through to the stage.
+// keep Qt's codes and reach the stage when the window itself has the focus;
+// their releases, with the character typed, reach it whatever in the window
+// has the focus (a page in a web view included), as a phone's hardware
+// keyboard's do. Native components are children of a transparent layer over
+// the painting; pointer input that they do not take falls through to the
+// stage. The stage's child shown above native components is painted in a
+// layer over them (AboveNativesLayer).
 class WindowHost : public QWidget, public Host {
     Q_OBJECT
 public:
@@ -48,6 +52,7 @@ private:
 
     Stage *m_stage;
     QWidget *m_nativeLayer;
+    QWidget *m_aboveLayer;
     int m_wheelRemainder = 0;
 };
 

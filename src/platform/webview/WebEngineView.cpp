@@ -1,5 +1,6 @@
 #include "platform/webview/WebEngineView.h"
 
+#include "platform/app/Platform.h"
 #include "platform/host/Host.h"
 #include "platform/webview/WebViewEvent.h"
 
@@ -70,9 +71,15 @@ protected:
     }
 };
 
-QWebEngineProfile *sharedProfile()
+QPointer<QWebEngineProfile> &profileSlot()
 {
     static QPointer<QWebEngineProfile> profile;
+    return profile;
+}
+
+QWebEngineProfile *sharedProfile()
+{
+    QPointer<QWebEngineProfile> &profile = profileSlot();
     if (!profile)
         profile = new QWebEngineProfile(qApp);
     return profile;
@@ -93,6 +100,12 @@ QString addressText(const QUrl &url)
 
 } // namespace
 
+void WebEngineView::dropCaches()
+{
+    if (QWebEngineProfile *profile = profileSlot())
+        profile->clearHttpCache();
+}
+
 struct WebEngineView::Private {
     QPointer<QWebEngineView> view;
     // The view port in stage pixels; the widget sits at its native place.
@@ -102,6 +115,15 @@ struct WebEngineView::Private {
     // Navigations a listener cancelled and the engine has not ended yet;
     // their end is not an error of the page.
     QSet<QUrl> cancelled;
+
+    // The page lays out in CSS pixels of the device's pixel ratio: a stage
+    // pixel is a device pixel, and the widget's own density already counts.
+    void applyZoom()
+    {
+        Platform *p = Platform::current();
+        const qreal ratio = p ? p->device().pixelRatio() : 1;
+        view->setZoomFactor(ratio / view->devicePixelRatioF());
+    }
 };
 
 WebEngineView::WebEngineView(WebViewKind kind, const QRect &rect, const QVariantMap &options)
@@ -163,6 +185,9 @@ WebEngineView::WebEngineView(WebViewKind kind, const QRect &rect, const QVariant
     connect(d->page, &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo &info) {
         switch (info.status()) {
         case QWebEngineLoadingInfo::LoadSucceededStatus: {
+            // The engine may reset the zoom when a page of another origin
+            // commits.
+            d->applyZoom();
             WebViewEvent e(COMPLETE, addressText(info.url()));
             dispatchEvent(e);
             break;
@@ -203,6 +228,7 @@ void WebEngineView::setViewPort(const QRect &rect)
     d->viewPort = rect;
     Host *host = Host::current();
     d->view->setGeometry(host ? host->nativeRect(rect) : rect);
+    d->applyZoom();
 }
 
 void WebEngineView::loadUrl(const QString &url)

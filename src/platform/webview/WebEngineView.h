@@ -13,12 +13,17 @@ namespace platform {
 // creation on; its texts arrive as "scriptMessage" events.
 // Options used: mediaPlaybackRequiresUserAction (both kinds); allowScrolling,
 // backgroundEnabled and backgroundColour (native kind). The others have no
-// counterpart in the engine on the desktop and are ignored.
+// counterpart in the engine on the desktop and are ignored. The page is
+// zoomed by the device's pixel ratio (DeviceInfo::pixelRatio), so its CSS
+// width is the view port's width in device pixels divided by it.
 class WebEngineView : public WebView {
     Q_OBJECT
 public:
     WebEngineView(WebViewKind kind, const QRect &rect, const QVariantMap &options);
     ~WebEngineView() override;
+
+    // Empties the shared profile's HTTP cache, when a view has made one.
+    static void dropCaches();
 
     QRect viewPort() const override;
     void setViewPort(const QRect &rect) override;

@@ -15,6 +15,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -36,6 +37,31 @@ struct Entry {
     zip_uint64_t index;
     QString path; // relative, '/'-separated
     bool folder;
+    zip_uint64_t size;           // declared unpacked size
+    zip_uint64_t compressedSize; // declared stored size
+};
+
+// Counts what an archive unpacks to against the limits.
+class SizeGuard {
+public:
+    explicit SizeGuard(const ZipExtractor::Limits &limits) : m_limits(limits) {}
+
+    // The reason an entry of `size` unpacked bytes from `compressedSize`
+    // stored ones is too large, or the empty text; `total` is what the
+    // archive unpacks to with it.
+    QString refusal(const QString &name, zip_uint64_t size, zip_uint64_t compressedSize, zip_uint64_t total) const
+    {
+        if (total > zip_uint64_t(m_limits.maxTotalBytes))
+            return QStringLiteral("archive unpacks to more than %1 bytes").arg(m_limits.maxTotalBytes);
+        if (size > zip_uint64_t(m_limits.ratioFloorBytes)
+            && size > zip_uint64_t(m_limits.maxRatio) * std::max<zip_uint64_t>(compressedSize, 1))
+            return QStringLiteral("entry %1 unpacks to more than %2 times its %3 stored bytes")
+                .arg(name).arg(m_limits.maxRatio).arg(compressedSize);
+        return {};
+    }
+
+private:
+    ZipExtractor::Limits m_limits;
 };
 
 // The reason an entry may not be written, or the empty text.
@@ -62,7 +88,10 @@ QString refusal(zip_t *za, zip_uint64_t index, const QString &name)
     return {};
 }
 
-std::optional<QString> writeEntry(zip_t *za, const Entry &entry, const QString &root, const std::atomic_bool &cancel)
+// Writes one entry; `total` counts the bytes unpacked so far and is checked,
+// with the entry's own bytes, against the guard as they come.
+std::optional<QString> writeEntry(zip_t *za, const Entry &entry, const QString &root, const SizeGuard &guard,
+                                  zip_uint64_t &total, const std::atomic_bool &cancel)
 {
     const QString target = root + QLatin1Char('/') + entry.path;
     if (entry.folder) {
@@ -81,6 +110,7 @@ std::optional<QString> writeEntry(zip_t *za, const Entry &entry, const QString &
     static constexpr zip_int64_t kChunk = 256 * 1024;
     QByteArray buffer(kChunk, Qt::Uninitialized);
     std::optional<QString> error;
+    zip_uint64_t written = 0;
     for (;;) {
         if (cancel) {
             error = QStringLiteral("abandoned");
@@ -93,6 +123,16 @@ std::optional<QString> writeEntry(zip_t *za, const Entry &entry, const QString &
         }
         if (n == 0)
             break;
+        written += zip_uint64_t(n);
+        total += zip_uint64_t(n);
+        if (written > entry.size) {
+            error = QStringLiteral("entry %1 unpacks to more than the %2 bytes it declares").arg(entry.path).arg(entry.size);
+            break;
+        }
+        if (const QString refused = guard.refusal(entry.path, written, entry.compressedSize, total); !refused.isEmpty()) {
+            error = refused;
+            break;
+        }
         if (out.write(buffer.constData(), n) != n) {
             error = QStringLiteral("cannot write %1: %2").arg(target, out.errorString());
             break;
@@ -107,7 +147,8 @@ std::optional<QString> writeEntry(zip_t *za, const Entry &entry, const QString &
 }
 
 // Unpacks every entry of `archive` into `root` (an empty folder).
-std::optional<QString> unpack(const QString &archive, const QString &root, const std::atomic_bool &cancel)
+std::optional<QString> unpack(const QString &archive, const QString &root, const ZipExtractor::Limits &limits,
+                              const std::atomic_bool &cancel)
 {
     int code = 0;
     zip_t *za = zip_open(QFile::encodeName(archive).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
@@ -118,6 +159,8 @@ std::optional<QString> unpack(const QString &archive, const QString &root, const
     const zip_int64_t count = zip_get_num_entries(za, 0);
     std::vector<Entry> entries;
     entries.reserve(size_t(std::max<zip_int64_t>(count, 0)));
+    const SizeGuard sizes(limits);
+    zip_uint64_t declared = 0;
     for (zip_int64_t i = 0; i < count; ++i) {
         const char *raw = zip_get_name(za, zip_uint64_t(i), ZIP_FL_ENC_GUESS);
         if (!raw)
@@ -126,13 +169,24 @@ std::optional<QString> unpack(const QString &archive, const QString &root, const
         const QString refused = refusal(za, zip_uint64_t(i), name);
         if (!refused.isEmpty())
             return refused;
+        zip_stat_t stat;
+        zip_stat_init(&stat);
+        if (zip_stat_index(za, zip_uint64_t(i), 0, &stat) != 0 || !(stat.valid & ZIP_STAT_SIZE)
+            || !(stat.valid & ZIP_STAT_COMP_SIZE))
+            return QStringLiteral("cannot read the sizes of %1: %2").arg(name, QString::fromUtf8(zip_strerror(za)));
+        declared += stat.size;
+        const QString tooLarge = sizes.refusal(name, stat.size, stat.comp_size, declared);
+        if (!tooLarge.isEmpty())
+            return tooLarge;
         entries.push_back({zip_uint64_t(i), QString(name).replace(QLatin1Char('\\'), QLatin1Char('/')),
-                           name.endsWith(QLatin1Char('/')) || name.endsWith(QLatin1Char('\\'))});
+                           name.endsWith(QLatin1Char('/')) || name.endsWith(QLatin1Char('\\')), stat.size,
+                           stat.comp_size});
     }
+    zip_uint64_t total = 0;
     for (const Entry &entry : entries) {
         if (cancel)
             return QStringLiteral("abandoned");
-        if (auto error = writeEntry(za, entry, root, cancel))
+        if (auto error = writeEntry(za, entry, root, sizes, total, cancel))
             return error;
     }
     return std::nullopt;
@@ -187,6 +241,7 @@ void ZipExtractor::extract(const QString &archive, const QString &folder)
     m_cancel = std::make_shared<std::atomic_bool>(false);
     const quint64 generation = m_generation;
     auto cancel = m_cancel;
+    const Limits limits = m_limits;
     QPointer<ZipExtractor> self(this);
     m_worker->post([=]() -> WorkerThread::Continuation {
         const QFileInfo target(folder);
@@ -207,7 +262,7 @@ void ZipExtractor::extract(const QString &archive, const QString &folder)
             error = QStringLiteral("cannot create folder %1").arg(target.absolutePath());
         }
         if (!error)
-            error = unpack(archive, staging, *cancel);
+            error = unpack(archive, staging, limits, *cancel);
         // Once the merge starts it runs to the end: an abandoned merge would
         // leave the target half updated.
         const bool abandoned = *cancel;

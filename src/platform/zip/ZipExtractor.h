@@ -22,13 +22,28 @@ class WorkerThread;
 // folder is renamed to mark it complete before its merge starts, so what a
 // cut-off run left beside the target is told apart: an incomplete staging
 // folder is removed, a complete one is merged (the update rolls forward).
+// An archive that unpacks to more than its Limits allow is refused whole:
+// the sizes its entries declare are checked first, the bytes actually
+// written while they are written.
 class ZipExtractor : public EventDispatcher {
     Q_OBJECT
 public:
     static inline const QString COMPLETE = QStringLiteral("complete");
     static inline const QString ERROR = QStringLiteral("error");
 
+    struct Limits {
+        // The largest total of the unpacked entries.
+        qint64 maxTotalBytes = qint64(512) * 1024 * 1024;
+        // An entry that unpacks to more than ratioFloorBytes may be at most
+        // maxRatio times its compressed size.
+        qint64 ratioFloorBytes = qint64(1) * 1024 * 1024;
+        qint64 maxRatio = 1000;
+    };
+
     explicit ZipExtractor(QObject *parent = nullptr);
+
+    // For the extractions started from now on.
+    void setLimits(const Limits &limits) { m_limits = limits; }
     ~ZipExtractor() override;
 
     // A new start abandons the extraction in flight without an event.
@@ -48,6 +63,7 @@ public:
 private:
     std::unique_ptr<WorkerThread> m_worker;
     std::shared_ptr<std::atomic_bool> m_cancel;
+    Limits m_limits;
     quint64 m_generation = 0;
     bool m_busy = false;
 };

@@ -1,19 +1,9 @@
 #include "social/QuarnServices.h"
 
+#include "AppContext.h"
 #include "social/QuarnSession.h"
 
 namespace {
-QuarnServices::LaunchContext &context()
-{
-    static QuarnServices::LaunchContext c;
-    return c;
-}
-
-QString ask(const std::function<QString()> &f)
-{
-    return f ? f() : QStringLiteral("");
-}
-
 // A session whose user holds only the given token.
 QuarnSession tokenSession(const QString &authTokenMD5)
 {
@@ -23,7 +13,7 @@ QuarnSession tokenSession(const QString &authTokenMD5)
 
 QString QuarnServices::BaseUrl()
 {
-    return s_baseUrl.isNull() ? ask(context().baseUrl) : s_baseUrl;
+    return s_baseUrl.isNull() ? AppContext::Ctx().BaseUrl() : s_baseUrl;
 }
 
 void QuarnServices::setBaseUrl(const QString &url)
@@ -33,7 +23,7 @@ void QuarnServices::setBaseUrl(const QString &url)
 
 QString QuarnServices::BaseUrlSocial()
 {
-    return s_baseUrl.isNull() ? ask(context().baseUrlSocial) : s_baseUrl + QStringLiteral("social/");
+    return s_baseUrl.isNull() ? AppContext::Ctx().BaseUrlSocial() : s_baseUrl + QStringLiteral("social/");
 }
 
 QString QuarnServices::WebServiceUrl()
@@ -43,13 +33,7 @@ QString QuarnServices::WebServiceUrl()
 
 QString QuarnServices::COOKIE_VALUE()
 {
-    const QString value = context().parameter ? context().parameter(COOKIE_NAME) : QString();
-    return value.isNull() ? QStringLiteral("") : value;
-}
-
-void QuarnServices::setLaunchContext(LaunchContext c)
-{
-    context() = std::move(c);
+    return AppContext::Ctx().getLaunchParameter(COOKIE_NAME);
 }
 
 QString QuarnServices::urlProxy(const QString &url)

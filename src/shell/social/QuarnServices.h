@@ -4,7 +4,6 @@
 
 #include <QString>
 
-#include <functional>
 #include <memory>
 
 class QuarnSession;
@@ -18,22 +17,14 @@ public:
     static inline const QString USERSESSIONDATA_NAME = QStringLiteral("zorsdata");
 
     // The service base address (an absolute address ending in "/"), set once
-    // at start. Unset, the addresses come from the launch context.
+    // at start. Unset, the addresses come from the application context.
     static QString BaseUrl();
     static void setBaseUrl(const QString &url);
     static QString BaseUrlSocial();
     static QString WebServiceUrl();
-    // The launch parameter named COOKIE_NAME; "" when there is none.
+    // The application context's launch parameter named COOKIE_NAME; "" when
+    // there is none.
     static QString COOKIE_VALUE();
-
-    // Where launch parameters and the unset base addresses come from; the
-    // default answers "" for everything.
-    struct LaunchContext {
-        std::function<QString(const QString &name)> parameter;
-        std::function<QString()> baseUrl;
-        std::function<QString()> baseUrlSocial;
-    };
-    static void setLaunchContext(LaunchContext context);
 
     // The service's proxy address for an outside address.
     static QString urlProxy(const QString &url);

@@ -49,29 +49,51 @@ TEST_F(CameraTest, NoSourceMeansNoCamera)
     EXPECT_EQ(cameraOn(dir.filePath(QStringLiteral("missing.png"))), nullptr);
 }
 
-TEST_F(CameraTest, StillPictureIsTheFrameAtItsOwnSize)
+TEST_F(CameraTest, StillPictureIsTheUprightSceneAsTheSensorSeesIt)
 {
+    // An upright picture 60 wide and 120 high: its top half red, its bottom
+    // half blue, a green column along its left edge.
+    QImage picture = filled({60, 120}, Qt::blue);
+    for (int y = 0; y < 60; ++y)
+        for (int x = 0; x < 60; ++x)
+            picture.setPixelColor(x, y, Qt::red);
+    for (int y = 0; y < 120; ++y)
+        for (int x = 0; x < 6; ++x)
+            picture.setPixelColor(x, y, Qt::green);
     const QString file = dir.filePath(QStringLiteral("code.png"));
-    ASSERT_TRUE(filled({64, 32}, Qt::red).save(file));
+    ASSERT_TRUE(picture.save(file));
     auto camera = cameraOn(file);
     ASSERT_NE(camera, nullptr);
     EXPECT_EQ(camera->permissionStatus(), Camera::PERMISSION_GRANTED);
 
-    camera->setMode(1920, 1080, 25, false);
-    EXPECT_EQ(camera->width(), 64);
-    EXPECT_EQ(camera->height(), 32);
-    EXPECT_TRUE(camera->currentFrame().isNull());
-
-    camera->start();
-    ASSERT_FALSE(camera->currentFrame().isNull());
-    EXPECT_EQ(camera->currentFrame().size(), QSize(64, 32));
-    EXPECT_EQ(camera->currentFrame().pixelColor(3, 3), QColor(Qt::red));
+    struct Case {
+        QSize requested, delivered;
+    };
+    for (const Case &c : {Case{{0, 0}, {120, 60}}, Case{{240, 120}, {240, 120}}, Case{{240, 60}, {240, 60}}}) {
+        SCOPED_TRACE(c.requested.width());
+        camera->setMode(c.requested.width(), c.requested.height(), 25, false);
+        EXPECT_EQ(QSize(camera->width(), camera->height()), c.delivered);
+        camera->start();
+        const QImage frame = camera->currentFrame();
+        ASSERT_EQ(frame.size(), c.delivered);
+        camera->stop();
+        // The sensor sees the scene a quarter turn anticlockwise: the
+        // picture's top at the frame's left, its left edge at the bottom.
+        const int w = frame.width(), h = frame.height();
+        EXPECT_EQ(frame.pixelColor(w / 4, h / 2), QColor(Qt::red));
+        EXPECT_EQ(frame.pixelColor(3 * w / 4, h / 2), QColor(Qt::blue));
+        // Covered, never stretched: a frame wider than the turned picture's
+        // proportions cuts its top and bottom (the sides of the scene), so
+        // the green column of the left edge is cut away.
+        const QColor bottom = frame.pixelColor(w / 4, h - 1);
+        EXPECT_EQ(bottom == QColor(Qt::green), c.delivered.height() * 2 == c.delivered.width()) << bottom.name().toStdString();
+    }
 }
 
 TEST_F(CameraTest, FolderPlaysItsPicturesInNameOrderInALoop)
 {
     // Numeric order: 2 before 10. A file that is no picture is skipped, and
-    // a picture of another size is stretched to the first one's.
+    // a picture of another size covers the first one's.
     ASSERT_TRUE(filled({8, 8}, Qt::red).save(dir.filePath(QStringLiteral("frame2.png"))));
     ASSERT_TRUE(filled({16, 4}, Qt::green).save(dir.filePath(QStringLiteral("frame10.png"))));
     ASSERT_TRUE(filled({8, 8}, Qt::blue).save(dir.filePath(QStringLiteral("frame1.png"))));
@@ -134,8 +156,9 @@ TEST_F(CameraTest, PermissionAnswersComeLaterAsEvents)
 
 TEST_F(CameraTest, VideoSurfaceShowsTheTurnedPictureUpright)
 {
-    // A camera picture 40 wide, 20 high: left half red, right half blue.
-    QImage picture = filled({40, 20}, Qt::blue);
+    // An upright picture 20 wide, 40 high: top half red, bottom half blue;
+    // the camera delivers it 40 wide and 20 high.
+    QImage picture = filled({20, 40}, Qt::blue);
     for (int y = 0; y < 20; ++y)
         for (int x = 0; x < 20; ++x)
             picture.setPixelColor(x, y, Qt::red);
@@ -151,7 +174,7 @@ TEST_F(CameraTest, VideoSurfaceShowsTheTurnedPictureUpright)
     EXPECT_EQ(video.currentFrame().size(), QSize(40, 20));
     // Turned a quarter clockwise and moved right by its height: it stands
     // 20 wide and 40 high from the origin, the picture's left at the top.
-    video.setRotation(90);
+    video.setRotation(Camera::SENSOR_ROTATION);
     video.setX(20);
     const QRectF bounds = video.boundsThrough(video.localTransform());
     EXPECT_NEAR(bounds.x(), 0, 1e-9);

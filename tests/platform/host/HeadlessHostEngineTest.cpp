@@ -4,8 +4,11 @@
 #include "platform/webview/WebViewFactory.h"
 
 #include "support/LoopHelpers.h"
+#include "support/TestPlatform.h"
 
 #include <QWebEngineView>
+
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -53,4 +56,34 @@ TEST(HeadlessHost, WebViewShowsAtItsStageRectangle)
     EXPECT_EQ(view->viewPort(), QRect(0, 0, 40, 30));
     EXPECT_TRUE(testsupport::waitUntil([&] { return host.screenshot().pixel(60, 40) == qRgb(0, 0, 0); }, 30000));
     EXPECT_EQ(host.screenshot().pixel(35, 25), qRgb(255, 0, 0));
+}
+
+// With QT_SCALE_FACTOR=2 as well: the page's CSS width is the view port's
+// width in stage (device) pixels divided by the device's pixel ratio.
+TEST(HeadlessHost, WebViewLaysThePageOutAtTheDevicePixelRatio)
+{
+    testsupport::TestPlatform platform;
+    platform.platform().device().setPixelRatio(2.5);
+    Stage stage(QSize(1000, 400));
+    HeadlessHost host(&stage);
+    std::unique_ptr<WebView> view = WebViewFactory::create(WebViewKind::Builtin, QRect(0, 0, 1000, 400));
+    int loads = 0;
+    view->addEventListener(WebView::COMPLETE, &host, [&](Event &) { ++loads; });
+    const auto cssWidth = [&] {
+        std::optional<double> width;
+        view->evaluateJavaScript(QStringLiteral("window.innerWidth"),
+                                 [&](const QJsonValue &result) { width = result.toDouble(); });
+        EXPECT_TRUE(testsupport::waitUntil([&] { return width.has_value(); }, 30000));
+        return width.value_or(-1);
+    };
+    view->loadString(QStringLiteral("<html><body>one</body></html>"));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return loads == 1; }, 30000));
+    EXPECT_EQ(cssWidth(), 400);
+
+    // Kept when the view port changes and when another page loads.
+    view->setViewPort(QRect(0, 0, 500, 400));
+    EXPECT_TRUE(testsupport::waitUntil([&] { return cssWidth() == 200; }, 30000));
+    view->loadString(QStringLiteral("<html><body>two</body></html>"));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return loads == 2; }, 30000));
+    EXPECT_EQ(cssWidth(), 200);
 }

@@ -1,6 +1,7 @@
 #include "platform/display/Stage.h"
 #include "platform/events/KeyboardEvent.h"
 #include "platform/events/MouseEvent.h"
+#include "platform/host/AboveNativesLayer.h"
 #include "platform/host/WindowHost.h"
 
 #include <QApplication>
@@ -140,4 +141,48 @@ TEST(WindowHost, PaintsTheStageOneToOne)
     painted = host.grab().toImage();
     EXPECT_EQ(painted.pixel(25, 20), qRgb(0, 255, 0));
     EXPECT_EQ(painted.pixel(5, 5), qRgb(0, 0, 0));
+}
+
+// The stage's child shown above native components is painted over them and
+// takes the pointer only where it has something.
+TEST(WindowHost, TheLayerAboveNativesCoversOnlyItsChildrenAndFeedsTheStage)
+{
+    Stage stage(QSize(100, 80));
+    WindowHost host(&stage);
+    auto *native = new QLineEdit(host.nativeParent());
+    native->setGeometry(host.rect());
+    native->show();
+    auto *console = new DisplayContainer;
+    auto *box = new DisplayContainer;
+    box->graphics().beginFill(0x0000FF);
+    box->graphics().drawRect(0, 0, 20, 20);
+    box->setPosition(10, 10);
+    console->addChild(box);
+    stage.addChild(console);
+    stage.setAboveNatives(console);
+    QApplication::processEvents();
+
+    auto *layer = host.findChild<AboveNativesLayer *>();
+    ASSERT_TRUE(layer);
+    EXPECT_EQ(layer->coveredRegion(), QRegion(10, 10, 20, 20));
+    EXPECT_EQ(host.childAt(QPoint(15, 15)), layer);
+    EXPECT_EQ(host.childAt(QPoint(60, 60)), native);
+    const QImage painted = host.grab().toImage();
+    EXPECT_EQ(painted.pixel(15, 15), qRgb(0, 0, 255));
+    EXPECT_NE(painted.pixel(60, 60), qRgb(0, 0, 255));
+
+    QObject owner;
+    int presses = 0;
+    box->addEventListener(MouseEvent::MOUSE_DOWN, &owner, [&](Event &) { ++presses; });
+    sendMouse(layer, QEvent::MouseButtonPress, QPointF(15, 15));
+    sendMouse(layer, QEvent::MouseButtonRelease, QPointF(15, 15));
+    EXPECT_EQ(presses, 1);
+
+    // Moved away, the covered area follows; with nothing left, no layer.
+    box->setPosition(50, 40);
+    QApplication::processEvents();
+    EXPECT_EQ(layer->coveredRegion(), QRegion(50, 40, 20, 20));
+    box->setVisible(false);
+    QApplication::processEvents();
+    EXPECT_FALSE(layer->isVisible());
 }

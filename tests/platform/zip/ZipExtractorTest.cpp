@@ -179,6 +179,72 @@ TEST_F(ZipExtractorTest, ThingsInTheWayFailTheMergeBeforeAnythingMoves)
     }
 }
 
+// Bytes that deflate about two to one, so only a bound on size refuses them.
+QByteArray halfRandom(qsizetype size, char seed)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    quint32 x = quint32(seed) * 2654435761u + 1;
+    for (qsizetype i = 0; i < size; ++i) {
+        x = x * 1103515245u + 12345u;
+        bytes[i] = char('a' + ((x >> 16) % 16));
+    }
+    return bytes;
+}
+
+// Rewrites the unpacked size every header of the archive declares.
+void declareSize(const QString &archive, quint32 size)
+{
+    QByteArray bytes = testsupport::readAll(archive);
+    const auto put = [&](qsizetype at) {
+        for (int i = 0; i < 4; ++i)
+            bytes[at + i] = char((size >> (8 * i)) & 0xFF);
+    };
+    for (qsizetype at = bytes.indexOf("PK\x03\x04"); at >= 0; at = bytes.indexOf("PK\x03\x04", at + 4))
+        put(at + 22);
+    for (qsizetype at = bytes.indexOf("PK\x01\x02"); at >= 0; at = bytes.indexOf("PK\x01\x02", at + 4))
+        put(at + 24);
+    writeFile(archive, bytes);
+}
+
+TEST_F(ZipExtractorTest, ArchivesThatUnpackTooLargeAreRefusedWhole)
+{
+    ZipExtractor::Limits limits;
+    limits.maxTotalBytes = 3 * 1024 * 1024;
+    extractor.setLimits(limits);
+    const QByteArray twoMiB = halfRandom(2 * 1024 * 1024, 'b');
+    const struct {
+        const char *label;
+        std::vector<Item> items;
+        std::optional<quint32> declared;
+        const char *reason;
+    } cases[] = {
+        {"a bomb of zeros", {{"index.html", "new index"}, {"zeros.bin", QByteArray(2 * 1024 * 1024, '\0')}}, {},
+         "times its"},
+        {"more than the bound in total", {{"index.html", "new index"}, {"a.bin", twoMiB}, {"b.bin", halfRandom(1536 * 1024, 'c')}},
+         {}, "more than 3145728 bytes"},
+        {"sizes that lie", {{"index.html", "new index"}, {"a.bin", twoMiB}}, quint32(9), ""},
+    };
+    const auto before = snapshot(tmp.path());
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        const QString archive = tmp.filePath("big.zip");
+        makeZip(archive, c.items);
+        if (c.declared)
+            declareSize(archive, *c.declared);
+        const auto error = extract(archive);
+        ASSERT_TRUE(error.has_value());
+        EXPECT_TRUE(error->contains(QLatin1String(c.reason))) << error->toStdString();
+        QFile::remove(archive);
+        EXPECT_EQ(snapshot(tmp.path()), before);
+    }
+
+    // Below the bounds, a large and well compressible archive is fine.
+    const QString fine = tmp.filePath("fine.zip");
+    makeZip(fine, {{"a.bin", twoMiB}, {"small-zeros.bin", QByteArray(512 * 1024, '\0')}});
+    EXPECT_EQ(extract(fine), std::nullopt);
+    EXPECT_EQ(testsupport::readAll(target + "/a.bin"), twoMiB);
+}
+
 TEST_F(ZipExtractorTest, AbandonedExtractionsReportNothing)
 {
     const QString archive = tmp.filePath("content.zip");

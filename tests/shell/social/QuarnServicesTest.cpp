@@ -1,3 +1,4 @@
+#include "AppContext.h"
 #include "Int21h.h"
 #include "JSON2.h"
 #include "event/WebCallEvent.h"
@@ -73,9 +74,14 @@ TEST(QuarnServices, AddressesAndBaseData)
     EXPECT_EQ(QuarnServices::srvValidateSession1("TOKEN")->baseData()["zorcus"], "TOKEN");
     EXPECT_EQ(QuarnServices::srvUserRegister1("TOKEN")->Url(), "https://svc.example/rest/?action=user.register");
 
-    QuarnServices::setLaunchContext({[](const QString &name) { return name == "zorsid" ? "C1" : ""; }, {}, {}});
-    EXPECT_EQ(QuarnServices::srvUserLogin()->baseData()["zorsid"], "C1");
-    QuarnServices::setLaunchContext({});
+    {
+        // The device cookie is the application context's launch parameter.
+        platform::LaunchInfo launch;
+        launch.parameters = {{"zorsid", "C1"}, {"ConfigUrl", ""}};
+        AppContext context(launch);
+        EXPECT_EQ(QuarnServices::srvUserLogin()->baseData()["zorsid"], "C1");
+    }
+    EXPECT_FALSE(QuarnServices::srvUserLogin()->baseData().contains("zorsid"));
 }
 
 TEST(QuarnServices, SendsMergedVariablesHeaderAndContentType)

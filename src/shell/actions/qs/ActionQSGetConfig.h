@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Int21h.h"
 #include "actions/ActionAbstractQS.h"
 
 // Fetches the configuration document: a GET of the base address followed by
@@ -8,7 +9,7 @@
 class ActionQSGetConfig : public ActionAbstractQS {
     Q_OBJECT
 public:
-    static inline const QString TYPE = QStringLiteral("org.quarn.actions.qs.ActionQSGetConfig");
+    static inline const QString TYPE = Int21h::getClassName(staticMetaObject);
 
     // `dummy` is ignored (the queue passes its session there).
     explicit ActionQSGetConfig(const QuarnSession *dummy = nullptr, const QString &WebUrl = QString(),

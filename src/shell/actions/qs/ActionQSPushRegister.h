@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Int21h.h"
 #include "actions/ActionAbstractQS.h"
 #include "actions/IActionSeralizable.h"
 
@@ -11,7 +12,7 @@ class QuarnUserChannelInfo;
 class ActionQSPushRegister : public ActionAbstractQS, public IActionSeralizable {
     Q_OBJECT
 public:
-    static inline const QString TYPE = QStringLiteral("org.quarn.actions.qs.ActionQSPushRegister");
+    static inline const QString TYPE = Int21h::getClassName(staticMetaObject);
 
     // `dummy` is ignored. Without `data` the arguments are empty (the form in
     // which the queue rebuilds the action before fromJson).

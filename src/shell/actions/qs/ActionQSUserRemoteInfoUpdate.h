@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Int21h.h"
 #include "actions/ActionAbstractQS.h"
 #include "actions/IActionSeralizable.h"
 
@@ -10,7 +11,7 @@ class QuarnUserRemoteInfo;
 class ActionQSUserRemoteInfoUpdate : public ActionAbstractQS, public IActionSeralizable {
     Q_OBJECT
 public:
-    static inline const QString TYPE = QStringLiteral("org.quarn.actions.qs.ActionQSUserRemoteInfoUpdate");
+    static inline const QString TYPE = Int21h::getClassName(staticMetaObject);
 
     // `dummy` is ignored. Arguments: "updateUserStatus" and "updateData"
     // true; with `info` (set to me mode) also "DeviceData" (the JSON text of

@@ -3,6 +3,10 @@
 #include "Int21h.h"
 #include "app/data/DataManager.h"
 #include "rfile/RfQueueDownload.h"
+#include "rfile/RfSynchFile.h"
+#include "rfile/RfSynchFileDowloader.h"
+
+#include <QTimer>
 
 DataArchive::DataArchive(const QJsonValue &document)
 {
@@ -23,6 +27,18 @@ void DataArchive::setDownloader(RfQueueDownload *queue)
 {
     // The queue let go of may be the one firing right now.
     m_downloader.reset(queue);
+}
+
+void DataArchive::forceDownloads()
+{
+    RfQueueDownload &queue = downloader();
+    for (const RfDataForDownload &entry : AllResources()) {
+        auto file = std::make_shared<RfSynchFile>(entry.remoteUrl, entry.localPath, RfSynchFile::RESPONSE_BINARY, false);
+        file->downloadCachePolicy = RfSynchFileDowloader::DCACHE_IFNOTEXIST;
+        queue.append(file);
+    }
+    // A queue dropped in the meantime is gone, and so is the start.
+    QTimer::singleShot(200, &queue, [&queue] { queue.start(true, false); });
 }
 
 std::shared_ptr<DataArchive> DataArchive::fromJson(const QString &text)

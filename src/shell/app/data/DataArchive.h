@@ -1,9 +1,12 @@
 #pragma once
 
+#include "rfile/RfDataForDownload.h"
+
 #include "platform/events/AsyncChild.h"
 
 #include <QJsonObject>
 #include <QJsonValue>
+#include <QList>
 #include <QString>
 
 #include <memory>
@@ -75,6 +78,15 @@ public:
     RfQueueDownload &downloader();
     // Disposes the current queue, if any, and keeps `queue` (owned; may be null).
     void setDownloader(RfQueueDownload *queue);
+
+    // The files that the configuration asks to have locally: none in this
+    // system.
+    QList<RfDataForDownload> AllResources() const { return {}; }
+    // Queues every entry of AllResources on the archive's download queue as
+    // raw, unscrambled bytes fetched only when the local file is missing;
+    // 200 ms later starts the queue with the stream downloader, keeping no
+    // finished items.
+    void forceDownloads();
 
 private:
     QString member(const QString &name) const;

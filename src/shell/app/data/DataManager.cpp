@@ -26,6 +26,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSaveFile>
 
 
@@ -47,11 +48,13 @@ QString cacheFolder()
     return p ? p->folders().cacheDirectory() : QString();
 }
 
-// Null without a storage folder or an application identifier.
+// Named by the digest of the application identifier, or by a fixed name
+// without one, so the store never lands in the storage folder itself. Null
+// without a storage folder.
 QString digestFolder()
 {
-    const QString digest = Int21h::MD5(Globals::applicationID());
-    return digest.isEmpty() ? QString() : DataManager::resolveStorePath(digest);
+    const QString id = Globals::applicationID();
+    return DataManager::resolveStorePath(id.isEmpty() ? DataManager::FALLBACK_STORE_FOLDER : Int21h::MD5(id));
 }
 
 // One file, through a copy beside the target renamed over it, so the target
@@ -135,6 +138,7 @@ void DataManager::init()
     const QString unfinished = platform::ZipExtractor::recover(resolveStorePath(CONTENT_FOLDER));
     if (!unfinished.isEmpty())
         Log::line(QStringLiteral("ERROR: content update not finished: ") + unfinished);
+    removeStaleTemporaries();
     seedContent();
     addToken(TOKEN_FOLDERS);
     copyStoredConfiguration();
@@ -148,6 +152,28 @@ void DataManager::init()
                       Log::line(QStringLiteral("ERROR: the outgoing queue cannot start: ") + error.message);
                   }});
     addToken(TOKEN_GLOBALS);
+}
+
+void DataManager::removeStaleTemporaries()
+{
+    // A save or copy cut off by a kill leaves its temporary file beside the
+    // target: "<name>.XXXXXX" of a save, "<name>.part" of a copy. At start-up
+    // none of them is in use.
+    const QString anyFile = resolveStorePathMain(CONFIG_FILE);
+    if (anyFile.isNull())
+        return;
+    static const QRegularExpression temporary(QStringLiteral("^(%1|%2)\\.([A-Za-z0-9]{6}|part)$")
+                                                  .arg(QRegularExpression::escape(CONFIG_FILE),
+                                                       QRegularExpression::escape(SESSION_FILE)));
+    const QDir main = QFileInfo(anyFile).dir();
+    for (const QString &name : main.entryList(QDir::Files | QDir::Hidden)) {
+        if (!temporary.match(name).hasMatch())
+            continue;
+        if (QFile::remove(main.filePath(name)))
+            Log::line(QStringLiteral("removed the temporary file of a cut-off save: ") + main.filePath(name));
+        else
+            Log::line(QStringLiteral("ERROR: cannot delete ") + main.filePath(name));
+    }
 }
 
 void DataManager::seedContent()
@@ -241,6 +267,11 @@ void DataManager::onDownloadCompleted(CustomEvent &event)
         return;
     }
     m_extractor.reset(new platform::ZipExtractor(this));
+    if (auto *p = platform::Platform::current()) {
+        platform::ZipExtractor::Limits limits;
+        limits.maxTotalBytes = p->settings().contentUnpackLimit();
+        m_extractor->setLimits(limits);
+    }
     m_extractor->addEventListener(platform::ZipExtractor::COMPLETE, this, &DataManager::onExtractionComplete);
     m_extractor->addEventListener(platform::ZipExtractor::ERROR, this, &DataManager::onExtractionError);
     m_extractor->extract(file->localPath, resolveStorePath(CONTENT_FOLDER));

@@ -40,6 +40,9 @@ public:
     static inline const QString CONFIG_FILE = QStringLiteral("config.json");
     static inline const QString SESSION_FILE = QStringLiteral("meSessionInfo");
     static inline const QString CONTENT_FOLDER = QStringLiteral("storage/www");
+    // The store folder's name when the package names no application
+    // identifier (its descriptor cannot be read), in place of the digest.
+    static inline const QString FALLBACK_STORE_FOLDER = QStringLiteral("unidentified");
 
     static DataManager &that();
     // Drops the singleton and its work in flight, so that the next that()
@@ -95,6 +98,7 @@ private:
     ~DataManager() override;
 
     void addToken(const QString &token);
+    void removeStaleTemporaries();
     void seedContent();
     void copyStoredConfiguration();
     void startFetch();

@@ -2,7 +2,6 @@
 
 #include "Globals.h"
 #include "Int21h.h"
-#include "azure/push/AzurePushNotification.h"
 
 #include <QDateTime>
 
@@ -40,7 +39,7 @@ QString QuarnUserChannelInfo::DeviceUid() const
 
 QString QuarnUserChannelInfo::DevicePushToken() const
 {
-    return m_me ? AzurePushNotification::that()->devicePushToken() : m_DevicePushToken;
+    return m_me ? Globals::devicePushToken() : m_DevicePushToken;
 }
 
 QString QuarnUserChannelInfo::DeviceChanneUid() const

@@ -3,17 +3,28 @@
 #include "Int21h.h"
 #include "wv/webserver/WebServerConnection.h"
 #include "wv/webserver/WebServerEvent.h"
+#include "wv/webserver/WebServerListener.h"
 
 #include "platform/Log.h"
 #include "platform/app/Platform.h"
 
 #include <QCoreApplication>
+#include <QStringDecoder>
 #include <QTcpServer>
-#include <QTcpSocket>
 
 namespace {
 constexpr int kLastPort = 65535;
+
+// The request value of a body: null when it is empty, not UTF-8 or not JSON.
+QJsonValue requestValue(const QByteArray &body)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+    const QString text = utf8.decode(body);
+    if (utf8.hasError())
+        return QJsonValue(QJsonValue::Null);
+    return Int21h::jsonDecode(Int21h::trim(text));
 }
+} // namespace
 
 WebServer &WebServer::that()
 {
@@ -49,10 +60,10 @@ void WebServer::open()
     delete m_listener;
 
     for (;;) {
-        auto *listener = new QTcpServer(this);
+        auto *listener = new WebServerListener(this);
         if (listener->listen(QHostAddress::LocalHost, quint16(m_port))) {
             m_listener = listener;
-            connect(listener, &QTcpServer::newConnection, this, &WebServer::acceptConnections);
+            connect(listener, &WebServerListener::accepted, this, &WebServer::accept);
             platform::Log::line(QStringLiteral("Listening on port ") + QString::number(m_port));
             m_status = 1;
             watchActivation();
@@ -100,29 +111,27 @@ bool WebServer::listenerAlive()
     return true;
 }
 
-void WebServer::acceptConnections()
+void WebServer::accept(qintptr descriptor)
 {
-    while (QTcpSocket *socket = m_listener->nextPendingConnection()) {
-        new WebServerConnection(
-            socket, m_limits,
-            [this](WebServerConnection &connection, const QString &text) { handleRequest(connection, text); },
-            this);
-    }
+    new WebServerConnection(
+        descriptor, m_limits,
+        [this](WebServerConnection &connection, const QByteArray &request) { handleRequest(connection, request); },
+        this);
 }
 
-void WebServer::handleRequest(WebServerConnection &connection, const QString &text)
+void WebServer::handleRequest(WebServerConnection &connection, const QByteArray &request)
 {
     // Path: from the fifth character to the one before "HTTP/"; a text
     // without "HTTP/" gives its first four characters (the ends swap).
+    const QString text = QString::fromUtf8(request);
     qsizetype from = qMin<qsizetype>(4, text.size());
     qsizetype to = qBound<qsizetype>(0, text.indexOf(QLatin1String("HTTP/")) - 1, text.size());
     if (from > to)
         std::swap(from, to);
     const QString path = Int21h::trim(text.mid(from, to - from));
 
-    const qsizetype bodyAt = WebServerConnection::blankLine(text).first;
-    const QString body = Int21h::trim(bodyAt < 0 ? text : text.mid(bodyAt));
-    const QJsonValue request = Int21h::jsonDecode(body);
+    const qsizetype bodyAt = WebServerConnection::blankLine(request).first;
+    const QJsonValue value = requestValue(bodyAt < 0 ? request : request.mid(bodyAt));
 
     const QStringList pieces = Int21h::strTokens(path, QStringLiteral("/"));
     if (pieces.size() < 2 || !hasEventListener(WebServerEvent::serviceKey(pieces[0], pieces[1]))) {
@@ -131,7 +140,7 @@ void WebServer::handleRequest(WebServerConnection &connection, const QString &te
     }
 
     QPointer<WebServerConnection> target(&connection);
-    WebServerEvent event(pieces[0], pieces[1], pieces.value(2), request,
+    WebServerEvent event(pieces[0], pieces[1], pieces.value(2), value,
                          [target](bool success, const QJsonValue &response) {
                              if (!target)
                                  return; // the client has gone

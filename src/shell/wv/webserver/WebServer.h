@@ -5,8 +5,8 @@
 #include <QPointer>
 #include <QString>
 
-class QTcpServer;
 class WebServerConnection;
+class WebServerListener;
 
 // The local service server: one HTTP listener on 127.0.0.1 for the pages of
 // the app. A request for /<bridge id>/<service>/<action> goes, as a
@@ -25,10 +25,12 @@ public:
 
     // Bounds on one connection.
     struct Limits {
-        // A request without an ended header block is taken as it stands
-        // once nothing more has arrived for this long.
+        // A body without announced length ends once nothing more has
+        // arrived for this long.
         int idleMs = 1000;
-        // A request not complete this long after its first byte fails.
+        // A request not complete this long after its first byte is taken as
+        // it stands when its length is not known, and fails when an
+        // announced body is still short.
         int requestMs = 30000;
         // A handler that has not replied this long after the request was
         // delivered gets the failure reply sent for it.
@@ -62,13 +64,13 @@ private:
     void watchActivation();
     void onActivate(platform::Event &);
     bool listenerAlive();
-    void acceptConnections();
-    void handleRequest(WebServerConnection &connection, const QString &text);
+    void accept(qintptr descriptor);
+    void handleRequest(WebServerConnection &connection, const QByteArray &request);
 
     int m_port;
     int m_status = 0;
     QString m_uid;
     Limits m_limits;
-    QPointer<QTcpServer> m_listener;
+    QPointer<WebServerListener> m_listener;
     bool m_watchingActivation = false;
 };

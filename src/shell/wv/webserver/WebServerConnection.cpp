@@ -4,7 +4,7 @@
 
 #include "platform/Log.h"
 
-#include <QTcpSocket>
+#include <QAbstractSocket>
 
 namespace {
 const QByteArray kContentType = QByteArrayLiteral("Content-Type: application/json; charset=utf-8\n");
@@ -34,25 +34,24 @@ QByteArray headerSafe(const QByteArray &value)
 }
 } // namespace
 
-WebServerConnection::WebServerConnection(QTcpSocket *socket, const WebServer::Limits &limits,
+WebServerConnection::WebServerConnection(qintptr descriptor, const WebServer::Limits &limits,
                                          RequestHandler onRequest, QObject *parent)
     : QObject(parent)
-    , m_socket(socket)
+    , m_socket(new QAbstractSocket(QAbstractSocket::TcpSocket, this))
     , m_limits(limits)
     , m_onRequest(std::move(onRequest))
 {
-    m_socket->setParent(this);
     m_idleTimer.setSingleShot(true);
     m_deadlineTimer.setSingleShot(true);
 
     connect(&m_idleTimer, &QTimer::timeout, this, [this] {
-        if (m_state == State::Reading && m_head.end < 0)
-            deliver(m_data);
+        if (m_state == State::Reading)
+            takeAsItStands();
     });
     connect(&m_deadlineTimer, &QTimer::timeout, this, [this] {
         switch (m_state) {
         case State::Reading:
-            sendFailure();
+            takeAsItStands();
             break;
         case State::Delivered:
             platform::Log::line(QStringLiteral("WebServer: no reply within %1 ms, failing the request")
@@ -64,48 +63,95 @@ WebServerConnection::WebServerConnection(QTcpSocket *socket, const WebServer::Li
             break;
         }
     });
-    connect(m_socket, &QTcpSocket::readyRead, this, &WebServerConnection::onReadyRead);
-    connect(m_socket, &QTcpSocket::disconnected, this, &WebServerConnection::onDisconnected);
+    connect(m_socket, &QAbstractSocket::readyRead, this, &WebServerConnection::onReadyRead);
+    connect(m_socket, &QAbstractSocket::disconnected, this, &WebServerConnection::onDisconnected);
+
+    // Unbuffered, the socket reads only when asked: the end of the client's
+    // input is seen here instead of being taken by the socket for the end of
+    // the connection, and the write side stays open for the reply.
+    if (!m_socket->setSocketDescriptor(descriptor, QAbstractSocket::ConnectedState,
+                                       QIODevice::ReadWrite | QIODevice::Unbuffered)) {
+        platform::Log::line(QStringLiteral("WebServer: cannot take a connection: ") + m_socket->errorString());
+        deleteLater();
+    }
 }
 
 void WebServerConnection::onReadyRead()
 {
-    const QByteArray arrived = m_socket->readAll();
+    const qint64 available = m_socket->bytesAvailable();
+    if (available <= 0) {
+        // Readable with nothing to read: the client has ended its input.
+        onInputEnded();
+        return;
+    }
+    const QByteArray arrived = m_socket->read(available);
     if (m_state != State::Reading || arrived.isEmpty())
-        return; // bytes after a complete request are ignored
+        return; // bytes after a complete request are dropped
     if (m_data.isEmpty())
         m_deadlineTimer.start(m_limits.requestMs);
     m_data.append(arrived);
 
-    if (m_head.end < 0)
-        m_head = parseHead(m_data);
     if (m_head.end < 0) {
+        m_head = parseHead(m_data);
+        if (m_head.end < 0) {
+            // The rest of the head may still come, up to the deadline.
+            if (m_data.size() > m_limits.maxRequestBytes)
+                sendFailure();
+            return;
+        }
+        if (!m_head.valid || m_head.transferCoded) {
+            sendFailure();
+            return;
+        }
+        if (isPreflight()) {
+            deliver(m_data.left(m_head.end));
+            return;
+        }
+    }
+    if (m_head.contentLength < 0) {
+        // No length: the body is what has arrived once the client stops.
         if (m_data.size() > m_limits.maxRequestBytes)
             sendFailure();
         else
             m_idleTimer.start(m_limits.idleMs);
         return;
     }
-    m_idleTimer.stop();
     const qint64 total = m_head.end + m_head.contentLength;
-    if (!m_head.valid || total > m_limits.maxRequestBytes) {
+    if (total > m_limits.maxRequestBytes)
         sendFailure();
+    else if (m_data.size() >= total)
+        deliver(m_data.left(total));
+}
+
+void WebServerConnection::onInputEnded()
+{
+    // A request already handed over gets its reply on the open write side.
+    if (m_state != State::Reading)
+        return;
+    if (m_data.isEmpty()) {
+        // Nothing was asked: there is nothing to answer.
+        m_state = State::Replied;
+        m_deadlineTimer.stop();
+        m_socket->disconnectFromHost();
         return;
     }
-    if (m_data.size() >= total)
-        deliver(m_data.left(total));
+    takeAsItStands();
 }
 
 void WebServerConnection::onDisconnected()
 {
-    // A client that stops sending without ending its header block has said
-    // all it will: its request is taken as it stands. One that leaves in the
-    // middle of an announced body gets nothing.
-    if (m_state == State::Reading && !m_data.isEmpty() && m_head.end < 0)
-        deliver(m_data);
     m_idleTimer.stop();
     m_deadlineTimer.stop();
     deleteLater();
+}
+
+void WebServerConnection::takeAsItStands()
+{
+    // An announced body that did not all come cannot be given as sent.
+    if (m_head.end >= 0 && m_head.contentLength >= 0)
+        sendFailure();
+    else
+        deliver(m_data);
 }
 
 void WebServerConnection::deliver(QByteArray request)
@@ -115,7 +161,7 @@ void WebServerConnection::deliver(QByteArray request)
     m_deadlineTimer.start(m_limits.replyMs);
     m_data.clear();
 
-    if (!m_head.origin.isNull() && m_head.method == "OPTIONS") {
+    if (isPreflight()) {
         if (!fromOwnContent()) {
             sendNotFound();
             return;
@@ -129,7 +175,7 @@ void WebServerConnection::deliver(QByteArray request)
         write(bytes);
         return;
     }
-    m_onRequest(*this, QString::fromUtf8(request));
+    m_onRequest(*this, request);
 }
 
 void WebServerConnection::sendSuccess(const QJsonValue &response)
@@ -174,6 +220,11 @@ void WebServerConnection::write(const QByteArray &bytes)
     m_socket->disconnectFromHost();
 }
 
+bool WebServerConnection::isPreflight() const
+{
+    return !m_head.origin.isNull() && m_head.method == "OPTIONS";
+}
+
 bool WebServerConnection::fromOwnContent() const
 {
     return m_head.origin == QLatin1String("file://") || m_head.origin == QLatin1String("null");
@@ -189,7 +240,6 @@ WebServerConnection::Head WebServerConnection::parseHead(const QByteArray &data)
 
     const QList<QByteArray> lines = data.left(blank).split('\n');
     head.method = lines.value(0).left(lines.value(0).indexOf(' '));
-    bool haveLength = false;
     for (qsizetype i = 1; i < lines.size(); ++i) {
         const QByteArray &line = lines.at(i);
         const qsizetype colon = line.indexOf(':');
@@ -197,13 +247,14 @@ WebServerConnection::Head WebServerConnection::parseHead(const QByteArray &data)
             continue;
         const QByteArray name = line.left(colon).trimmed().toLower();
         const QByteArray value = headerSafe(line.mid(colon + 1));
-        if (name == "content-length") {
+        if (name == "transfer-encoding") {
+            head.transferCoded = true;
+        } else if (name == "content-length") {
             // A length that is not a number, or two that differ, leave the
             // request's end unknown: it fails.
-            if (!isDigits(value) || (haveLength && value.toLongLong() != head.contentLength))
+            if (!isDigits(value) || (head.contentLength >= 0 && value.toLongLong() != head.contentLength))
                 head.valid = false;
             head.contentLength = value.toLongLong();
-            haveLength = true;
         } else if (name == "origin" && head.origin.isNull()) {
             head.origin = QString::fromUtf8(value);
         } else if (name == "access-control-request-headers" && head.requestHeaders.isNull()) {

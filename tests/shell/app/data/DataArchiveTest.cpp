@@ -1,4 +1,6 @@
 #include "app/data/DataArchive.h"
+#include "rfile/RfQueueDownload.h"
+#include "support/LoopHelpers.h"
 #include "support/TestFiles.h"
 
 #include "Int21h.h"
@@ -136,3 +138,14 @@ TEST(DataArchiveTest, ASaveKeepsTheWholeDocumentAndReplacesTheFileByRenaming)
 }
 
 } // namespace
+
+TEST(DataArchiveTest, ForcedDownloadsQueueTheEmptyResourceListAndOutliveADroppedQueue)
+{
+    DataArchive archive(QJsonObject{{"ZipUrl", ""}});
+    EXPECT_TRUE(archive.AllResources().isEmpty());
+    archive.forceDownloads();
+    EXPECT_EQ(archive.downloader().countQueue(), 0);
+    archive.setDownloader(nullptr); // dropped before its start is due
+    testsupport::spinFor(300);
+    EXPECT_EQ(archive.downloader().countQueue(), 0);
+}

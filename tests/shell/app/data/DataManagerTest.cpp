@@ -1,3 +1,4 @@
+#include "Globals.h"
 #include "Int21h.h"
 #include "app/data/DataArchive.h"
 #include "app/data/DataManager.h"
@@ -129,6 +130,25 @@ TEST(DataManagerTest, WithoutNetworkAStoredCopyMakesItReadyInTheSameInit)
     EXPECT_EQ(installation.requestsFor("xml/config.aspx"), fetches);
 }
 
+TEST(DataManagerTest, AStartRemovesTheTemporaryFilesOfCutOffSaves)
+{
+    Installation installation;
+    installation.start({.offline = true});
+    const QStringList stale = {"meSessionInfo.a1B2c3", "meSessionInfo.XyZwVu", "config.json.Q9w8E7", "config.json.part"};
+    const QStringList kept = {"meSessionInfo", "config.json", "notes.a1B2c3", "meSessionInfo.a1B2c",
+                              "meSessionInfo.a1B2c3d", "meSessionInfo.a1-2c3", "xmeSessionInfo.a1B2c3"};
+    for (const QString &name : stale + kept) {
+        if (!QFileInfo::exists(installation.mainStore(name)))
+            writeFile(installation.mainStore(name), "left");
+    }
+
+    installation.start({.offline = true});
+    for (const QString &name : stale)
+        EXPECT_FALSE(QFileInfo::exists(installation.mainStore(name))) << name.toStdString();
+    for (const QString &name : kept)
+        EXPECT_TRUE(QFileInfo::exists(installation.mainStore(name))) << name.toStdString();
+}
+
 TEST(DataManagerTest, AFirstStartWithoutNetworkOpensWithTheShippedDocument)
 {
     Installation installation;
@@ -186,6 +206,21 @@ TEST(DataManagerTest, AFailedDownloadOrUnpackingKeepsTheContentAndClearsTheAddre
         while (it.hasNext())
             EXPECT_NE(readAll(it.next()), "escaped") << c.name << " " << it.filePath().toStdString();
         EXPECT_FALSE(QFileInfo::exists("/tmp/outside-brentola.txt"));
+    }
+}
+
+TEST(DataManagerTest, AnUnreadableDescriptorGivesTheFixedStoreFolderNotTheStorageFolderItself)
+{
+    for (const QString &descriptor : {QString("<application xmlns=\"urn:brentola:application:1\">"), QString()}) {
+        SCOPED_TRACE(descriptor.isNull() ? "no descriptor" : "broken descriptor");
+        TestPlatform::Setup setup;
+        setup.descriptor = descriptor;
+        TestPlatform platform(setup);
+        DataManager::reset();
+        const QString main = platform.platform().folders().storageDirectory() + "/" + DataManager::FALLBACK_STORE_FOLDER;
+        EXPECT_EQ(DataManager::resolveStorePathMain(Globals::DB_NAME), main + "/_/" + Globals::DB_NAME);
+        EXPECT_EQ(DataManager::resolveStorePathSlave("f.bin"), main + "/f.bin");
+        DataManager::reset();
     }
 }
 

@@ -64,12 +64,12 @@ struct Client {
     QByteArray received;
 };
 
-QByteArray exchange(int port, const QList<QByteArray> &pieces)
+QByteArray exchange(int port, const QList<QByteArray> &pieces, int gapMs = 30)
 {
     Client client(port);
     for (qsizetype i = 0; i < pieces.size(); ++i) {
         if (i > 0)
-            spinFor(30); // let each piece arrive on its own
+            spinFor(gapMs); // let each piece arrive on its own
         client.send(pieces[i]);
     }
     return client.reply();
@@ -211,6 +211,8 @@ TEST_F(WebServerTest, RequestsAreReadByThePathAndBodyRules)
         {"pieces past the action", "GET /B/s/c/d/e HTTP/1.1\r\n\r\n", {}, "c", none},
         {"put", post("/B/s/c", "{\"a\":1}").replace("POST", "PUT"), {}, "c", a1},
         {"bytes after the body", post("/B/s/c", "{\"a\":1}") + "garbage", {}, "c", a1},
+        {"no length", "POST /B/s/c HTTP/1.1\r\nHost: h\r\n\r\n {\"a\":1}\n", {}, "c", a1},
+        {"body not utf-8", post("/B/s/c", "\"\xFF\""), {}, "c", none},
         {"no blank line", "GET /B/s/act HTTP/1.1\r\nHost: h", {}, "act", none},
         {"no HTTP/", "GET /B/s/act\r\n\r\n", kNotFound, {}, none},
         {"long method", "DELETE /B/s/act HTTP/1.1\r\n\r\n", kNotFound, {}, none},
@@ -218,7 +220,11 @@ TEST_F(WebServerTest, RequestsAreReadByThePathAndBodyRules)
         {"unknown service", "GET /B/t/act HTTP/1.1\r\n\r\n", kNotFound, {}, none},
         {"bad length", "POST /B/s/a HTTP/1.1\r\nContent-Length: x1\r\n\r\n{}", kFailure, {}, none},
         {"two lengths", "POST /B/s/a HTTP/1.1\r\nContent-Length: 2\r\ncontent-length: 3\r\n\r\n{}", kFailure, {}, none},
+        {"chunked", "POST /B/s/a HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n7\r\n{\"a\":1}\r\n0\r\n\r\n", kFailure, {}, none},
+        {"chunked with a length", "POST /B/s/a HTTP/1.1\r\nContent-Length: 7\r\nTransfer-Encoding: chunked\r\n\r\n{\"a\":1}",
+         kFailure, {}, none},
         {"too large", "POST /B/s/a HTTP/1.1\r\nContent-Length: 70000\r\n\r\n{", kFailure, {}, none},
+        {"too large without length", "POST /B/s/a HTTP/1.1\r\n\r\n" + QByteArray(70000, ' '), kFailure, {}, none},
         {"header too large", "GET /B/s/a HTTP/1.1\r\nX: " + QByteArray(70000, 'x'), kFailure, {}, none},
     };
     serveEcho();
@@ -242,12 +248,27 @@ TEST_F(WebServerTest, RequestsAreReadByThePathAndBodyRules)
     }
 }
 
-TEST_F(WebServerTest, RequestSplitOverSeveralWritesIsReadWhole)
+TEST_F(WebServerTest, RequestArrivingInPiecesIsReadWhole)
 {
+    struct Case {
+        const char *name;
+        QList<QByteArray> pieces;
+        int gapMs;
+    };
+    const int pause = testLimits().idleMs * 3 / 2; // longer than the idle bound, within the deadline
+    const Case cases[] = {
+        {"small pieces", {"POS", "T /B/s/c HTTP/1.1\r\nContent-Le", "ngth: 16\r\n\r", "\n{\"list\":", " [1, 2]}"}, 30},
+        {"head paused past the idle bound", {"POST ", "/B/s/c HTTP/1.1\r\nContent-Length: 16\r\n\r\n{\"list\": [1, 2]}"}, pause},
+        {"body without length after the head", {"POST /B/s/c HTTP/1.1\r\n\r\n", "{\"list\":", " [1, 2]}"}, 30},
+    };
     serveEcho();
-    const QByteArray reply = exchange(port(), {"POS", "T /B/s/c HTTP/1.1\r\nContent-Le", "ngth: 16\r\n\r", "\n{\"list\":", " [1, 2]}"});
-    EXPECT_EQ(reply, "HTTP/1.1 200 OK\n" + kHeader + Int21h::jsonEncode(QJsonObject{{"list", QJsonArray{1, 2}}}).toUtf8());
-    EXPECT_EQ(calls, 1);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        calls = 0;
+        const QByteArray reply = exchange(port(), c.pieces, c.gapMs);
+        EXPECT_EQ(reply, "HTTP/1.1 200 OK\n" + kHeader + Int21h::jsonEncode(QJsonObject{{"list", QJsonArray{1, 2}}}).toUtf8());
+        EXPECT_EQ(calls, 1);
+    }
 }
 
 TEST_F(WebServerTest, BodyThatNeverArrivesFailsAfterTheRequestTimeOut)
@@ -261,15 +282,36 @@ TEST_F(WebServerTest, BodyThatNeverArrivesFailsAfterTheRequestTimeOut)
     EXPECT_EQ(calls, 0);
 }
 
-TEST_F(WebServerTest, HalfClosedRequestWithoutBlankLineStillReachesTheHandler)
+TEST_F(WebServerTest, HalfClosedRequestIsTakenAsItStandsAndAnswered)
 {
+    // Bounds that never run out here: only the half-close ends each request.
+    WebServer::Limits patient = testLimits();
+    patient.idleMs = patient.requestMs = 600000;
+    server = std::make_unique<WebServer>(testsupport::freePort(), patient);
+    ASSERT_EQ(server->status(), 1);
+
+    struct Case {
+        const char *name;
+        QByteArray request;
+        QByteArray reply;
+    };
+    const QByteArray ok = "HTTP/1.1 200 OK\n" + kHeader;
+    const QByteArray a1 = Int21h::jsonEncode(QJsonObject{{"a", 1}}).toUtf8();
+    const Case cases[] = {
+        {"no blank line", "GET /B/s/act HTTP/1.1\r\nHost: h", ok + "{}"},
+        {"body without length", "POST /B/s/act HTTP/1.1\r\n\r\n{\"a\":1}", ok + a1},
+        {"complete request", post("/B/s/act", "{\"a\":1}"), ok + a1},
+        {"announced body cut short", "POST /B/s/act HTTP/1.1\r\nContent-Length: 9\r\n\r\n{\"a\":1}", kFailure},
+    };
     serveEcho();
-    Client client(port());
-    client.send("GET /B/s/act HTTP/1.1\r\nHost: h");
-    ::shutdown(int(client.socket.socketDescriptor()), SHUT_WR);
-    ASSERT_TRUE(waitUntil([this] { return calls == 1; }, testLimits().idleMs / 2));
-    EXPECT_EQ(last->action, "act");
-    EXPECT_TRUE(last->request.isNull());
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Client client(port());
+        client.send(c.request);
+        ::shutdown(int(client.socket.socketDescriptor()), SHUT_WR);
+        EXPECT_EQ(client.reply(), c.reply);
+    }
+    EXPECT_EQ(calls, 3);
 }
 
 TEST_F(WebServerTest, PendingRequestsDoNotHoldUpNewOnes)

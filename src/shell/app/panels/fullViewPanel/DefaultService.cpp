@@ -86,6 +86,10 @@ bool DefaultService::ocr(const QJsonValue &args, const Reply &callBack)
     if (!ret.isString() || ret.toString().isEmpty())
         return false;
     platform::Log::line(QStringLiteral("HERE: ocr"));
+    if (m_scanner) {
+        platform::Log::line(QStringLiteral("ocr: a scanner is already open"));
+        return false;
+    }
     IWvBridge *bridge = this->bridge();
     platform::DisplayContainer *layer = m_scannerPlace.layer ? m_scannerPlace.layer() : nullptr;
     if (!bridge || !bridge->view() || !layer) {
@@ -94,6 +98,7 @@ bool DefaultService::ocr(const QJsonValue &args, const Reply &callBack)
     }
     bridge->view()->setFreeze(true);
     auto *scanner = new OcrDetect;
+    m_scanner = scanner;
     if (m_scannerPlace.spinner)
         scanner->setSpinner(m_scannerPlace.spinner);
     layer->addChild(scanner);
@@ -112,6 +117,8 @@ void DefaultService::onScannerDone(const QPointer<OcrDetect> &scanner, const QSt
     if (!scanner)
         return;
     scanner->removeEventListenersOf(this); // a later DONE is ignored
+    if (m_scanner == scanner)
+        m_scanner = nullptr;
     IWvBridge *bridge = this->bridge();
     if (bridge && bridge->view())
         bridge->view()->setFreeze(false);

@@ -36,7 +36,8 @@ public:
     // Opens the code scanner over the frozen page and replies at once with
     // args.ret, the name of a page function; the scanner's result (a record
     // of txt and exact, or null when closed) goes to that function. A request
-    // without a text `ret` fails with nothing opened.
+    // without a text `ret`, or one while a scanner is open, fails with
+    // nothing opened.
     bool ocr(const QJsonValue &args, const Reply &callBack);
 
     // Where the scanner is shown: the main container's upper layer, and its
@@ -55,4 +56,5 @@ private:
 
     AData m_aData;
     ScannerPlace m_scannerPlace;
+    QPointer<OcrDetect> m_scanner; // the open scanner, if any
 };

@@ -254,6 +254,12 @@ TEST(DefaultServiceTest, OcrRepliesAtOnceAndHandsTheResultToThePageFunctionOnce)
         EXPECT_TRUE(scene.host->freeze());
         const qsizetype before = scene.scripts().size();
 
+        // While it is open a second scan is refused; nothing is stacked.
+        bool ok = true;
+        EXPECT_EQ(call(*scene.srv, "ocr", QJsonObject{{"ret", "other"}}, &ok), QJsonValue(QJsonValue::Undefined));
+        EXPECT_FALSE(ok);
+        EXPECT_EQ(scene.layer->numChildren(), 1);
+
         QPointer<OcrDetect> scanner = scene.scanner();
         scene.finish(result);
         EXPECT_FALSE(scene.host->freeze());

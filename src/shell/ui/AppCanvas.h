@@ -1,0 +1,116 @@
+#pragma once
+
+#include "ui/LoadingPanel.h"
+#include "ui/ModalContainer.h"
+
+#include "platform/app/LaunchInfo.h"
+#include "platform/display/DisplayContainer.h"
+
+#include <QPointer>
+#include <QRectF>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+class AppContext;
+
+namespace platform {
+class Event;
+class Stage;
+} // namespace platform
+
+// The root of an application built on the legacy frame. It builds the
+// application context, waits, frame by frame, until it is on the root
+// surface and the configuration is settled, then starts the application
+// through the hooks a subclass fills in. It offers a modal dialog layer
+// over a backdrop, a loading panel, a restart event and a mouse cursor.
+//
+// Frame ticks come from the application's root surface (Common::stage()),
+// so a canvas polls only once that surface is known.
+class AppCanvas : public platform::DisplayContainer {
+    Q_OBJECT
+public:
+    static inline const QString APPLICATION_RESTART = QStringLiteral("AppCanvas.Application.Restart");
+    // The page function that hides a hosting page's own loading indicator.
+    static inline const QString PAGE_SHOW_LOADING = QStringLiteral("ApplicationScript.JsExternalShowLoading");
+
+    // Without launch information the canvas uses the program's own.
+    explicit AppCanvas(const std::optional<platform::LaunchInfo> &launchInfo = std::nullopt,
+                       const QString &defaultConfigPath = QStringLiteral("xml/config.xml"), bool showLoading = true,
+                       QObject *parent = nullptr);
+    ~AppCanvas() override;
+
+    // The last canvas built, while it lives.
+    static AppCanvas *Canvas();
+
+    AppContext &Ctx() const { return *m_ctx; }
+    // The launch information given, else the program's; none without a
+    // platform.
+    const std::optional<platform::LaunchInfo> &launchInfo() const { return m_launchInfo; }
+    // The content layer, the canvas's first child.
+    platform::DisplayContainer *MainContainer() const { return m_mainContainer; }
+    LoadingPanel *Loading() const { return m_loading; }
+    ModalContainer *modalLayer() const { return m_modal; }
+    platform::DisplayObject *modalDialog() const { return m_dialog; }
+    // (0, 0) and the root surface's size; the canvas's own size when it is
+    // not on the surface.
+    QRectF ApplicationContainerSize() const;
+
+    // Fires APPLICATION_RESTART on the root surface.
+    void PostApplicationRestartEvent();
+
+    // Closes any open dialog; then shows `dialog` (the layer owns it) on the
+    // modal layer, which goes to the top of the root surface under the
+    // loading panel, dimmed with `dim`, the dialog centred with `centre`.
+    void OpenModalDialog(platform::DisplayObject *dialog, bool dim = false, bool centre = true);
+    // Removes (and destroys) the dialog and hides the modal layer.
+    void CloseModalDialog();
+    // Brings the loading panel to the top of the root surface and shows or
+    // hides it.
+    void LoadingShow(bool show, bool showAnimation = true, const QString &text = QString());
+
+    // A clip that follows the pointer in place of the system pointer (the
+    // canvas owns it); null for none, which restores the automatic pointer.
+    void setMouseCursor(platform::DisplayObject *clip);
+    // A system pointer by name: "arrow", "button" or "hand", "ibeam",
+    // "wait", "cross", "move"; "auto" or an unknown name gives the automatic
+    // pointer.
+    void setMouseCursor(const QString &cursorName);
+
+    // Stops the start-up poll.
+    void dispose();
+
+protected:
+    virtual void onApplicationStart() {}
+    virtual void onApplicationRestart() {}
+
+private:
+    platform::Stage *surface() const;
+    void onFrame();
+    void onReachedSurface();
+    void followPointer(platform::Event &event);
+    void placeCursorClip();
+    void releaseCursorClip();
+    void setSystemCursor(std::optional<Qt::CursorShape> shape);
+
+    static inline QPointer<AppCanvas> s_canvas;
+
+    std::optional<platform::LaunchInfo> m_launchInfo;
+    platform::DisplayContainer *m_mainContainer;
+    QPointer<ModalContainer> m_modal;
+    QPointer<LoadingPanel> m_loading;
+    QPointer<platform::DisplayObject> m_dialog;
+    std::unique_ptr<AppContext> m_ctx;
+    bool m_showLoading;
+    bool m_centreDialog = true;
+    bool m_reachedSurface = false;
+    QPointer<platform::Stage> m_pollStage;
+    quint64 m_poll = 0;
+
+    QPointer<platform::DisplayObject> m_cursorClip;
+    QString m_cursorName;
+    QPointer<platform::Stage> m_cursorStage;
+    quint64 m_cursorFollow = 0;
+    bool m_overrideCursor = false;
+};

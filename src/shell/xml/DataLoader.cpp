@@ -1,0 +1,87 @@
+#include "xml/DataLoader.h"
+
+#include "Int21h.h"
+#include "event/WebCallEvent.h"
+#include "web/WebCall.h"
+#include "xml/DataLoaderEvent.h"
+
+#include <QStringList>
+#include <QUrl>
+
+namespace {
+// A call may be let go from its own completion listener, so it goes later.
+void releaseCall(WebCall *call)
+{
+    if (!call)
+        return;
+    call->dispose();
+    call->deleteLater();
+}
+
+QString queryText(const QJsonObject &variables)
+{
+    QStringList pairs;
+    for (auto it = variables.begin(); it != variables.end(); ++it) {
+        const QString value = Int21h::textOf(it.value());
+        pairs.append(it.key() + QLatin1Char('=')
+                     + QString::fromLatin1(QUrl::toPercentEncoding(value.isNull() ? QString() : value, "!~*'()")));
+    }
+    return pairs.join(QLatin1Char('&'));
+}
+} // namespace
+
+DataLoader::DataLoader(QObject *parent) : platform::EventDispatcher(parent), m_call(nullptr, releaseCall) {}
+
+DataLoader::~DataLoader() = default;
+
+void DataLoader::load(const QString &url, const QJsonObject &variables, const QVariant &body)
+{
+    dispose();
+    QString address = url;
+    if (!variables.isEmpty())
+        address += (address.contains(QLatin1Char('?')) ? QLatin1Char('&') : QLatin1Char('?')) + queryText(variables);
+
+    m_call.reset(new WebCall(address));
+    m_call->addEventListener(WebCallEvent::LOAD_COMPLETED, this, &DataLoader::onCompleted);
+    if (!body.isValid() || body.isNull()) {
+        m_call->doGet({}, WebCall::RESPONSE_TYPE_BINARY);
+        return;
+    }
+    const QString type = contentType();
+    m_call->setContentType(type);
+    m_call->setHeader(QStringLiteral("Content-Type"), type);
+    m_call->doPostBinary(encodeBody(body), WebCall::RESPONSE_TYPE_BINARY);
+}
+
+void DataLoader::dispose()
+{
+    m_call.reset();
+    m_success = false;
+}
+
+QByteArray DataLoader::getData() const
+{
+    return m_success && m_call ? m_call->ResponseAsBinary() : QByteArray();
+}
+
+QString DataLoader::getText() const
+{
+    return m_success && m_call ? m_call->ResponseAsText() : QString();
+}
+
+QString DataLoader::contentType() const
+{
+    return QStringLiteral("application/octet-stream");
+}
+
+QByteArray DataLoader::encodeBody(const QVariant &body) const
+{
+    return body.toByteArray();
+}
+
+void DataLoader::onCompleted(WebCallEvent &event)
+{
+    m_success = event.Success();
+    DataLoaderEvent done(DataLoaderEvent::LOAD_COMPLETED, this);
+    dispatchEvent(done);
+}

@@ -1,0 +1,206 @@
+#include "BufferLoader.h"
+
+#include "BufferLoaderEntry.h"
+#include "BufferLoaderEvent.h"
+#include "clips/ContentLoader.h"
+#include "support/LogCapture.h"
+#include "support/LoopHelpers.h"
+#include "support/TestHttpServer.h"
+
+#include "platform/display/Bitmap.h"
+
+#include <QBuffer>
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+using testsupport::HttpAnswer;
+using testsupport::TestHttpServer;
+using testsupport::waitUntil;
+
+namespace {
+QByteArray png(int width, int height)
+{
+    QImage image(width, height, QImage::Format_ARGB32);
+    image.fill(Qt::red);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+HttpAnswer picture(int width = 100, int height = 50)
+{
+    return HttpAnswer::body(png(width, height), 200, "image/png");
+}
+
+// Notes the ends of the entries it listens to, in order.
+class Ends : public QObject {
+public:
+    void onEnded(BufferLoaderEvent &e)
+    {
+        ended << e.Entry()->Id();
+        successes << e.Success();
+    }
+    platform::EventDispatcher::Listener listener() { return platform::EventDispatcher::Listener::of(this, &Ends::onEnded); }
+
+    QStringList ended;
+    QList<bool> successes;
+};
+
+QList<QByteArray> paths(const TestHttpServer &server)
+{
+    QList<QByteArray> out;
+    for (const auto &r : server.requests())
+        out << r.path;
+    return out;
+}
+} // namespace
+
+TEST(BufferLoader, AtMostBufferSizeInFlightAndEachEndStartsTheNextWaiting)
+{
+    TestHttpServer server;
+    for (const QByteArray path : {"/q0", "/q5"})
+        server.answer(path, picture());
+    for (const QByteArray path : {"/s1", "/s2", "/s3", "/s4", "/s6"})
+        server.answer(path, HttpAnswer(200).stall());
+    testsupport::LogCapture log;
+    Ends ends;
+    BufferLoader loader;
+    ASSERT_EQ(loader.bufferSize(), 5);
+    for (const char *path : {"/q0", "/s1", "/s2", "/s3", "/s4", "/q5", "/s6"})
+        loader.Load(server.url(path), QString(), ends.listener());
+    EXPECT_EQ(loader.totalItems(), 7);
+
+    // q0 ends and q5 takes its place; q5 ends and s6 takes its place.
+    ASSERT_TRUE(waitUntil([&] { return server.requests().size() == 7; }));
+    testsupport::spinFor(100);
+    EXPECT_EQ(paths(server), (QList<QByteArray>{"/q0", "/s1", "/s2", "/s3", "/s4", "/q5", "/s6"}));
+    EXPECT_EQ(ends.ended, (QStringList{server.url("/q0"), server.url("/q5")}));
+    EXPECT_EQ(loader.totalItems(), 5);
+    // One policy-file request for the one host.
+    EXPECT_EQ(log.lines.filter("cross-domain policy file").size(), 1);
+    EXPECT_TRUE(log.lines.contains("cross-domain policy file not needed on the desktop: http://127.0.0.1:"
+                                   + QString::number(server.port()) + "/crossdomain.xml"));
+}
+
+TEST(BufferLoader, FirstInLineJumpsTheWaitingButNotTheLoadsInFlight)
+{
+    TestHttpServer server;
+    for (const QByteArray path : {"/a", "/b", "/c", "/d"})
+        server.answer(path, picture());
+    Ends ends;
+    BufferLoader loader(1);
+    loader.Load(server.url("/a"), "a", ends.listener());
+    loader.Load(server.url("/b"), "b", ends.listener());
+    loader.Load(server.url("/c"), "c", ends.listener());
+    loader.Load(server.url("/d"), "d", ends.listener(), nullptr, true);
+    ASSERT_TRUE(waitUntil([&] { return ends.ended.size() == 4; }));
+    EXPECT_EQ(ends.ended, (QStringList{"a", "d", "b", "c"}));
+    EXPECT_EQ(paths(server), (QList<QByteArray>{"/a", "/d", "/b", "/c"}));
+}
+
+TEST(BufferLoader, ACachedIdentifierEndsAtOnceAndAFailedOneIsNotCached)
+{
+    TestHttpServer server;
+    server.answer("/pic", picture());
+    server.answer("/bad", HttpAnswer::body("no picture", 200, "image/png"));
+    Ends ends;
+    BufferLoader loader;
+
+    const auto first = loader.Load(server.url("/pic"), "pic", ends.listener(), nullptr, false, true);
+    ASSERT_TRUE(waitUntil([&] { return ends.ended.size() == 1; }));
+    ASSERT_TRUE(first->Success());
+    first->Content()->setScale(3);
+
+    const auto hit = loader.Load(server.url("/pic"), "pic", ends.listener(), nullptr, false, true);
+    // Ended within Load, with the first one's content, and no new request.
+    EXPECT_EQ(ends.ended.size(), 2);
+    EXPECT_TRUE(hit->Success());
+    EXPECT_EQ(hit->Content(), first->Content());
+    EXPECT_EQ(hit->ContentLoader(), first->ContentLoader());
+    EXPECT_EQ(hit->Content()->scaleX(), 1);
+    EXPECT_EQ(hit->ContentNominalBounds(), QRectF(0, 0, 100, 50));
+    EXPECT_EQ(server.count("/pic"), 1);
+
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+        const auto bad = loader.Load(server.url("/bad"), "bad", ends.listener(), nullptr, false, true);
+        ASSERT_TRUE(waitUntil([&] { return ends.ended.size() == 2 + attempt; }));
+        EXPECT_FALSE(bad->Success());
+        EXPECT_EQ(bad->Content(), nullptr);
+        EXPECT_EQ(bad->ContentLoader(), nullptr);
+        EXPECT_FALSE(bad->ContentNominalBounds());
+        EXPECT_EQ(server.count("/bad"), attempt);
+    }
+    EXPECT_EQ(ends.successes, (QList<bool>{true, true, false, false}));
+}
+
+TEST(BufferLoader, AttachesFittedAndCentredInTheContainer)
+{
+    TestHttpServer server;
+    server.answer("/pic", picture(100, 50));
+    struct Case {
+        int flags;
+        qreal scale, x, y;
+    };
+    const Case cases[] = {
+        {BufferLoader::RESIZE_NONE, 1, 0, 0},
+        {BufferLoader::RESIZE_TILE, 2, 0, 50},
+        {BufferLoader::RESIZE_CROP, 4, -100, 0},
+    };
+    for (const Case &c : cases) {
+        platform::DisplayContainer container;
+        container.graphics().beginFill(0xFFFFFF);
+        container.graphics().drawRect(0, 0, 200, 200);
+        Ends ends;
+        BufferLoader loader;
+        const auto entry = loader.Load(server.url("/pic"), QString(), ends.listener(), &container, false, false, c.flags);
+        ASSERT_TRUE(waitUntil([&] { return ends.ended.size() == 1; }));
+        ASSERT_EQ(container.numChildren(), 1);
+        auto *content = qobject_cast<platform::Bitmap *>(container.childAt(0));
+        ASSERT_EQ(content, entry->Content());
+        EXPECT_EQ(content->scaleX(), c.scale) << c.flags;
+        EXPECT_EQ(content->scaleY(), c.scale);
+        EXPECT_EQ(content->x(), c.x);
+        EXPECT_EQ(content->y(), c.y);
+        EXPECT_TRUE(content->smoothing());
+    }
+}
+
+TEST(BufferLoader, RemoveChildsReplacesWhatThisLoaderLastAttached)
+{
+    TestHttpServer server;
+    server.answer("/pic", picture());
+    platform::DisplayContainer container;
+    auto *own = container.addChild(new platform::DisplayContainer);
+    Ends ends;
+    BufferLoader loader;
+    const auto first = loader.Load(server.url("/pic"), "1", ends.listener(), &container);
+    ASSERT_TRUE(waitUntil([&] { return ends.ended.size() == 1; }));
+    const auto second =
+        loader.Load(server.url("/pic"), "2", ends.listener(), &container, false, false, BufferLoader::REMOVE_CHILDS);
+    ASSERT_TRUE(waitUntil([&] { return ends.ended.size() == 2; }));
+    EXPECT_EQ(container.children(), (QList<platform::DisplayObject *>{own, second->Content()}));
+}
+
+TEST(BufferLoader, BufferSizeBelowOneIsOneAndInactiveStartsNothing)
+{
+    TestHttpServer server;
+    server.answer("/s", HttpAnswer(200).stall());
+    BufferLoader loader(0);
+    EXPECT_EQ(loader.bufferSize(), 1);
+    loader.setBufferSize(-3);
+    EXPECT_EQ(loader.bufferSize(), 1);
+
+    loader.setActive(false);
+    loader.Load(server.url("/s"), "1");
+    loader.Load(server.url("/s"), "2");
+    testsupport::spinFor(100);
+    EXPECT_EQ(server.requests().size(), 0);
+    loader.setActive(true);
+    ASSERT_TRUE(waitUntil([&] { return server.requests().size() == 1; }));
+    testsupport::spinFor(100);
+    EXPECT_EQ(server.requests().size(), 1);
+    EXPECT_EQ(loader.totalItems(), 2);
+}
