@@ -126,6 +126,10 @@ bool WindowHost::eventFilter(QObject *watched, QEvent *event)
     auto *widget = qobject_cast<QWidget *>(watched);
     if (!widget || (widget != this && !isAncestorOf(widget)))
         return false;
+    // Each press is seen here first, by the widget that gets it.
+    if (event->type() == QEvent::KeyPress && key->nativeScanCode() != 0 && !key->isAutoRepeat()
+        && (widget == this || widget == QApplication::focusWidget()))
+        m_pressedText.insert(key->nativeScanCode(), key->text());
     if (stageKeyCode(key->key()) == Stage::BACK_KEY)
         return forwardKey(key);
     // A release in a native component with the focus (the first widget
@@ -140,13 +144,25 @@ bool WindowHost::forwardKey(QKeyEvent *event)
     const int code = stageKeyCode(event->key());
     if (!code)
         return false;
-    const QString text = event->text();
+    const QString text = typedText(event);
     const uint charCode = text.isEmpty() ? 0 : text.at(0).unicode();
     if (event->type() == QEvent::KeyPress)
         m_stage->keyDown(code, charCode);
     else
         m_stage->keyUp(code, charCode);
     return true;
+}
+
+QString WindowHost::typedText(const QKeyEvent *event)
+{
+    if (event->type() != QEvent::KeyRelease || event->isAutoRepeat())
+        return event->text();
+    const auto pressed = m_pressedText.constFind(event->nativeScanCode());
+    if (pressed == m_pressedText.constEnd())
+        return event->text();
+    const QString text = *pressed;
+    m_pressedText.erase(pressed);
+    return text;
 }
 
 void WindowHost::keyPressEvent(QKeyEvent *event)

@@ -2,6 +2,8 @@
 
 #include "platform/host/Host.h"
 
+#include <QHash>
+#include <QString>
 #include <QWidget>
 
 namespace platform {
@@ -48,12 +50,19 @@ private:
     QPointF toStage(QPointF widgetPos) const;
     // Passes a key on to the stage; false when it is not for the stage.
     bool forwardKey(QKeyEvent *event);
+    // The character a key gave when it went down. Window systems report the
+    // release of a shifted key that comes after the shift's own release with
+    // the unshifted character ("-" for a typed "_"); the stage gets the one
+    // that was typed.
+    QString typedText(const QKeyEvent *event);
     void updateCursor(bool hand);
 
     Stage *m_stage;
     QWidget *m_nativeLayer;
     QWidget *m_aboveLayer;
     int m_wheelRemainder = 0;
+    // Text of each key that is down, by its native scan code.
+    QHash<quint32, QString> m_pressedText;
 };
 
 } // namespace platform

@@ -73,6 +73,39 @@ TEST(WindowHost, EscapeAndBackBecomeTheBackKeyOtherKeysKeepQtCodes)
     EXPECT_EQ(seen.size(), 1);
 }
 
+TEST(WindowHost, AReleaseCarriesTheCharacterTypedAtThePress)
+{
+    // A shifted key released after the shift comes back from the window
+    // system as the unshifted key ("-" for "_"); the stage gets "_", in the
+    // window itself and in a focused native component alike.
+    Stage stage(QSize(100, 80));
+    WindowHost host(&stage);
+    host.show();
+    QApplication::setActiveWindow(&host);
+    auto *native = new QLineEdit(host.nativeParent());
+    native->show();
+    QObject owner;
+    QList<uint> released;
+    stage.addEventListener(KeyboardEvent::KEY_UP, &owner,
+                           [&](Event &e) { released.append(static_cast<KeyboardEvent &>(e).charCode()); });
+    const quint32 scanOfMinus = 20;
+    auto typeUnderscore = [&](QWidget *target) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Underscore, Qt::ShiftModifier, scanOfMinus, 0, 0, QStringLiteral("_"));
+        QApplication::sendEvent(target, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Minus, Qt::NoModifier, scanOfMinus, 0, 0, QStringLiteral("-"));
+        QApplication::sendEvent(target, &release);
+    };
+    host.setFocus();
+    typeUnderscore(&host);
+    native->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), native);
+    typeUnderscore(native);
+    // A release whose press went unseen keeps its own character.
+    QKeyEvent lone(QEvent::KeyRelease, Qt::Key_Minus, Qt::NoModifier, scanOfMinus, 0, 0, QStringLiteral("-"));
+    QApplication::sendEvent(native, &lone);
+    EXPECT_EQ(released, (QList<uint>{'_', '_', '-'}));
+}
+
 TEST(WindowHost, MouseOnTheNativeLayerReachesTheStageAndSetsTheHandCursor)
 {
     Stage stage(QSize(100, 80));
