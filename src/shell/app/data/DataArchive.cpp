@@ -1,7 +1,7 @@
 #include "app/data/DataArchive.h"
 
 #include "Int21h.h"
-#include "app/data/DataManager.h"
+#include "app/data/StoreFiles.h"
 #include "rfile/RfQueueDownload.h"
 #include "rfile/RfSynchFile.h"
 #include "rfile/RfSynchFileDowloader.h"
@@ -58,7 +58,7 @@ QString DataArchive::toJson(const DataArchive *archive)
 
 std::shared_ptr<DataArchive> DataArchive::load(const QString &file)
 {
-    const std::shared_ptr<DataArchive> archive = fromJson(DataManager::readTextFile(file, false));
+    const std::shared_ptr<DataArchive> archive = fromJson(StoreFiles::readTextFile(file, false));
     return archive ? archive : std::make_shared<DataArchive>();
 }
 
@@ -66,8 +66,8 @@ bool DataArchive::save(const DataArchive *archive, const QString &file)
 {
     const QString text = toJson(archive);
     if (text.isNull())
-        return DataManager::removeFile(file);
-    return DataManager::writeTextFile(file, text, false);
+        return StoreFiles::removeFile(file);
+    return StoreFiles::writeTextFile(file, text, false);
 }
 
 QString DataArchive::member(const QString &name) const

@@ -4,6 +4,7 @@
 #include "platform/events/EventDispatcher.h"
 
 #include <QMap>
+#include <QPointer>
 #include <QTimer>
 #include <QVariant>
 
@@ -11,6 +12,7 @@
 #include <memory>
 
 class ActionAbstract;
+class Database;
 class IActionSeralizable;
 class QuarnSession;
 
@@ -38,10 +40,18 @@ public:
     // builds a fresh queue (a new run in the same process).
     static void reset();
 
+    // The session whose actions the queue rebuilds, asked for at each row.
+    using SessionSource = std::function<std::shared_ptr<QuarnSession>()>;
+    // Where the rows are kept and whose session the rebuilt actions carry;
+    // given by the data manager that owns both. Until then nothing is
+    // stored or read.
+    void setUp(Database &db, SessionSource session);
+
     // Marks the queue started; the first row is read 500 ms later.
     void init();
     bool started() const { return m_started; }
-    // Stores the action as a new row; works whether or not the queue runs.
+    // Stores the action as a new row; works whether or not the queue runs,
+    // once it is set up.
     // The outcome is only logged.
     void addAction(const IActionSeralizable &action, int priority = 0);
 
@@ -63,7 +73,11 @@ private:
     // Deletes the row of that ID, then drops the current action and reads on.
     void deleteRow(const QVariant &rowId);
     void fire(const QString &type, const QVariant &args = {});
+    // The database, or null with a log line naming `what` while not set up.
+    Database *store(const char *what) const;
 
+    QPointer<Database> m_db;
+    SessionSource m_session;
     bool m_started = false;
     QTimer m_read;
     QTimer m_rerun;
