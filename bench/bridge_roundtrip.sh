@@ -1,59 +1,63 @@
 #!/usr/bin/env bash
-# Round trips of the bridge's default/hello over the local server, against
-# nginx answering a fixed JSON body on loopback, in the same run. Every
-# request opens its own connection (Connection: close), as the page's do.
-# The server's replies end with the connection (no Content-Length), which wrk
-# reports as one read error per request; those requests still count as done.
-# Usage: bench/bridge_roundtrip.sh [build dir] [seconds] [connections]
-# (WRK_LOG=file keeps wrk's full output.)
+# Round trips of the bridge's default/hello on the local server (the shell's
+# own server, bridge and default service, without the browser engine) beside
+# nginx answering the same JSON body, in the same run. Every request opens
+# its own connection, as the page's do, and is timed from connect to its last
+# byte by bench/loadclient. Runs alternate, RUNS of each per concurrency.
+# Goals: requests/s at least 0.9 of nginx's and p99 at most 1.2 times
+# nginx's, at every concurrency.
+#   bench/bridge_roundtrip.sh [BUILD_DIR]   (RUNS=3 SECONDS_RUN=3 CONCURRENCY="1 8 64 1000")
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD_DIR=${1:-build/dev}
-SECONDS_RUN=${2:-5}
-CONNECTIONS=${3:-8}
+RUNS=${RUNS:-3}
+SECONDS_RUN=${SECONDS_RUN:-3}
+CONCURRENCY=${CONCURRENCY:-1 8 64 1000}
 BODY='{"hello": "world", "n": 1}'
 
-command -v wrk >/dev/null || { echo "wrk is missing" >&2; exit 1; }
 . bench/lib.sh
 TOOL=$(build_tool "$BUILD_DIR" BridgeBenchTool)
+cmake --build "$BUILD_DIR" --target loadclient >/dev/null
+LOAD="$BUILD_DIR/bench/loadclient"
 
-cat > "$WORK/post.lua" <<LUA
-wrk.method = "POST"
-wrk.body = '$BODY'
-wrk.headers["Content-Type"] = "application/json"
-LUA
-
-# The bridge.
-"$TOOL" > "$WORK/base.txt" &
+"$TOOL" >"$WORK/base.txt" &
 track $!
 for _ in $(seq 100); do [ -s "$WORK/base.txt" ] && break; sleep 0.05; done
 BASE=$(head -n1 "$WORK/base.txt")
 [ -n "$BASE" ] || { echo "the bridge tool printed no address" >&2; exit 1; }
-BRIDGE_URL="${BASE}default/hello"
+BRIDGE_PORT=$(sed -E 's|^http://127\.0\.0\.1:([0-9]+)/.*|\1|' <<<"$BASE")
+BRIDGE_PATH="$(sed -E 's|^http://127\.0\.0\.1:[0-9]+||' <<<"$BASE")default/hello"
 
-# nginx on a free loopback port, with a private configuration.
-PORT=$(free_port)
-start_nginx "$PORT" "    location / {
+NGINX_PORT=$(free_port)
+start_nginx "$NGINX_PORT" "    location / {
       default_type \"application/json; charset=utf-8\";
       return 200 '$BODY';
     }"
-NGINX_URL="http://127.0.0.1:$PORT/hello"
-wait_http "$NGINX_URL"
+wait_http "http://127.0.0.1:$NGINX_PORT/hello"
+curl -sf -X POST -H 'Content-Type: application/json' -d "$BODY" "$BASE"default/hello >/dev/null
 
-# Both answer the same request before they are measured.
-curl -sf -X POST -H 'Content-Type: application/json' -d "$BODY" "$BRIDGE_URL" > /dev/null
-curl -sf -X POST -H 'Content-Type: application/json' -d "$BODY" "$NGINX_URL" > /dev/null
+# field NAME LINE: one value of a loadclient line.
+field() { sed -E "s/.*$1=([0-9.]+).*/\\1/" <<<"$2"; }
 
-rps() {
-  wrk -t1 -c"$CONNECTIONS" -d"${SECONDS_RUN}s" -H 'Connection: close' -s "$WORK/post.lua" "$1" \
-    | tee "$WORK/wrk.txt" | tee -a "${WRK_LOG:-/dev/null}" | awk '/Requests\/sec:/ { print $2 }'
-}
-
-BRIDGE_RPS=$(rps "$BRIDGE_URL")
-grep -E 'Non-2xx|Socket errors' "$WORK/wrk.txt" | sed 's/^/bridge: /' >&2 || true
-NGINX_RPS=$(rps "$NGINX_URL")
-grep -E 'Non-2xx|Socket errors' "$WORK/wrk.txt" | sed 's/^/nginx: /' >&2 || true
-
-echo "bridge default/hello: $BRIDGE_RPS requests/s"
-echo "nginx fixed JSON:     $NGINX_RPS requests/s"
-awk -v b="$BRIDGE_RPS" -v n="$NGINX_RPS" 'BEGIN { if (n > 0) printf "bridge / nginx:       %.3f\n", b / n }'
+echo "bridge default/hello beside nginx, one connection per request, ${SECONDS_RUN}s runs, $RUNS of each"
+printf '  %-6s %-7s %9s %9s %9s %9s %7s\n' c server 'req/s' 'p50 us' 'p99 us' 'max us' errors
+for c in $CONCURRENCY; do
+  : >"$WORK/bridge.$c"
+  : >"$WORK/nginx.$c"
+  for _ in $(seq "$RUNS"); do
+    "$LOAD" "$BRIDGE_PORT" "$BRIDGE_PATH" "$BODY" "$c" "$SECONDS_RUN" >>"$WORK/bridge.$c"
+    "$LOAD" "$NGINX_PORT" /hello "$BODY" "$c" "$SECONDS_RUN" >>"$WORK/nginx.$c"
+  done
+  for server in bridge nginx; do
+    rps=$(while read -r l; do field rps "$l"; done <"$WORK/$server.$c" | median)
+    p50=$(while read -r l; do field p50_us "$l"; done <"$WORK/$server.$c" | median)
+    p99=$(while read -r l; do field p99_us "$l"; done <"$WORK/$server.$c" | median)
+    max=$(while read -r l; do field max_us "$l"; done <"$WORK/$server.$c" | sort -g | tail -1)
+    errors=$(while read -r l; do field errors "$l"; done <"$WORK/$server.$c" | awk '{ s += $1 } END { print s }')
+    printf '  %-6s %-7s %9s %9s %9s %9s %7s\n' "$c" "$server" "$rps" "$p50" "$p99" "$max" "$errors"
+    eval "${server}_rps=$rps ${server}_p99=$p99"
+  done
+  goal "bridge req/s / nginx, c=$c" "$(ratio "$bridge_rps" "$nginx_rps")" '>=' 0.9
+  goal "bridge p99 / nginx p99, c=$c" "$(ratio "$bridge_p99" "$nginx_p99")" '<=' 1.2
+done
+finish

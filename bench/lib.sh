@@ -73,3 +73,58 @@ wait_http() {
   echo "no answer from $url" >&2
   exit 1
 }
+
+# median: the middle of the numbers on standard input, one a line.
+median() { sort -g | awk '{ a[NR] = $1 } END { if (NR) print a[int((NR + 1) / 2)] }'; }
+
+# goal NAME VALUE OP LIMIT [NOTE]: prints one figure with the goal it is held
+# to (OP is >= or <=) and records it in $BENCH_RESULTS when that is set; a
+# missed goal makes the script end with status 1 (see finish).
+BENCH_MISSED=0
+goal() {
+  local name=$1 value=$2 op=$3 limit=$4 note=${5:-} verdict
+  if awk -v v="$value" -v l="$limit" -v op="$op" 'BEGIN { exit !((op == ">=") ? v >= l : v <= l) }'; then
+    verdict=met
+  else
+    verdict=MISSED
+    BENCH_MISSED=1
+  fi
+  printf '  %-52s %10s   goal %s %-6s %s%s\n' "$name" "$value" "$op" "$limit" "$verdict" "${note:+  ($note)}"
+  if [ -n "${BENCH_RESULTS:-}" ]; then
+    printf '%s\t%s\t%s %s\t%s\t%s\n' "$name" "$value" "$op" "$limit" "$verdict" "$note" >>"$BENCH_RESULTS"
+  fi
+}
+
+# finish: the script's status, 1 when a goal was missed.
+finish() { exit "$BENCH_MISSED"; }
+
+# ratio A B: A / B with three decimals.
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.3f", a / b; else print "nan" }'; }
+
+# ms_now: the monotonic-enough wall clock in milliseconds.
+ms_now() { echo $(( $(date +%s%N) / 1000000 )); }
+
+# engine_env: what the browser engine needs headless, as the tests set it.
+engine_env() {
+  export QT_QPA_PLATFORM=offscreen
+  export QTWEBENGINE_CHROMIUM_FLAGS="${QTWEBENGINE_CHROMIUM_FLAGS:---disable-gpu}"
+  if [ "$(id -u)" -eq 0 ]; then export QTWEBENGINE_DISABLE_SANDBOX=1; fi
+}
+
+# start_devservice DATA-DIR [OPTIONS...]: the stand-in service on a free
+# port in the background; sets DEVSERVICE_URL.
+start_devservice() {
+  local data=$1
+  shift
+  mkdir -p "$data"
+  "$BUILD_DIR/tools/devservice/brentola-devservice" --port 0 --data "$data" "$@" >"$data/port.txt" 2>"$data/stderr.log" &
+  track $!
+  local port=""
+  for _ in $(seq 100); do
+    port=$(head -n1 "$data/port.txt" 2>/dev/null || true)
+    [ -n "$port" ] && break
+    sleep 0.05
+  done
+  [ -n "$port" ] || { echo "the stand-in service did not start (see $data/stderr.log)" >&2; exit 1; }
+  DEVSERVICE_URL="http://127.0.0.1:$port/"
+}

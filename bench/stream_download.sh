@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
-# Streams a 256 MiB body from a loopback server with StreamDownloadTool and
-# with `curl -o`, and compares the tool's peak memory with its idle figure.
-# Goal: the download's peak resident memory within 64 MiB of idle.
-#
-#   bench/stream_download.sh [BUILD_DIR]   (default build/dev; built first)
+# Streams a 256 MiB body from nginx on loopback with StreamDownloadTool and
+# with `curl -o`, RUNS times each, alternating. Goals: the download's time at
+# most twice curl's (medians), and its peak resident memory within 64 MiB of
+# the tool's idle figure.
+#   bench/stream_download.sh [BUILD_DIR]   (default build/dev; RUNS=3)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD_DIR=${1:-build/dev}
+RUNS=${RUNS:-3}
 SIZE_MIB=256
 GOAL_MIB=64
 
@@ -26,27 +27,23 @@ peak_kib() { sed -n 's/.*Maximum resident set size (kbytes): //p' "$1"; }
 /usr/bin/time -v "$TOOL" --idle 2>"$WORK/idle.time" >/dev/null
 IDLE_KIB=$(peak_kib "$WORK/idle.time")
 
-CURL_OUT=$(curl -s -o "$WORK/curl.bin" -w '%{time_total} %{speed_download}' "$URL")
-CURL_SECONDS=${CURL_OUT% *}
-CURL_MIBS=$(awk -v b="${CURL_OUT#* }" 'BEGIN { printf "%.1f", b / 1048576 }')
-
-TOOL_OUT=$(/usr/bin/time -v "$TOOL" "$URL" "$WORK/tool.bin" 2>"$WORK/tool.time")
-PEAK_KIB=$(peak_kib "$WORK/tool.time")
-TOOL_SECONDS=$(awk '{ print $4 }' <<<"$TOOL_OUT")
-TOOL_MIBS=$(awk '{ print $6 }' <<<"$TOOL_OUT")
-
-cmp -s "$WORK/www/body.bin" "$WORK/tool.bin" || { echo "FAIL: the downloaded file differs"; exit 1; }
-
+: >"$WORK/curl.s"
+: >"$WORK/tool.s"
+: >"$WORK/peak.kib"
+for _ in $(seq "$RUNS"); do
+  curl -s -o "$WORK/curl.bin" -w '%{time_total}\n' "$URL" >>"$WORK/curl.s"
+  rm -f "$WORK/tool.bin"
+  /usr/bin/time -v "$TOOL" "$URL" "$WORK/tool.bin" 2>"$WORK/tool.time" | awk '{ print $4 }' >>"$WORK/tool.s"
+  peak_kib "$WORK/tool.time" >>"$WORK/peak.kib"
+  cmp -s "$WORK/www/body.bin" "$WORK/tool.bin" || { echo "FAIL: the downloaded file differs" >&2; exit 1; }
+done
+CURL_S=$(median <"$WORK/curl.s")
+TOOL_S=$(median <"$WORK/tool.s")
+PEAK_KIB=$(sort -g "$WORK/peak.kib" | tail -1)
 OVER_MIB=$(awk -v p="$PEAK_KIB" -v i="$IDLE_KIB" 'BEGIN { printf "%.1f", (p - i) / 1024 }')
-echo "stream download of $SIZE_MIB MiB from nginx on loopback"
-printf '  %-22s %8s s  %8s MiB/s\n' "curl -o" "$CURL_SECONDS" "$CURL_MIBS"
-printf '  %-22s %8s s  %8s MiB/s\n' "StreamDownloadTool" "$TOOL_SECONDS" "$TOOL_MIBS"
-printf '  peak RSS idle %.1f MiB, downloading %.1f MiB: %s MiB above idle (goal <= %d)\n' \
-  "$(awk -v k="$IDLE_KIB" 'BEGIN { print k / 1024 }')" "$(awk -v k="$PEAK_KIB" 'BEGIN { print k / 1024 }')" \
-  "$OVER_MIB" "$GOAL_MIB"
-if awk -v o="$OVER_MIB" -v g="$GOAL_MIB" 'BEGIN { exit !(o <= g) }'; then
-  echo "  goal met"
-else
-  echo "  goal missed"
-  exit 1
-fi
+
+echo "stream download of $SIZE_MIB MiB from nginx on loopback, $RUNS runs of each"
+printf '  %-22s %8s s (median)\n' "curl -o" "$CURL_S" "StreamDownloadTool" "$TOOL_S"
+goal "download time / curl's" "$(ratio "$TOOL_S" "$CURL_S")" '<=' 2.0
+goal "peak RSS above idle, MiB" "$OVER_MIB" '<=' "$GOAL_MIB"
+finish

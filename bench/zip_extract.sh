@@ -1,67 +1,73 @@
 #!/usr/bin/env bash
 # Extraction speed: the platform's zip extraction (ZipExtractTool: staging
 # folder, then a move over the target) beside `unzip -o -q` on the same
-# archive of 5,000 files, 100 MiB in all, generated in a temporary folder.
-# Each tool runs RUNS times into a fresh folder and RUNS times over a folder
-# that already holds the same files; the median wall time is reported.
-#   bench/zip_extract.sh [BUILD_DIR]   (default build/dev)
+# archives of 1,000, 5,000 and 20,000 files of 8 KiB (100 files a folder),
+# generated in a temporary folder. Each archive is extracted into a fresh
+# folder and over a folder that already holds the same files, RUNS times
+# each, the two tools alternating. Goal: at least unzip's speed (unzip's
+# median time / ours >= 1.0) at every size, fresh and over.
+#   bench/zip_extract.sh [BUILD_DIR]   (RUNS=3 SIZES="1000 5000 20000")
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD_DIR=${1:-build/dev}
-RUNS=${RUNS:-5}
-FILES=5000
-TOTAL=$((100 * 1024 * 1024))
+RUNS=${RUNS:-3}
+SIZES=${SIZES:-1000 5000 20000}
+FILE_BYTES=8192
 
 . bench/lib.sh
 TOOL=$(build_tool "$BUILD_DIR" ZipExtractTool)
 
-# Files of base64 text from random bytes (deflate gets them to about 3/4),
-# spread over 50 folders of 100 files.
-python3 - "$WORK/src" "$FILES" "$TOTAL" <<'PY'
+# make_archive FILES: base64 text of random bytes (deflate gets it to about
+# 3/4), in folders of 100 files; prints the archive's path.
+make_archive() {
+  local files=$1 src="$WORK/src.$1"
+  python3 - "$src" "$files" "$FILE_BYTES" <<'PY'
 import base64, os, sys
-root, files, total = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
-size = total // files
+root, files, size = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
 for i in range(files):
-    d = os.path.join(root, "d%02d" % (i // 100))
+    d = os.path.join(root, "d%03d" % (i // 100))
     os.makedirs(d, exist_ok=True)
-    with open(os.path.join(d, "f%04d.txt" % i), "wb") as f:
+    with open(os.path.join(d, "f%05d.txt" % i), "wb") as f:
         f.write(base64.b64encode(os.urandom(size))[:size])
 PY
-(cd "$WORK/src" && zip -q -r "$WORK/content.zip" .)
-echo "archive: $(du -m "$WORK/content.zip" | cut -f1) MiB, $(unzip -Z1 "$WORK/content.zip" | grep -vc '/$') files"
-
-ms() { echo $(( $(date +%s%N) / 1000000 )); }
-median() { sort -n | awk '{ a[NR] = $1 } END { print a[int((NR + 1) / 2)] }'; }
-
-run() { # run TOOL-NAME fresh|over -> ms per run, one a line
-  local name=$1 mode=$2
-  for _ in $(seq "$RUNS"); do
-    rm -rf "$WORK/out"
-    if [ "$mode" = over ]; then mkdir -p "$WORK/out" && unzip -o -q "$WORK/content.zip" -d "$WORK/out"; fi
-    sync
-    local t0 t1
-    t0=$(ms)
-    case $name in
-      ZipExtractTool) "$TOOL" "$WORK/content.zip" "$WORK/out" >/dev/null ;;
-      unzip) unzip -o -q "$WORK/content.zip" -d "$WORK/out" ;;
-    esac
-    t1=$(ms)
-    echo $((t1 - t0))
-  done
+  (cd "$src" && zip -q -r "$WORK/content.$files.zip" .)
+  echo "$WORK/content.$files.zip"
 }
 
-check() {
-  diff -r -q "$WORK/src" "$WORK/out" >/dev/null || { echo "extraction differs from the source" >&2; exit 1; }
+# once NAME ARCHIVE MODE: one timed extraction, in ms.
+once() {
+  local name=$1 archive=$2 mode=$3
+  rm -rf "$WORK/out"
+  if [ "$mode" = over ]; then mkdir -p "$WORK/out" && unzip -o -q "$archive" -d "$WORK/out"; fi
+  sync
+  local t0 t1
+  t0=$(ms_now)
+  case $name in
+    ours) "$TOOL" "$archive" "$WORK/out" >/dev/null ;;
+    unzip) unzip -o -q "$archive" -d "$WORK/out" ;;
+  esac
+  t1=$(ms_now)
+  echo $((t1 - t0))
 }
 
-printf '%-16s %-6s %10s\n' tool target 'median ms'
-for mode in fresh over; do
-  for name in ZipExtractTool unzip; do
-    t=$(run "$name" "$mode" | median)
-    check
-    printf '%-16s %-6s %10s\n' "$name" "$mode" "$t"
+echo "zip extraction beside unzip -o, $RUNS runs of each, alternating"
+printf '  %-7s %-6s %12s %12s\n' files target 'ours ms' 'unzip ms'
+for files in $SIZES; do
+  archive=$(make_archive "$files")
+  for mode in fresh over; do
+    : >"$WORK/ours"
+    : >"$WORK/unzip"
+    for _ in $(seq "$RUNS"); do
+      once ours "$archive" "$mode" >>"$WORK/ours"
+      diff -r -q "$WORK/src.$files" "$WORK/out" >/dev/null || { echo "extraction differs from the source" >&2; exit 1; }
+      once unzip "$archive" "$mode" >>"$WORK/unzip"
+    done
+    ours=$(median <"$WORK/ours")
+    theirs=$(median <"$WORK/unzip")
+    printf '  %-7s %-6s %12s %12s\n' "$files" "$mode" "$ours" "$theirs"
+    goal "extraction speed / unzip, $files files, $mode" "$(ratio "$theirs" "$ours")" '>=' 1.0
   done
+  rm -rf "$WORK/src.$files" "$archive"
 done
-
 rm -rf "$WORK/out"
-echo "peak memory of ZipExtractTool (fresh): $(/usr/bin/time -f '%M' "$TOOL" "$WORK/content.zip" "$WORK/out" 2>&1 >/dev/null | tail -1) KiB"
+finish

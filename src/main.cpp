@@ -11,9 +11,14 @@
 #include "platform/host/HeadlessHost.h"
 #include "platform/host/WindowHost.h"
 #include "platform/push/PushService.h"
+#include "platform/webview/WebViewFactory.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QDir>
+#include <QFileInfo>
+#include <QIcon>
+#include <QLoggingCategory>
 #include <QRegularExpression>
 #include <QScreen>
 
@@ -32,6 +37,8 @@ constexpr double DEFAULT_PIXEL_RATIO = 2.625;
 constexpr int PHONE_SHORT_SIDE = 1080;
 constexpr double MIN_PIXEL_RATIO = 0.25;
 constexpr double MAX_PIXEL_RATIO = 5;
+constexpr quint16 DEFAULT_INSPECTOR_PORT = 9222;
+const QString DEVTOOLS = QStringLiteral("--devtools");
 
 // Before the application object exists: is there a display to open a
 // window on, and was a headless run asked for?
@@ -82,6 +89,44 @@ QSize toOrientation(QSize size, const QString &orientation)
     return turned;
 }
 
+// "--devtools" takes an optional port, which the option parser cannot
+// express: a number right after it (or "--devtools=N") is taken out of the
+// arguments and returned; 0 without the option.
+quint16 takeInspectorPort(QStringList &arguments)
+{
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        QString value;
+        if (arguments[i] == DEVTOOLS) {
+            if (i + 1 < arguments.size() && !arguments[i + 1].startsWith(QLatin1Char('-')))
+                value = arguments.takeAt(i + 1);
+        } else if (arguments[i].startsWith(DEVTOOLS + QLatin1Char('='))) {
+            value = arguments[i].mid(DEVTOOLS.size() + 1);
+            arguments[i] = DEVTOOLS;
+        } else {
+            continue;
+        }
+        if (value.isNull())
+            return DEFAULT_INSPECTOR_PORT;
+        bool ok = false;
+        const uint port = value.toUInt(&ok);
+        if (!ok || port == 0 || port > 65535)
+            fail(QStringLiteral("--devtools wants a port from 1 to 65535"));
+        return quint16(port);
+    }
+    return 0;
+}
+
+// The package beside the program (a build), else where an installation
+// under a prefix keeps it: <prefix>/bin/brentola with
+// <prefix>/share/brentola/package.
+QString defaultPackage()
+{
+    const QDir program(QCoreApplication::applicationDirPath());
+    const QString beside = program.filePath(QStringLiteral("package"));
+    const QString installed = QDir::cleanPath(program.filePath(QStringLiteral("../share/brentola/package")));
+    return !QFileInfo(beside).isDir() && QFileInfo(installed).isDir() ? installed : beside;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -99,10 +144,11 @@ int main(int argc, char **argv)
     parser.setApplicationDescription(QStringLiteral("The Brentola shell on the desktop."));
     parser.addHelpOption();
     parser.addVersionOption();
-    const QCommandLineOption appDir(QStringLiteral("app-dir"), QStringLiteral("The application package folder (default: the package staged beside the program)."), QStringLiteral("dir"),
-                                    QCoreApplication::applicationDirPath() + QStringLiteral("/package"));
+    const QCommandLineOption appDir(QStringLiteral("app-dir"), QStringLiteral("The application package folder (default: the package beside the program, else <prefix>/share/brentola/package)."), QStringLiteral("dir"),
+                                    defaultPackage());
     const QCommandLineOption storageDir(QStringLiteral("storage-dir"), QStringLiteral("The private storage folder (default: per user, under the XDG data home)."), QStringLiteral("dir"));
     const QCommandLineOption cacheDir(QStringLiteral("cache-dir"), QStringLiteral("The cache folder (default: per user, under the XDG cache home)."), QStringLiteral("dir"));
+    const QCommandLineOption contentDir(QStringLiteral("content-dir"), QStringLiteral("Show the web content of this working folder as it is (no seeding, no archive update) and load the page again when a file changes."), QStringLiteral("dir"));
     const QCommandLineOption baseUrl(QStringLiteral("base-url"), QStringLiteral("The service base address (overrides settings.ini)."), QStringLiteral("url"));
     const QCommandLineOption ocrUrl(QStringLiteral("ocr-url"), QStringLiteral("The text-recognition base address (overrides settings.ini)."), QStringLiteral("url"));
     const QCommandLineOption analyticsUrl(QStringLiteral("analytics-url"), QStringLiteral("The analytics collection address (overrides settings.ini)."), QStringLiteral("url"));
@@ -112,22 +158,37 @@ int main(int argc, char **argv)
     const QCommandLineOption screenshot(QStringLiteral("screenshot"), QStringLiteral("Write a picture of the first frame to the file."), QStringLiteral("file"));
     const QCommandLineOption screenshotDelay(QStringLiteral("screenshot-delay"), QStringLiteral("Milliseconds to wait after the first frame before the picture."), QStringLiteral("ms"), QStringLiteral("0"));
     const QCommandLineOption exitAfterScreenshot(QStringLiteral("exit-after-screenshot"), QStringLiteral("End once the picture is written."));
+    const QCommandLineOption verbose(QStringLiteral("verbose"), QStringLiteral("Also show the browser engine's own start-up report."));
+    const QCommandLineOption devtools(DEVTOOLS.mid(2), QStringLiteral("Open the browser engine's inspector on loopback at [port] (default %1); F12 or Ctrl+Shift+I opens it in a window.").arg(DEFAULT_INSPECTOR_PORT));
+    const QCommandLineOption logFile(QStringLiteral("log-file"), QStringLiteral("Also append every log line to the file, after its time stamp."), QStringLiteral("file"));
     const QCommandLineOption debugger(QStringLiteral("debugger"), QStringLiteral("Run as on the development runtime."));
     const QCommandLineOption offline(QStringLiteral("offline"), QStringLiteral("Report the network as unreachable."));
     const QCommandLineOption pushSim(QStringLiteral("push-sim"), QStringLiteral("Simulate push notifications: the user accepts and a token arrives."));
     const QCommandLineOption pushSimFile(QStringLiteral("push-sim-file"), QStringLiteral("Simulate push notifications as the JSON file describes (authorisation, token, notifications)."), QStringLiteral("file"));
     const QCommandLineOption cameraImage(QStringLiteral("camera-image"), QStringLiteral("A picture, or a folder of pictures played in a loop, that stands in for the camera."), QStringLiteral("file"));
-    for (const auto *o : {&appDir, &storageDir, &cacheDir, &baseUrl, &ocrUrl, &analyticsUrl, &screen, &pixelRatio, &headlessOption, &screenshot,
-                          &screenshotDelay, &exitAfterScreenshot, &debugger, &offline, &pushSim, &pushSimFile, &cameraImage})
+    for (const auto *o : {&appDir, &storageDir, &cacheDir, &contentDir, &baseUrl, &ocrUrl, &analyticsUrl, &screen, &pixelRatio, &headlessOption, &screenshot,
+                          &screenshotDelay, &exitAfterScreenshot, &verbose, &devtools, &logFile, &debugger, &offline, &pushSim, &pushSimFile, &cameraImage})
         parser.addOption(*o);
     const QCommandLineOption launch(QStringLiteral("launch"), QStringLiteral("A launch parameter of the program (repeatable)."), QStringLiteral("NAME=VALUE"));
     parser.addOption(launch);
-    parser.process(app);
+    QStringList arguments = QCoreApplication::arguments();
+    const quint16 inspectorPort = takeInspectorPort(arguments);
+    parser.process(arguments);
+
+    if (parser.isSet(logFile)) {
+        if (const QString problem = platform::Log::setFile(parser.value(logFile)); !problem.isEmpty())
+            fail(problem);
+    }
+    // The engine reports its graphics set-up in a block of lines at start;
+    // that is noise unless asked for.
+    if (!parser.isSet(verbose))
+        QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.info=false"));
 
     platform::Platform::Options options;
     options.applicationDirectory = parser.value(appDir);
     options.storageDirectory = parser.value(storageDir);
     options.cacheDirectory = parser.value(cacheDir);
+    options.contentDirectory = parser.value(contentDir);
     if (parser.isSet(baseUrl))
         options.settings.insert(platform::Settings::BASE_URL, parser.value(baseUrl));
     if (parser.isSet(ocrUrl))
@@ -165,6 +226,10 @@ int main(int argc, char **argv)
     if (const QString problem = platform.startProblem(); !problem.isEmpty())
         fail(problem);
     platform::Log::line(QStringLiteral("package: ") + platform.folders().applicationDirectory());
+    if (!platform.contentDirectory().isEmpty())
+        platform::Log::line(QStringLiteral("content folder: ") + platform.contentDirectory());
+    if (inspectorPort != 0)
+        platform::WebViewFactory::enableInspector(inspectorPort);
     platform::CameraFactory::configure({parser.value(cameraImage)});
     platform::PushService::Options push;
     push.simulator = parser.isSet(pushSim) || parser.isSet(pushSimFile);
@@ -189,7 +254,9 @@ int main(int argc, char **argv)
         host = std::make_unique<platform::HeadlessHost>(&stage);
     } else {
         auto window = std::make_unique<platform::WindowHost>(&stage);
-        window->setWindowTitle(QStringLiteral("Brentola"));
+        const QString name = platform.descriptor().name();
+        window->setWindowTitle(name.isEmpty() ? QStringLiteral("Brentola") : name);
+        window->setWindowIcon(QIcon(platform.folders().applicationDirectory() + QStringLiteral("/assets/Icon.png")));
         window->show();
         host = std::move(window);
     }

@@ -1,6 +1,10 @@
 #include "platform/Log.h"
 
+#include <QDateTime>
+#include <QFile>
 #include <QMap>
+
+#include <memory>
 
 #include <cstdio>
 
@@ -11,6 +15,7 @@ struct LogState {
     QMap<int, Log::Sink> sinks;
     int nextToken = 1;
     bool echo = true;
+    std::unique_ptr<QFile> file;
 };
 
 LogState &state()
@@ -29,6 +34,11 @@ void Log::line(const QString &text)
         std::fputc('\n', stderr);
         std::fflush(stderr);
     }
+    if (s.file) {
+        const QByteArray stamped = (QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs) + QLatin1Char(' ') + text).toUtf8() + '\n';
+        s.file->write(stamped);
+        s.file->flush();
+    }
     const auto sinks = s.sinks; // a sink may remove itself
     for (const auto &sink : sinks)
         sink(text);
@@ -45,6 +55,19 @@ int Log::addSink(Sink sink)
 void Log::removeSink(int token)
 {
     state().sinks.remove(token);
+}
+
+QString Log::setFile(const QString &path)
+{
+    auto &s = state();
+    s.file.reset();
+    if (path.isEmpty())
+        return {};
+    auto file = std::make_unique<QFile>(path);
+    if (!file->open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text))
+        return QStringLiteral("the log file %1 cannot be written: %2").arg(path, file->errorString());
+    s.file = std::move(file);
+    return {};
 }
 
 void Log::setEchoToStderr(bool echo)

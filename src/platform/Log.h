@@ -6,8 +6,9 @@
 
 namespace platform {
 
-// The diagnostic log: plain lines without levels. Lines go to standard error
-// and to every installed sink (tests capture them this way).
+// The diagnostic log: plain lines without levels. Lines go to standard error,
+// to the log file when one is set (each line after its ISO-8601 time stamp
+// in UTC) and to every installed sink (tests capture them this way).
 class Log {
 public:
     using Sink = std::function<void(const QString &line)>;
@@ -18,6 +19,9 @@ public:
     static void removeSink(int token);
     // Silences standard error (tests that only read the sinks).
     static void setEchoToStderr(bool echo);
+    // Appends every later line to `path`, creating it; the empty text ends
+    // the file. Returns why the file cannot be written, or the empty text.
+    static QString setFile(const QString &path);
 };
 
 } // namespace platform

@@ -110,6 +110,7 @@ MainContainer::Startup BrentolaTessavo::containerStartup()
         DataManager::that().setDataArchive(std::move(archive));
     };
     startup.firstPanel = [this] { return std::unique_ptr<IPanel>(std::make_unique<FullViewPanel>(scannerPlace())); };
+    startup.downloadProgress = [] { return DataManager::that().archiveProgress(); };
     return startup;
 }
 

@@ -5,122 +5,342 @@
 
 #include <QStringDecoder>
 
+#include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <limits>
 #include <string>
 #include <string_view>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace {
 
-void writeString(QString &out, const QString &s)
+// Writes one ECMAScript Number-to-String text of a finite, non-zero real at
+// `out` (room for NumberTextMax units) and gives its end.
+char16_t *writeFiniteNumber(char16_t *out, double value)
 {
-    static const char hex[] = "0123456789abcdef";
-    out.append(QLatin1Char('"'));
-    const QChar *data = s.constData();
-    qsizetype plainFrom = 0;
-    for (qsizetype i = 0; i < s.size(); ++i) {
-        const char16_t u = data[i].unicode();
-        if (u >= 0x20 && u != '"' && u != '\\')
-            continue;
-        out.append(data + plainFrom, i - plainFrom); // the run of characters written as they are
-        plainFrom = i + 1;
-        switch (u) {
-        case '"': out.append(QLatin1String("\\\"")); break;
-        case '\\': out.append(QLatin1String("\\\\")); break;
-        case '\b': out.append(QLatin1String("\\b")); break;
-        case '\f': out.append(QLatin1String("\\f")); break;
-        case '\n': out.append(QLatin1String("\\n")); break;
-        case '\r': out.append(QLatin1String("\\r")); break;
-        case '\t': out.append(QLatin1String("\\t")); break;
+    if (value < 0) {
+        *out++ = u'-';
+        value = -value;
+    }
+    char buf[32];
+    // Integers below 2^53 have the same digits in every form ECMAScript lays
+    // them out in (never more than 16, so never the exponent form).
+    if (value < 9007199254740992.0 && value == double(qint64(value))) {
+        const char *end = std::to_chars(buf, buf + sizeof buf, qint64(value)).ptr;
+        for (const char *p = buf; p < end; ++p)
+            *out++ = char16_t(*p);
+        return out;
+    }
+    // Shortest round-trip digits in scientific form: d[.ddd]e[+-]x
+    const char *end = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific).ptr;
+    char digits[20];
+    int k = 0;
+    const char *p = buf;
+    for (; *p != 'e'; ++p) {
+        if (*p != '.')
+            digits[k++] = *p;
+    }
+    ++p; // 'e'
+    const bool negativeExponent = *p == '-';
+    ++p; // its sign, always written
+    int exp10 = 0;
+    for (; p < end; ++p)
+        exp10 = exp10 * 10 + (*p - '0');
+    if (negativeExponent)
+        exp10 = -exp10;
+    const int n = exp10 + 1; // the decimal point's place after the first digit
+    auto put = [&out](const char *from, int count) {
+        for (int i = 0; i < count; ++i)
+            *out++ = char16_t(from[i]);
+    };
+    if (k <= n && n <= 21) {
+        put(digits, k);
+        for (int i = k; i < n; ++i)
+            *out++ = u'0';
+    } else if (0 < n && n <= 21) {
+        put(digits, n);
+        *out++ = u'.';
+        put(digits + n, k - n);
+    } else if (-6 < n && n <= 0) {
+        *out++ = u'0';
+        *out++ = u'.';
+        for (int i = n; i < 0; ++i)
+            *out++ = u'0';
+        put(digits, k);
+    } else {
+        *out++ = char16_t(digits[0]);
+        if (k > 1) {
+            *out++ = u'.';
+            put(digits + 1, k - 1);
+        }
+        *out++ = u'e';
+        *out++ = n - 1 >= 0 ? u'+' : u'-';
+        const char *e = std::to_chars(buf, buf + sizeof buf, n - 1 >= 0 ? n - 1 : 1 - n).ptr;
+        put(buf, int(e - buf));
+    }
+    return out;
+}
+
+// The longest text writeFiniteNumber gives: a sign, "0.00000" and 17 digits,
+// or a sign, 17 digits, a point and "e-324".
+constexpr qsizetype NumberTextMax = 32;
+
+// How many of the `size` units at `at` are plain text in a JSON string: the
+// place of the first control character, quotation mark or backslash.
+Q_ALWAYS_INLINE qsizetype plainPrefix(const char16_t *at, qsizetype size)
+{
+    qsizetype i = 0;
+#ifdef __SSE2__
+    // Eight units at a time, the last eight overlapping the ones before: a
+    // unit is plain unless it is at most 0x1F (its saturated difference
+    // with 0x1F is zero), '"' or '\\'.
+    if (size >= 8) {
+        const __m128i control = _mm_set1_epi16(0x1F);
+        const __m128i quote = _mm_set1_epi16(u'"');
+        const __m128i backslash = _mm_set1_epi16(u'\\');
+        for (;; i += 8) {
+            if (i > size - 8)
+                i = size - 8;
+            const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i *>(at + i));
+            const __m128i special =
+                _mm_or_si128(_mm_cmpeq_epi16(_mm_subs_epu16(units, control), _mm_setzero_si128()),
+                             _mm_or_si128(_mm_cmpeq_epi16(units, quote), _mm_cmpeq_epi16(units, backslash)));
+            if (const unsigned mask = unsigned(_mm_movemask_epi8(special)))
+                return i + std::countr_zero(mask) / 2;
+            if (i == size - 8)
+                return size;
+        }
+    }
+#endif
+    for (; i < size; ++i) {
+        if (at[i] < 0x20 || at[i] == u'"' || at[i] == u'\\')
+            return i;
+    }
+    return size;
+}
+
+// The JSON.stringify text of a value, written into one UTF-16 buffer that
+// grows by doubling; room is made before each piece, so the pieces are
+// written through a plain pointer.
+class Writer {
+public:
+    Writer(bool trim, qsizetype sizeHint) : m_trim(trim)
+    {
+        m_text.resize(qMax<qsizetype>(sizeHint, 256));
+        m_at = begin();
+        m_end = m_at + m_text.size();
+    }
+
+    // False when the value is nested deeper than JSON2::MaxDepth.
+    bool write(const QJsonValue &v)
+    {
+        switch (v.type()) {
+        case QJsonValue::Array: return array(v.toArray(), 0);
+        case QJsonValue::Object: return object(v.toObject(), 0);
+        default: scalar(v, v.type()); return true;
+        }
+    }
+
+    QString take()
+    {
+        m_text.truncate(m_at - begin());
+        return std::move(m_text);
+    }
+
+private:
+    // Null, Bool, Double or String (Undefined writes as null).
+    template <typename Value>
+    void scalar(const Value &v, QJsonValue::Type type)
+    {
+        switch (type) {
+        case QJsonValue::Bool:
+            if (v.toBool())
+                ascii("true", 4);
+            else
+                ascii("false", 5);
+            break;
+        case QJsonValue::Double: {
+            const double d = v.toDouble();
+            room(NumberTextMax);
+            if (d == 0)
+                *m_at++ = u'0';
+            else if (std::isfinite(d))
+                m_at = writeFiniteNumber(m_at, d);
+            else
+                ascii("null", 4);
+            break;
+        }
+        case QJsonValue::String:
+            string(v.toString());
+            break;
         default:
-            out.append(QLatin1String("\\u00"));
-            out.append(QLatin1Char(hex[u >> 4]));
-            out.append(QLatin1Char(hex[u & 0xF]));
+            ascii("null", 4);
         }
     }
-    out.append(data + plainFrom, s.size() - plainFrom);
-    out.append(QLatin1Char('"'));
-}
 
-void writeIndent(QString &out, int level)
-{
-    out.append(QLatin1Char('\n'));
-    out.resize(out.size() + level * 4, QLatin1Char(' '));
-}
-
-// False when the value is nested deeper than JSON2::MaxDepth.
-bool writeValue(QString &out, const QJsonValue &v, bool trim, int level)
-{
-    switch (v.type()) {
-    case QJsonValue::Null:
-    case QJsonValue::Undefined:
-        out.append(QLatin1String("null"));
-        break;
-    case QJsonValue::Bool:
-        out.append(v.toBool() ? QLatin1String("true") : QLatin1String("false"));
-        break;
-    case QJsonValue::Double:
-        out.append(JSON2::numberText(v.toDouble()));
-        break;
-    case QJsonValue::String:
-        writeString(out, v.toString());
-        break;
-    case QJsonValue::Array: {
+    bool array(const QJsonArray &a, int level)
+    {
         if (level >= JSON2::MaxDepth)
             return false;
-        const QJsonArray a = v.toArray();
         if (a.isEmpty()) {
-            out.append(QLatin1String("[]"));
-            break;
+            ascii("[]", 2);
+            return true;
         }
-        out.append(QLatin1Char('['));
+        room(1);
+        *m_at++ = u'[';
         bool first = true;
-        for (const QJsonValue &e : a) {
-            if (!first)
-                out.append(QLatin1Char(','));
+        for (auto it = a.constBegin(), end = a.constEnd(); it != end; ++it) {
+            if (!first) {
+                room(1);
+                *m_at++ = u',';
+            }
             first = false;
-            if (!trim)
-                writeIndent(out, level + 1);
-            if (!writeValue(out, e, trim, level + 1))
+            indent(level + 1);
+            const QJsonValueConstRef e = *it;
+            if (!element(e, e.type(), level + 1))
                 return false;
         }
-        if (!trim)
-            writeIndent(out, level);
-        out.append(QLatin1Char(']'));
-        break;
+        indent(level);
+        room(1);
+        *m_at++ = u']';
+        return true;
     }
-    case QJsonValue::Object: {
+
+    bool object(const QJsonObject &o, int level)
+    {
         if (level >= JSON2::MaxDepth)
             return false;
-        const QJsonObject o = v.toObject();
         bool first = true;
-        out.append(QLatin1Char('{'));
-        for (auto it = o.begin(); it != o.end(); ++it) {
-            if (it.value().isUndefined())
+        room(1);
+        *m_at++ = u'{';
+        for (auto it = o.constBegin(), end = o.constEnd(); it != end; ++it) {
+            const QJsonValueConstRef member = *it;
+            const QJsonValue::Type type = member.type();
+            if (type == QJsonValue::Undefined)
                 continue;
-            if (!first)
-                out.append(QLatin1Char(','));
+            if (!first) {
+                room(1);
+                *m_at++ = u',';
+            }
             first = false;
-            if (!trim)
-                writeIndent(out, level + 1);
-            writeString(out, it.key());
-            out.append(trim ? QLatin1String(":") : QLatin1String(": "));
-            if (!writeValue(out, it.value(), trim, level + 1))
+            indent(level + 1);
+            string(it.key());
+            if (m_trim) {
+                ascii(":", 1);
+            } else {
+                ascii(": ", 2);
+            }
+            if (!element(member, type, level + 1))
                 return false;
         }
-        if (first) {
-            out.append(QLatin1Char('}'));
-            break;
+        if (!first)
+            indent(level);
+        room(1);
+        *m_at++ = u'}';
+        return true;
+    }
+
+    bool element(QJsonValueConstRef v, QJsonValue::Type type, int level)
+    {
+        switch (type) {
+        case QJsonValue::Array: return array(v.toArray(), level);
+        case QJsonValue::Object: return object(v.toObject(), level);
+        default: scalar(v, type); return true;
         }
-        if (!trim)
-            writeIndent(out, level);
-        out.append(QLatin1Char('}'));
-        break;
     }
+
+    void string(const QString &s)
+    {
+        const char16_t *from = reinterpret_cast<const char16_t *>(s.constData());
+        const qsizetype size = s.size();
+        room(size + 2);
+        *m_at++ = u'"';
+        const qsizetype plain = plainPrefix(from, size);
+        copy(from, plain);
+        if (plain < size)
+            escapeFrom(from + plain, from + size);
+        *m_at++ = u'"';
     }
-    return true;
-}
+
+    // Writes the characters from `at` to `end` with the escapes they need,
+    // with room for their closing mark.
+    void escapeFrom(const char16_t *at, const char16_t *end)
+    {
+        static const char hex[] = "0123456789abcdef";
+        for (; at < end; ++at) {
+            const char16_t u = *at;
+            if (u >= 0x20 && u != u'"' && u != u'\\') {
+                *m_at++ = u;
+                continue;
+            }
+            // The escape's six units at most, and the rest of the text with its closing mark.
+            room(6 + (end - at - 1) + 1);
+            *m_at++ = u'\\';
+            switch (u) {
+            case u'"': *m_at++ = u'"'; break;
+            case u'\\': *m_at++ = u'\\'; break;
+            case u'\b': *m_at++ = u'b'; break;
+            case u'\f': *m_at++ = u'f'; break;
+            case u'\n': *m_at++ = u'n'; break;
+            case u'\r': *m_at++ = u'r'; break;
+            case u'\t': *m_at++ = u't'; break;
+            default:
+                *m_at++ = u'u';
+                *m_at++ = u'0';
+                *m_at++ = u'0';
+                *m_at++ = char16_t(hex[u >> 4]);
+                *m_at++ = char16_t(hex[u & 0xF]);
+            }
+        }
+    }
+
+    void indent(int level)
+    {
+        if (m_trim)
+            return;
+        const qsizetype width = qsizetype(level) * 4;
+        room(width + 1);
+        *m_at++ = u'\n';
+        std::fill_n(m_at, width, u' ');
+        m_at += width;
+    }
+
+    void ascii(const char *text, qsizetype size)
+    {
+        room(size);
+        for (qsizetype i = 0; i < size; ++i)
+            *m_at++ = char16_t(text[i]);
+    }
+
+    // Copies units that room has been made for.
+    void copy(const char16_t *from, qsizetype size)
+    {
+        std::copy_n(from, size, m_at);
+        m_at += size;
+    }
+
+    void room(qsizetype size)
+    {
+        if (m_end - m_at >= size)
+            return;
+        const qsizetype used = m_at - begin();
+        m_text.resize(qMax(m_text.size() * 2, used + size));
+        m_at = begin() + used;
+        m_end = begin() + m_text.size();
+    }
+
+    char16_t *begin() { return reinterpret_cast<char16_t *>(m_text.data()); }
+
+    const bool m_trim;
+    QString m_text;
+    char16_t *m_at;
+    char16_t *m_end;
+};
 
 // The strict JSON grammar read the way ECMAScript's JSON.parse reads it, on
 // UTF-16 text: escapes give code units as they are (a lone surrogate too), a
@@ -148,10 +368,10 @@ private:
         case u'{': return object(out, depth);
         case u'[': return array(out, depth);
         case u'"': {
-            QString s;
-            if (!string(s))
+            QStringView text;
+            if (!string(text))
                 return false;
-            out = s;
+            out = text.toString();
             return true;
         }
         case u't': return word(u"true", QJsonValue(true), out);
@@ -173,11 +393,15 @@ private:
             return true;
         }
         for (;;) {
-            QString key;
+            QStringView key;
             QJsonValue member;
             skipSpace();
             if (m_at == m_end || *m_at != u'"' || !string(key))
                 return false;
+            // A decoded key's text lives in m_decoded only until the next string.
+            const QString decodedKey = m_stringDecoded ? m_decoded : QString();
+            if (m_stringDecoded)
+                key = decodedKey;
             skipSpace();
             if (!take(u':'))
                 return false;
@@ -222,28 +446,34 @@ private:
         return true;
     }
 
-    bool string(QString &out)
+    // The text of the string at m_at: a view of the document where it has
+    // no escapes, else of m_decoded (and m_stringDecoded is set).
+    bool string(QStringView &out)
     {
         ++m_at; // the opening quotation mark
         const char16_t *run = m_at; // characters taken as they are
-        for (;;) {
-            if (m_at == m_end)
-                return false;
-            const char16_t c = *m_at;
-            if (c == u'"' || c == u'\\') {
-                out.append(reinterpret_cast<const QChar *>(run), m_at - run);
-                ++m_at;
-                if (c == u'"')
-                    return true;
-                if (!escape(out))
-                    return false;
-                run = m_at;
-            } else if (c < 0x20) {
-                return false;
-            } else {
-                ++m_at;
-            }
+        m_at += plainPrefix(m_at, m_end - m_at);
+        if (m_at < m_end && *m_at == u'"') {
+            out = QStringView(run, m_at - run);
+            m_stringDecoded = false;
+            ++m_at;
+            return true;
         }
+        m_decoded.clear();
+        m_stringDecoded = true;
+        for (;;) {
+            m_at += plainPrefix(m_at, m_end - m_at);
+            if (m_at == m_end || *m_at < 0x20)
+                return false;
+            m_decoded.append(reinterpret_cast<const QChar *>(run), m_at - run);
+            if (*m_at++ == u'"')
+                break;
+            if (!escape(m_decoded))
+                return false;
+            run = m_at;
+        }
+        out = m_decoded;
+        return true;
     }
 
     bool escape(QString &out)
@@ -301,13 +531,20 @@ private:
                 return false;
         }
 
-        std::string ascii;
-        ascii.reserve(size_t(m_at - from));
-        for (const char16_t *p = from; p < m_at; ++p)
-            ascii.push_back(char(*p));
+        // Its characters are ASCII: narrowed into a buffer on the stack unless long.
+        char local[64];
+        std::string longText;
+        char *ascii = local;
+        const size_t length = size_t(m_at - from);
+        if (length > sizeof local) {
+            longText.resize(length);
+            ascii = longText.data();
+        }
+        for (size_t i = 0; i < length; ++i)
+            ascii[i] = char(from[i]);
         double value = 0;
-        const auto [end, error] = std::from_chars(ascii.data(), ascii.data() + ascii.size(), value);
-        if (end != ascii.data() + ascii.size())
+        const auto [end, error] = std::from_chars(ascii, ascii + length, value);
+        if (end != ascii + length)
             return false;
         if (error == std::errc::result_out_of_range)
             value = beyondRange(from, intFrom, intEnd, fracFrom, fracEnd);
@@ -392,6 +629,8 @@ private:
 
     const char16_t *m_at;
     const char16_t *m_end;
+    QString m_decoded; // the last string that had escapes, decoded
+    bool m_stringDecoded = false; // whether the last string read is m_decoded
 };
 
 } // namespace
@@ -402,35 +641,9 @@ QString JSON2::numberText(double value)
         return QStringLiteral("null");
     if (value == 0)
         return QStringLiteral("0");
-    char buf[64];
-    // Shortest round-trip digits in scientific form: d[.ddd]e[+-]x
-    auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific);
-    std::string sci(buf, res.ptr);
-    const auto e = sci.find('e');
-    std::string digits;
-    for (size_t i = 0; i < e; ++i) {
-        if (sci[i] != '.')
-            digits.push_back(sci[i]);
-    }
-    const int exp10 = std::stoi(sci.substr(e + 1));
-    const int k = int(digits.size());
-    const int n = exp10 + 1;
-    std::string out = value < 0 ? "-" : "";
-    if (k <= n && n <= 21) {
-        out += digits + std::string(size_t(n - k), '0');
-    } else if (0 < n && n <= 21) {
-        out += digits.substr(0, size_t(n)) + "." + digits.substr(size_t(n));
-    } else if (-6 < n && n <= 0) {
-        out += "0." + std::string(size_t(-n), '0') + digits;
-    } else {
-        out += digits.substr(0, 1);
-        if (k > 1)
-            out += "." + digits.substr(1);
-        out += "e";
-        out += (n - 1 >= 0) ? "+" : "-";
-        out += std::to_string(std::abs(n - 1));
-    }
-    return QString::fromLatin1(out.data(), qsizetype(out.size()));
+    char16_t text[NumberTextMax];
+    const char16_t *end = writeFiniteNumber(text, value);
+    return QString(reinterpret_cast<const QChar *>(text), end - text);
 }
 
 QString JSON2::stringify(const QJsonValue &value, bool trimSpace)
@@ -467,10 +680,17 @@ QString JSON2::writeText(const QJsonValue &value, bool trimSpace)
 {
     if (value.isUndefined())
         return QString(QLatin1String(""));
-    QString out;
-    if (!writeValue(out, value, trimSpace, 0))
+    // The buffer starts at the size of the last text written, which for the
+    // documents a run writes again and again is about the size needed.
+    static thread_local qsizetype lastSize = 0;
+    Writer writer(trimSpace, lastSize + lastSize / 8);
+    if (!writer.write(value))
         return QString(QLatin1String(""));
-    return out;
+    QString text = writer.take();
+    lastSize = text.size();
+    if (text.capacity() > 2 * text.size() + 1024)
+        text.squeeze(); // a short text after a long one keeps no large buffer
+    return text;
 }
 
 QJsonValue JSON2::parseUtf8(const QByteArray &utf8, bool *ok)

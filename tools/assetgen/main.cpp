@@ -5,6 +5,8 @@
 //                   upright: an album's back cover whose printed album code
 //                   AB123456 lies in the scanner's capture strip on a phone
 //                   screen of that shape.
+//   Icon.png        the application's icon, 256 by 256: a red sticker, a
+//                   little tilted, on a rounded square of the album's blue.
 // The drawing is seeded, so every run gives the same pictures.
 
 #include <QDir>
@@ -179,6 +181,24 @@ QImage sampleAlbumCode()
     return image;
 }
 
+QImage icon()
+{
+    constexpr int side = 256;
+    QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient ground(0, 0, 0, side);
+    ground.setColorAt(0, QColor(0x1E, 0x3A, 0x6E));
+    ground.setColorAt(1, QColor(0x15, 0x4C, 0x79));
+    p.setPen(Qt::NoPen);
+    p.setBrush(ground);
+    p.drawRoundedRect(QRectF(8, 8, side - 16, side - 16), 52, 52);
+    const QColor red(0xC0, 0x39, 0x2B);
+    drawSlot(p, QRectF(58, 40, 140, 176), -6, &red);
+    return image;
+}
+
 bool save(const QImage &image, const QDir &out, const QString &name)
 {
     const QString file = out.filePath(name);
@@ -205,6 +225,7 @@ int main(int argc, char **argv)
         return 1;
     }
     const bool written = save(backgroundPortrait(), out, QStringLiteral("BgPortrait.png"))
-                         && save(sampleAlbumCode(), out, QStringLiteral("SampleAlbumCode.png"));
+                         && save(sampleAlbumCode(), out, QStringLiteral("SampleAlbumCode.png"))
+                         && save(icon(), out, QStringLiteral("Icon.png"));
     return written ? 0 : 1;
 }

@@ -5,6 +5,7 @@
 #include "Int21h.h"
 #include "JSON2.h"
 
+#include <algorithm>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -207,9 +208,9 @@ void DevService::handle(QTcpSocket *socket, const HttpRequest &request)
     }
     response = recorded(request, variables, response);
     QPointer<QTcpSocket> target(socket);
-    QTimer::singleShot(m_options.delayMs, this, [target, response] {
+    QTimer::singleShot(m_options.delayMs, this, [target, response, rate = m_options.rateKiB] {
         if (target)
-            send(target, response);
+            send(target, response, rate);
     });
 }
 
@@ -417,11 +418,27 @@ DevService::Response DevService::staticFile(const HttpRequest &request) const
     return {200, contentTypeFor(file), f.readAll()};
 }
 
-void DevService::send(QTcpSocket *socket, const Response &response)
+void DevService::send(QTcpSocket *socket, const Response &response, int rateKiB)
 {
     QByteArray head = statusLine(response.status) + "Content-Type: " + response.contentType
                       + "\r\nContent-Length: " + QByteArray::number(response.body.size())
                       + "\r\nConnection: close\r\n\r\n";
-    socket->write(head + response.body);
-    socket->disconnectFromHost();
+    if (rateKiB <= 0) {
+        socket->write(head + response.body);
+        socket->disconnectFromHost();
+        return;
+    }
+    // A slow line: a tenth of the rate every 100 ms.
+    socket->write(head);
+    auto *pace = new QTimer(socket);
+    const qsizetype step = std::max<qsizetype>(1, qsizetype(rateKiB) * 1024 / 10);
+    QObject::connect(pace, &QTimer::timeout, socket, [socket, pace, body = response.body, step, sent = qsizetype(0)]() mutable {
+        socket->write(body.mid(sent, step));
+        sent += step;
+        if (sent >= body.size()) {
+            pace->stop();
+            socket->disconnectFromHost();
+        }
+    });
+    pace->start(100);
 }

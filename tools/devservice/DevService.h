@@ -45,6 +45,7 @@ public:
         QString staticDir;
         int failNext = 0;  // answer the next N requests with HTTP 500 (a JSON body claiming success)
         int delayMs = 0;   // stall every answer
+        int rateKiB = 0;   // send answer bodies at most this many KiB a second; 0: at once
         bool crypt = false;
         QString contentDir; // packed into the content archive at start; empty: none
     };
@@ -87,7 +88,7 @@ private:
     // The path of the content archive (the document's relative ZipUrl), or null.
     static QString archivePathOf(const QJsonObject &config);
     Response staticFile(const HttpRequest &request) const;
-    static void send(QTcpSocket *socket, const Response &response);
+    static void send(QTcpSocket *socket, const Response &response, int rateKiB = 0);
 
     Options m_options;
     Output m_output;

@@ -3,6 +3,7 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 
 #include <cstdio>
 
@@ -19,6 +20,12 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationVersion(QStringLiteral(BRENTOLA_VERSION));
+    // Installed (<prefix>/bin beside <prefix>/share/brentola/devservice), the
+    // sample document is the installed one and the store goes in the current
+    // folder; in a build, the source's document and the build folder.
+    const QString installedConfig = QDir::cleanPath(QCoreApplication::applicationDirPath()
+                                                    + QStringLiteral("/../share/brentola/devservice/sample-config.json"));
+    const bool installed = QFileInfo::exists(installedConfig);
     QCommandLineParser parser;
     parser.setApplicationDescription(
         QStringLiteral("Stand-in for the publisher's web service on 127.0.0.1. Prints the port, then one JSON "
@@ -28,32 +35,37 @@ int main(int argc, char **argv)
     const QCommandLineOption port(QStringLiteral("port"), QStringLiteral("Port (0 picks a free one)."),
                                   QStringLiteral("N"), QStringLiteral("0"));
     const QCommandLineOption data(QStringLiteral("data"), QStringLiteral("Folder of the request store."),
-                                  QStringLiteral("DIR"), QDir::current().filePath(QStringLiteral("devservice-data")));
+                                  QStringLiteral("DIR"),
+                                  installed ? QDir::current().filePath(QStringLiteral("devservice-data")) : QStringLiteral(DEVSERVICE_DEFAULT_DATA));
     const QCommandLineOption config(QStringLiteral("config"),
                                     QStringLiteral("Configuration document answered at xml/config.aspx."),
-                                    QStringLiteral("FILE"), QStringLiteral(DEVSERVICE_SAMPLE_CONFIG));
+                                    QStringLiteral("FILE"), installed ? installedConfig : QStringLiteral(DEVSERVICE_SAMPLE_CONFIG));
     const QCommandLineOption staticDir(QStringLiteral("static"), QStringLiteral("Folder of files served by GET."),
                                        QStringLiteral("DIR"));
     const QCommandLineOption fail(QStringLiteral("fail"), QStringLiteral("Answer the next N requests with HTTP 500."),
                                   QStringLiteral("N"), QStringLiteral("0"));
     const QCommandLineOption delay(QStringLiteral("delay"), QStringLiteral("Stall every answer by MS."),
                                    QStringLiteral("MS"), QStringLiteral("0"));
+    const QCommandLineOption rate(QStringLiteral("rate"), QStringLiteral("Send answer bodies at most KIB KiB a second (a slow line)."),
+                                  QStringLiteral("KIB"), QStringLiteral("0"));
     const QCommandLineOption crypt(QStringLiteral("crypt"),
                                    QStringLiteral("Scrambled mode: read \"xdata\" and scramble the answers."));
     const QCommandLineOption content(QStringLiteral("content"),
                                      QStringLiteral("Content folder packed into the archive named by the document's "
                                                     "relative ZipUrl (e.g. content/www)."),
                                      QStringLiteral("DIR"));
-    parser.addOptions({port, data, config, staticDir, fail, delay, crypt, content});
+    parser.addOptions({port, data, config, staticDir, fail, delay, rate, crypt, content});
     parser.process(app);
 
     DevService::Options options;
-    bool okPort = false, okFail = false, okDelay = false;
+    bool okPort = false, okFail = false, okDelay = false, okRate = false;
     const uint portValue = parser.value(port).toUInt(&okPort);
     options.failNext = parser.value(fail).toInt(&okFail);
     options.delayMs = parser.value(delay).toInt(&okDelay);
-    if (!okPort || portValue > 65535 || !okFail || options.failNext < 0 || !okDelay || options.delayMs < 0) {
-        std::fputs("brentola-devservice: --port, --fail and --delay take non-negative numbers\n", stderr);
+    options.rateKiB = parser.value(rate).toInt(&okRate);
+    if (!okPort || portValue > 65535 || !okFail || options.failNext < 0 || !okDelay || options.delayMs < 0 || !okRate
+        || options.rateKiB < 0) {
+        std::fputs("brentola-devservice: --port, --fail, --delay and --rate take non-negative numbers\n", stderr);
         return 2;
     }
     options.port = quint16(portValue);

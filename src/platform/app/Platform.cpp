@@ -30,12 +30,14 @@ Platform::Platform(const Options &options)
                 orDefault(options.storageDirectory, Folders::defaultStorageDirectory(m_descriptor.id())),
                 orDefault(options.cacheDirectory, Folders::defaultCacheDirectory(m_descriptor.id()))),
       m_settings(QDir(options.applicationDirectory).filePath(SETTINGS_FILE), options.settings),
+      m_contentDirectory(options.contentDirectory.isEmpty() ? QString() : QDir(options.contentDirectory).absolutePath()),
       m_identity(options.machineIdPath, m_descriptor.id().toUtf8()),
       m_privateStore(QDir(m_folders.storageDirectory()).filePath(PRIVATE_STORE_FILE)),
       m_network(options.offline),
       m_application(std::make_unique<Application>()),
       m_launchParameters(options.launchParameters)
 {
+    m_launched.start();
     m_device.setDebugger(options.debugger);
     live().append(this);
     KeyValueStore::setFolder(m_folders.storageDirectory());
@@ -59,6 +61,8 @@ QString Platform::startProblem() const
     const QString folders = m_folders.problem();
     if (!folders.isEmpty())
         return folders;
+    if (!m_contentDirectory.isEmpty() && !QFileInfo(QDir(m_contentDirectory).filePath(CONTENT_ENTRY_PAGE)).isFile())
+        return QStringLiteral("the content folder %1 cannot be used: it has no %2").arg(m_contentDirectory, CONTENT_ENTRY_PAGE);
     return m_settings.addressProblem();
 }
 

@@ -10,6 +10,7 @@
 #include "platform/device/PackageDescriptor.h"
 #include "platform/device/PrivateStore.h"
 
+#include <QElapsedTimer>
 #include <QMap>
 #include <QSize>
 #include <QString>
@@ -31,6 +32,9 @@ public:
         // Empty: the per-user defaults for the application identifier.
         QString storageDirectory;
         QString cacheDirectory;
+        // A working folder of web content shown as it is, in place of the
+        // stored content (development); empty for the stored content.
+        QString contentDirectory;
         // Settings given on the command line (keys of Settings).
         QMap<QString, QString> settings;
         // The program's launch parameters, name to value.
@@ -44,6 +48,8 @@ public:
     static inline const QString SETTINGS_FILE = QStringLiteral("settings.ini");
     // The private store's file in the storage folder.
     static inline const QString PRIVATE_STORE_FILE = QStringLiteral(".private-store");
+    // The page a content folder must hold.
+    static inline const QString CONTENT_ENTRY_PAGE = QStringLiteral("index.html");
 
     explicit Platform(const Options &options);
     ~Platform();
@@ -53,7 +59,8 @@ public:
     // Why the run cannot start, in one line, or the empty text: an
     // application folder without a readable descriptor, a storage or cache
     // folder that cannot be created and written, or a service address that
-    // is not an http or https address with a host.
+    // is not an http or https address with a host, or a content folder
+    // without an entry page.
     QString startProblem() const;
 
     // Null when none was built.
@@ -62,6 +69,10 @@ public:
     const PackageDescriptor &descriptor() const { return m_descriptor; }
     const Folders &folders() const { return m_folders; }
     const Settings &settings() const { return m_settings; }
+    // Milliseconds since the platform was built, that is since launch.
+    qint64 msSinceLaunch() const { return m_launched.elapsed(); }
+    // The working content folder (absolute), or the empty text.
+    const QString &contentDirectory() const { return m_contentDirectory; }
     DeviceInfo &device() { return m_device; }
     const DeviceIdentity &identity() const { return m_identity; }
     PrivateStore &privateStore() { return m_privateStore; }
@@ -75,12 +86,14 @@ private:
     PackageDescriptor m_descriptor;
     Folders m_folders;
     Settings m_settings;
+    QString m_contentDirectory;
     DeviceInfo m_device;
     DeviceIdentity m_identity;
     PrivateStore m_privateStore;
     NetworkReachability m_network;
     std::unique_ptr<Application> m_application;
     QMap<QString, QString> m_launchParameters;
+    QElapsedTimer m_launched;
 };
 
 } // namespace platform

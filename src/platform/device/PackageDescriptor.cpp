@@ -29,6 +29,11 @@ QString PackageDescriptor::id() const
     return text(QString(), QStringLiteral("id"));
 }
 
+QString PackageDescriptor::name() const
+{
+    return text(QString(), QStringLiteral("name"));
+}
+
 QString PackageDescriptor::aspectRatio() const
 {
     return text(QStringLiteral("initialWindow"), QStringLiteral("aspectRatio"));

@@ -19,6 +19,8 @@ public:
 
     QString versionNumber() const;
     QString id() const;
+    // The application's name, as people see it.
+    QString name() const;
     // initialWindow/aspectRatio: "portrait", "landscape", or whatever it says.
     QString aspectRatio() const;
     // initialWindow/requestedDisplayResolution ("high" asks for full density).

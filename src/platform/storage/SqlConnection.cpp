@@ -5,6 +5,7 @@
 #include "platform/thread/WorkerThreads.h"
 
 #include <QFile>
+#include <QHash>
 #include <QPointer>
 
 #include <sqlite3.h>
@@ -15,21 +16,21 @@
 
 namespace platform {
 
-struct SqlConnection::Native {
-    sqlite3 *db = nullptr;
-
-    ~Native() { closeDb(); }
-
-    void closeDb()
-    {
-        if (db) {
-            sqlite3_close_v2(db);
-            db = nullptr;
-        }
-    }
-};
-
 namespace {
+
+// Statements by their text, prepared once for the open file and reset after
+// each run.
+using PreparedStatements = QHash<QByteArray, sqlite3_stmt *>;
+// More distinct texts than this and the prepared ones are all let go:
+// statements built with their values in the text would otherwise pile up.
+constexpr qsizetype kMaxPrepared = 64;
+
+void finalizeAll(PreparedStatements &prepared)
+{
+    for (sqlite3_stmt *stmt : std::as_const(prepared))
+        sqlite3_finalize(stmt);
+    prepared.clear();
+}
 
 SqlError errorOf(sqlite3 *db, int code)
 {
@@ -154,24 +155,50 @@ bool onlyBlanks(const char *tail)
     return true;
 }
 
-std::variant<SqlResult, SqlError> run(sqlite3 *db, const SqlStatement &statement)
+// The prepared statement of `text`, from the connection's own when it has
+// been prepared before.
+std::variant<sqlite3_stmt *, SqlError> preparedStatement(sqlite3 *db, PreparedStatements &prepared,
+                                                        const QByteArray &text)
+{
+    if (sqlite3_stmt *stmt = prepared.value(text))
+        return stmt;
+    sqlite3_stmt *stmt = nullptr;
+    const char *tail = nullptr;
+    const int rc = sqlite3_prepare_v3(db, text.constData(), int(text.size()), SQLITE_PREPARE_PERSISTENT,
+                                      &stmt, &tail);
+    if (rc != SQLITE_OK)
+        return errorOf(db, rc);
+    if (!stmt)
+        return SqlError{SQLITE_MISUSE, QStringLiteral("no statement to run")};
+    if (!onlyBlanks(tail)) {
+        sqlite3_finalize(stmt);
+        return SqlError{SQLITE_MISUSE, QStringLiteral("one statement at a time")};
+    }
+    if (prepared.size() >= kMaxPrepared)
+        finalizeAll(prepared);
+    prepared.insert(text, stmt);
+    return stmt;
+}
+
+std::variant<SqlResult, SqlError> run(sqlite3 *db, PreparedStatements &prepared, const SqlStatement &statement)
 {
     if (!db)
         return SqlError{SQLITE_MISUSE, QStringLiteral("the database is not open")};
-    const QByteArray text = statement.text.toUtf8();
-    sqlite3_stmt *stmt = nullptr;
-    const char *tail = nullptr;
-    int rc = sqlite3_prepare_v2(db, text.constData(), int(text.size()), &stmt, &tail);
-    if (rc != SQLITE_OK)
-        return errorOf(db, rc);
-    std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt *)> guard(stmt, sqlite3_finalize);
-    if (!stmt)
-        return SqlError{SQLITE_MISUSE, QStringLiteral("no statement to run")};
-    if (!onlyBlanks(tail))
-        return SqlError{SQLITE_MISUSE, QStringLiteral("one statement at a time")};
+    auto found = preparedStatement(db, prepared, statement.text.toUtf8());
+    if (auto *error = std::get_if<SqlError>(&found))
+        return *error;
+    sqlite3_stmt *stmt = std::get<sqlite3_stmt *>(found);
+    // Reset after the run, so that it holds no transaction open, and its
+    // values unbound, so that none carries over to the next.
+    auto resetStatement = [](sqlite3_stmt *s) {
+        sqlite3_reset(s);
+        sqlite3_clear_bindings(s);
+    };
+    std::unique_ptr<sqlite3_stmt, decltype(resetStatement)> guard(stmt, resetStatement);
     if (auto error = bindAll(stmt, statement.parameters))
         return *error;
 
+    int rc = SQLITE_OK;
     SqlResult result;
     const int columns = sqlite3_column_count(stmt);
     for (int i = 0; i < columns; ++i)
@@ -190,6 +217,22 @@ std::variant<SqlResult, SqlError> run(sqlite3 *db, const SqlStatement &statement
 }
 
 } // namespace
+
+struct SqlConnection::Native {
+    sqlite3 *db = nullptr;
+    PreparedStatements prepared;
+
+    ~Native() { closeDb(); }
+
+    void closeDb()
+    {
+        finalizeAll(prepared);
+        if (db) {
+            sqlite3_close_v2(db);
+            db = nullptr;
+        }
+    }
+};
 
 SqlConnection::SqlConnection(QObject *parent)
     : EventDispatcher(parent), m_native(std::make_shared<Native>()),
@@ -239,7 +282,7 @@ void SqlConnection::execute(const SqlStatement &statement, const SqlResponder &r
     // The responder's guard is only ever looked at on the event thread.
     auto receiver = std::make_shared<const SqlResponder>(responder);
     m_worker->post([native, statement, receiver]() -> WorkerThread::Continuation {
-        auto outcome = std::make_shared<std::variant<SqlResult, SqlError>>(run(native->db, statement));
+        auto outcome = std::make_shared<std::variant<SqlResult, SqlError>>(run(native->db, native->prepared, statement));
         return [outcome, receiver] {
             if (!receiver->owner)
                 return;

@@ -1,5 +1,6 @@
 #include "platform/webview/WebEngineView.h"
 
+#include "platform/Log.h"
 #include "platform/app/Platform.h"
 #include "platform/host/Host.h"
 #include "platform/webview/WebViewEvent.h"
@@ -7,9 +8,11 @@
 #include <QApplication>
 #include <QColor>
 #include <QFile>
+#include <QGuiApplication>
 #include <QPainter>
 #include <QPointer>
 #include <QSet>
+#include <QShortcut>
 #include <QWebChannel>
 #include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
@@ -63,13 +66,52 @@ class Page : public QWebEnginePage {
 public:
     using QWebEnginePage::QWebEnginePage;
     std::function<bool(const QUrl &)> onMainFrameNavigation;
+    std::function<void(ConsoleLevel, const QString &, int, const QString &)> onConsoleMessage;
 
 protected:
+    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString &message, int line, const QString &source) override
+    {
+        if (!onConsoleMessage)
+            return;
+        const ConsoleLevel ours = level == WarningMessageLevel ? ConsoleLevel::Warning
+                                  : level == ErrorMessageLevel ? ConsoleLevel::Error
+                                                               : ConsoleLevel::Info;
+        onConsoleMessage(ours, source, line, message);
+    }
+
     bool acceptNavigationRequest(const QUrl &url, NavigationType, bool isMainFrame) override
     {
         return !isMainFrame || !onMainFrameNavigation || onMainFrameNavigation(url);
     }
 };
+
+bool &inspectorEnabled()
+{
+    static bool enabled = false;
+    return enabled;
+}
+
+// A window of its own with the engine's inspector of `page`; one per page,
+// shown again when asked again.
+void openInspectorWindow(QWebEnginePage *page)
+{
+    QWebEnginePage *tools = page->devToolsPage();
+    if (!tools) {
+        auto *window = new QWebEngineView;
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        window->setWindowTitle(QCoreApplication::applicationName() + QStringLiteral(" inspector"));
+        window->resize(1000, 700);
+        // The window goes with the page.
+        QObject::connect(page, &QObject::destroyed, window, &QWidget::close);
+        page->setDevToolsPage(window->page());
+        tools = window->page();
+    }
+    if (auto *window = qobject_cast<QWidget *>(tools->parent())) {
+        window->show();
+        window->raise();
+        window->activateWindow();
+    }
+}
 
 QPointer<QWebEngineProfile> &profileSlot()
 {
@@ -164,6 +206,9 @@ WebEngineView::WebEngineView(WebViewKind kind, const QRect &rect, const QVariant
         d->page->scripts().insert(script);
     }
 
+    d->page->onConsoleMessage = [this](ConsoleLevel level, const QString &source, int line, const QString &text) {
+        logConsoleMessage(level, source, line, text);
+    };
     d->page->onMainFrameNavigation = [this](const QUrl &url) {
         QPointer<WebEngineView> self(this);
         WebViewEvent e(LOCATION_CHANGING, addressText(url));
@@ -207,8 +252,31 @@ WebEngineView::WebEngineView(WebViewKind kind, const QRect &rect, const QVariant
         }
     });
 
+    // The page loads again as it is (and starts again) on F5 or Ctrl+R.
+    for (const QKeySequence &keys : {QKeySequence(Qt::Key_F5), QKeySequence(Qt::CTRL | Qt::Key_R)}) {
+        auto *shortcut = new QShortcut(keys, d->view);
+        connect(shortcut, &QShortcut::activated, d->page, [page = d->page] { page->triggerAction(QWebEnginePage::Reload); });
+    }
+
+    // Windows need a display; the offscreen platform has none to show them on.
+    if (inspectorEnabled() && QGuiApplication::platformName() != QLatin1String("offscreen")) {
+        for (const QKeySequence &keys : {QKeySequence(Qt::Key_F12), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_I)}) {
+            auto *shortcut = new QShortcut(keys, d->view);
+            connect(shortcut, &QShortcut::activated, d->page, [page = d->page] { openInspectorWindow(page); });
+        }
+    }
+
     setViewPort(rect);
     d->view->show();
+}
+
+void WebEngineView::enableInspector(quint16 port)
+{
+    // The engine reads the address when it starts, that is at the first view.
+    const QString address = QStringLiteral("127.0.0.1:%1").arg(port);
+    qputenv("QTWEBENGINE_REMOTE_DEBUGGING", address.toUtf8());
+    inspectorEnabled() = true;
+    Log::line(QStringLiteral("inspector: open http://%1/ in a browser").arg(address));
 }
 
 WebEngineView::~WebEngineView()
@@ -282,6 +350,7 @@ void WebEngineView::dispose()
     if (!d->view)
         return;
     d->page->onMainFrameNavigation = nullptr;
+    d->page->onConsoleMessage = nullptr;
     if (d->channelObject)
         d->channelObject->onMessage = nullptr;
     disconnect(d->page, nullptr, this, nullptr);

@@ -22,6 +22,9 @@ public:
     WebEngineView(WebViewKind kind, const QRect &rect, const QVariantMap &options);
     ~WebEngineView() override;
 
+    // See WebViewFactory::enableInspector.
+    static void enableInspector(quint16 port);
+
     // Empties the shared profile's HTTP cache, when a view has made one.
     static void dropCaches();
 

@@ -17,11 +17,15 @@ namespace platform {
 // page reaches only through navigations.
 enum class WebViewKind { Native, Builtin };
 
+// The levels of the page's console messages.
+enum class ConsoleLevel { Info, Warning, Error };
+
 // A platform web view: a native widget placed by a rectangle in root-surface
 // coordinates over everything the display tree paints. Events (WebViewEvent):
 // "locationChanging" (cancelable, before every navigation), "locationChange",
 // "complete", "error", and for the native kind "scriptMessage" with the text
 // the page posted. A cancelled navigation is not reported as an error.
+// The page's console messages go to the diagnostic log, one line each.
 class WebView : public EventDispatcher {
     Q_OBJECT
 public:
@@ -58,8 +62,15 @@ public:
     // Removes the view from the screen and frees it; no event follows.
     virtual void dispose() = 0;
 
+    // The log line of a console message: "page <level> <file>:<line>: <text>",
+    // the file being the last piece of the script's address; line breaks of
+    // the text are written as "\n", so that a message stays one line.
+    static QString consoleLine(ConsoleLevel level, const QString &source, int line, const QString &text);
+
 protected:
     explicit WebView(WebViewKind kind, QObject *parent = nullptr);
+    // Backends hand every console message of the page here.
+    void logConsoleMessage(ConsoleLevel level, const QString &source, int line, const QString &text);
 
 private:
     WebViewKind m_kind;

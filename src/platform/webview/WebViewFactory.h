@@ -23,6 +23,12 @@ public:
     // host's creation options by name; a backend uses those it understands.
     static std::unique_ptr<WebView> create(WebViewKind kind, const QRect &rect, const QVariantMap &options = {});
 
+    // Turns the engine's remote inspector on, listening on loopback at
+    // `port`, before the first view is made; F12 and Ctrl+Shift+I then open
+    // an inspector window of a view where there is a display. Off unless
+    // called. Logs the address to open in a browser.
+    static void enableInspector(quint16 port);
+
     // Asks the default backend's engine to drop the caches it can drop.
     static void dropCaches();
 

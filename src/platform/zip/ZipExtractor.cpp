@@ -5,10 +5,11 @@
 #include "platform/zip/ZipErrorEvent.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
-#include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <zip.h>
@@ -73,9 +74,14 @@ QString refusal(zip_t *za, zip_uint64_t index, const QString &name)
         || (name.size() >= 2 && name[1] == QLatin1Char(':') && name[0].isLetter()))
         return QStringLiteral("absolute path in archive: %1").arg(name);
     // Backslashes count as separators too: elsewhere they are.
-    const QStringList steps = name.split(QRegularExpression(QStringLiteral("[/\\\\]")));
-    if (steps.contains(QStringLiteral("..")))
-        return QStringLiteral("path leaves the folder: %1").arg(name);
+    for (qsizetype from = 0; from <= name.size();) {
+        qsizetype to = from;
+        while (to < name.size() && name[to] != QLatin1Char('/') && name[to] != QLatin1Char('\\'))
+            ++to;
+        if (to - from == 2 && name[from] == QLatin1Char('.') && name[from + 1] == QLatin1Char('.'))
+            return QStringLiteral("path leaves the folder: %1").arg(name);
+        from = to + 1;
+    }
     zip_uint8_t opsys = 0;
     zip_uint32_t attributes = 0;
     if (zip_file_get_external_attributes(za, index, 0, &opsys, &attributes) == 0 && opsys == ZIP_OPSYS_UNIX) {
@@ -88,18 +94,38 @@ QString refusal(zip_t *za, zip_uint64_t index, const QString &name)
     return {};
 }
 
+// What the entries of one archive are written with: the folders made so
+// far, each made once, and one read buffer.
+struct WriteState {
+    static constexpr zip_int64_t kChunk = 256 * 1024;
+
+    QSet<QString> folders;
+    QByteArray buffer{kChunk, Qt::Uninitialized};
+
+    bool makeFolder(const QString &path)
+    {
+        if (folders.contains(path))
+            return true;
+        if (!QDir().mkpath(path))
+            return false;
+        folders.insert(path);
+        return true;
+    }
+};
+
 // Writes one entry; `total` counts the bytes unpacked so far and is checked,
 // with the entry's own bytes, against the guard as they come.
 std::optional<QString> writeEntry(zip_t *za, const Entry &entry, const QString &root, const SizeGuard &guard,
-                                  zip_uint64_t &total, const std::atomic_bool &cancel)
+                                  zip_uint64_t &total, WriteState &state, const std::atomic_bool &cancel)
 {
     const QString target = root + QLatin1Char('/') + entry.path;
     if (entry.folder) {
-        if (!QDir().mkpath(target))
+        if (!state.makeFolder(target.endsWith(QLatin1Char('/')) ? target.chopped(1) : target))
             return QStringLiteral("cannot create folder %1").arg(target);
         return std::nullopt;
     }
-    if (!QDir().mkpath(QFileInfo(target).absolutePath()))
+    const qsizetype slash = target.lastIndexOf(QLatin1Char('/'));
+    if (!state.makeFolder(target.left(slash)))
         return QStringLiteral("cannot create folder for %1").arg(target);
     QFile out(target);
     if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
@@ -107,8 +133,8 @@ std::optional<QString> writeEntry(zip_t *za, const Entry &entry, const QString &
     zip_file_t *in = zip_fopen_index(za, entry.index, 0);
     if (!in)
         return QStringLiteral("cannot read %1: %2").arg(entry.path, QString::fromUtf8(zip_strerror(za)));
-    static constexpr zip_int64_t kChunk = 256 * 1024;
-    QByteArray buffer(kChunk, Qt::Uninitialized);
+    constexpr zip_int64_t kChunk = WriteState::kChunk;
+    QByteArray &buffer = state.buffer;
     std::optional<QString> error;
     zip_uint64_t written = 0;
     for (;;) {
@@ -151,7 +177,10 @@ std::optional<QString> unpack(const QString &archive, const QString &root, const
                               const std::atomic_bool &cancel)
 {
     int code = 0;
-    zip_t *za = zip_open(QFile::encodeName(archive).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
+    // Without ZIP_CHECKCONS: its cross-checks of every local header cost a
+    // seek each, and each entry's bytes are checked as they are read (sizes
+    // here and while writing, the checksum at its end).
+    zip_t *za = zip_open(QFile::encodeName(archive).constData(), ZIP_RDONLY, &code);
     if (!za)
         return QStringLiteral("cannot open archive %1: %2").arg(archive, zipErrorText(code));
     std::unique_ptr<zip_t, void (*)(zip_t *)> guard(za, zip_discard);
@@ -183,13 +212,28 @@ std::optional<QString> unpack(const QString &archive, const QString &root, const
                            stat.comp_size});
     }
     zip_uint64_t total = 0;
+    WriteState state;
+    state.folders.insert(root);
     for (const Entry &entry : entries) {
         if (cancel)
             return QStringLiteral("abandoned");
-        if (auto error = writeEntry(za, entry, root, sizes, total, cancel))
+        if (auto error = writeEntry(za, entry, root, sizes, total, state, cancel))
             return error;
     }
     return std::nullopt;
+}
+
+// The files below `folder` and their bytes.
+ZipExtractor::Unpacked measure(const QString &folder)
+{
+    ZipExtractor::Unpacked unpacked;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        ++unpacked.files;
+        unpacked.bytes += it.fileInfo().size();
+    }
+    return unpacked;
 }
 
 QString unpackPrefix(const QFileInfo &target)
@@ -238,6 +282,7 @@ void ZipExtractor::extract(const QString &archive, const QString &folder)
 {
     dispose();
     m_busy = true;
+    m_unpacked = {};
     m_cancel = std::make_shared<std::atomic_bool>(false);
     const quint64 generation = m_generation;
     auto cancel = m_cancel;
@@ -263,6 +308,7 @@ void ZipExtractor::extract(const QString &archive, const QString &folder)
         }
         if (!error)
             error = unpack(archive, staging, limits, *cancel);
+        const Unpacked unpacked = error ? Unpacked{} : measure(staging);
         // Once the merge starts it runs to the end: an abandoned merge would
         // leave the target half updated.
         const bool abandoned = *cancel;
@@ -284,10 +330,11 @@ void ZipExtractor::extract(const QString &archive, const QString &folder)
             QDir(staging).removeRecursively();
         if (abandoned)
             return {};
-        return [self, generation, error] {
+        return [self, generation, error, unpacked] {
             if (!self || self->m_generation != generation)
                 return;
             self->m_busy = false;
+            self->m_unpacked = unpacked;
             if (error) {
                 ZipErrorEvent event(ERROR, *error);
                 self->dispatchEvent(event);

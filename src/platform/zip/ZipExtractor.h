@@ -40,6 +40,12 @@ public:
         qint64 maxRatio = 1000;
     };
 
+    // What the last completed extraction wrote.
+    struct Unpacked {
+        qint64 files = 0;
+        qint64 bytes = 0;
+    };
+
     explicit ZipExtractor(QObject *parent = nullptr);
 
     // For the extractions started from now on.
@@ -52,6 +58,8 @@ public:
     void dispose();
 
     bool busy() const { return m_busy; }
+    // Set when COMPLETE is sent; zero before and after a failure.
+    const Unpacked &unpacked() const { return m_unpacked; }
 
     // Finishes what a run that was cut off left beside `folder`: merges a
     // complete staging folder over it, removes incomplete ones. Run before
@@ -64,6 +72,7 @@ private:
     std::unique_ptr<WorkerThread> m_worker;
     std::shared_ptr<std::atomic_bool> m_cancel;
     Limits m_limits;
+    Unpacked m_unpacked;
     quint64 m_generation = 0;
     bool m_busy = false;
 };

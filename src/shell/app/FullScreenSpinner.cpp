@@ -6,6 +6,15 @@
 
 #include "platform/display/MovieClip.h"
 
+#include <algorithm>
+
+namespace {
+// The progress bar under the animation, in design pixels.
+constexpr qreal PROGRESS_WIDTH = 360;
+constexpr qreal PROGRESS_HEIGHT = 10;
+constexpr qreal PROGRESS_TOP = 200;
+} // namespace
+
 FullScreenSpinner::FullScreenSpinner(int defaultShow, QObject *parent) : platform::DisplayContainer(parent)
 {
     const Size &size = Layout::that().size();
@@ -24,11 +33,27 @@ FullScreenSpinner::FullScreenSpinner(int defaultShow, QObject *parent) : platfor
         addChild(layer);
     }
     m_animation->stop();
+    // The bar: a faint track and a white fill scaled to the share done.
+    m_progress = Int21g::GetEmptyContainer(-PROGRESS_WIDTH / 2, PROGRESS_TOP, PROGRESS_WIDTH, PROGRESS_HEIGHT, 0xFFFFFF, 0.3);
+    m_progressFill = Int21g::GetEmptyContainer(0, 0, PROGRESS_WIDTH, PROGRESS_HEIGHT, 0xFFFFFF, 1);
+    m_progressFill->setPosition(-PROGRESS_WIDTH / 2, PROGRESS_TOP);
+    m_progress->setVisible(false);
+    m_progress->setMouseEnabled(false);
+    m_progress->setMouseChildren(false);
+    m_progressFill->setMouseEnabled(false);
+    addChild(m_progress);
+    m_progress->addChild(m_progressFill);
     if (defaultShow != -1)
         setShow(defaultShow);
 }
 
 FullScreenSpinner::~FullScreenSpinner() = default;
+
+void FullScreenSpinner::setProgress(double ratio)
+{
+    m_progress->setVisible(ratio >= 0);
+    m_progressFill->setScaleX(std::clamp(ratio, 0.0, 1.0));
+}
 
 void FullScreenSpinner::setShow(int value)
 {
@@ -37,6 +62,8 @@ void FullScreenSpinner::setShow(int value)
     m_dim->setVisible(value == 1);
     m_clear->setVisible(value == -1);
     m_animation->setVisible(value == 1);
+    if (value != 1)
+        m_progress->setVisible(false);
     // A hidden animation does not run, so it asks for no repaints.
     if (value == 1)
         m_animation->play();

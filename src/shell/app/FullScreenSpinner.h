@@ -18,13 +18,19 @@ public:
     ~FullScreenSpinner() override;
 
     void setShow(int value);
+    // A thin bar under the animation filled to `ratio` (0 to 1), shown while
+    // the animation shows; a negative ratio hides it.
+    void setProgress(double ratio);
 
     platform::DisplayContainer *dimmingBackdrop() const { return m_dim; }
     platform::DisplayContainer *clearBackdrop() const { return m_clear; }
     platform::MovieClip *animation() const { return m_animation; }
+    platform::DisplayContainer *progressBar() const { return m_progress; }
 
 private:
     platform::DisplayContainer *m_dim;
     platform::DisplayContainer *m_clear;
     platform::MovieClip *m_animation;
+    platform::DisplayContainer *m_progress;
+    platform::DisplayContainer *m_progressFill;
 };

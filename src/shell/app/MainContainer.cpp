@@ -71,6 +71,8 @@ void MainContainer::stopPoll()
 
 void MainContainer::onStartupProcess()
 {
+    if (m_startup.downloadProgress)
+        m_spinner->setProgress(m_startup.downloadProgress());
     if (!m_startup.dataReady || !m_startup.dataReady())
         return;
     // A newer configuration fetched earlier replaces the stored one before
@@ -81,6 +83,7 @@ void MainContainer::onStartupProcess()
             m_startup.storeDataArchive(archive);
     }
     stopPoll();
+    m_spinner->setProgress(-1);
     m_ready = true;
     showPanel(m_startup.firstPanel ? m_startup.firstPanel() : nullptr, QJsonValue::Null, FADE);
 }

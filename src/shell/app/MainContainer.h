@@ -48,6 +48,8 @@ public:
         // Keeps and writes the stored configuration after an adoption.
         std::function<void(std::shared_ptr<DataArchive>)> storeDataArchive;
         std::function<std::unique_ptr<IPanel>()> firstPanel;
+        // The share of a content download done (0 to 1), or -1 when none runs.
+        std::function<double()> downloadProgress;
     };
 
     // The container made last and still alive.

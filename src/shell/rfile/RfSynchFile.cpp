@@ -22,6 +22,7 @@ void RfSynchFile::reset(bool bFull)
     obytes.reset();
     bytes = QByteArray();
     downloadRatio = 0;
+    downloadTotal = -1;
     if (bFull)
         response = QVariant();
 }

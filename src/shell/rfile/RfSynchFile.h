@@ -41,6 +41,8 @@ public:
     double downloadCachePolicy = 0;
     int downloadStatus = DOWNLOAD_STATUS_NULL;
     double downloadRatio = 0;
+    // The length the server announced for the download; -1 while unknown.
+    qint64 downloadTotal = -1;
     quint32 tentativiFatti = 1;
     quint32 tentativiMassimo = 3;
     std::optional<QByteArray> obytes;

@@ -34,6 +34,7 @@ void RfSynchFileDowloaderStream::onStreamInit(CustomEvent &)
 void RfSynchFileDowloaderStream::onStreamProgress(CustomEvent &)
 {
     m_file->downloadRatio = m_stream->progressRatio();
+    m_file->downloadTotal = m_stream->totalBytes();
     fire(DOWNLOAD_PROGRESS);
 }
 

@@ -21,6 +21,7 @@ void StreamDownloader::download(const QNetworkRequest &request, const QString &f
     tearDown();
     const quint64 generation = ++m_generation;
     m_progressRatio = 0;
+    m_totalBytes = -1;
     m_completed = false;
     m_incoming.clear();
     m_incomingBytes = 0;
@@ -60,6 +61,7 @@ void StreamDownloader::dispose()
 void StreamDownloader::onProgress(qint64 received, qint64 total)
 {
     m_progressRatio = total > 0 ? double(received) / double(total) : 0;
+    m_totalBytes = total > 0 ? total : -1;
     const quint64 generation = m_generation;
     fire(DOWNLOAD_PROGRESS);
     if (generation == m_generation)

@@ -38,6 +38,8 @@ public:
 
     // Bytes received divided by the total announced; 0 while no total is known.
     double progressRatio() const { return m_progressRatio; }
+    // The body's length as the server announced it; -1 while unknown.
+    qint64 totalBytes() const { return m_totalBytes; }
     const QString &file() const { return m_file; }
     // The HTTP status of the download that ended; -1 without an answer.
     int httpStatus() const { return m_httpStatus; }
@@ -63,6 +65,7 @@ private:
 
     QString m_file;
     double m_progressRatio = 0;
+    qint64 m_totalBytes = -1;
     QPointer<QNetworkReply> m_stream;
     std::unique_ptr<platform::AsyncFileWriter> m_writer;
     std::deque<QByteArray> m_incoming;

@@ -109,6 +109,21 @@ TEST_F(SqlConnectionTest, NamedParametersRoundTripEveryValueKind)
     }
 }
 
+TEST_F(SqlConnectionTest, AStatementRunAgainReadsItsNewValuesAndTheFileOpenNow)
+{
+    ASSERT_EQ(open(path("a.sqlite"), SqlConnection::Mode::Create, kScript), true);
+    const QString insert = QStringLiteral("INSERT INTO T (id, name) VALUES (:id, :n)");
+    ASSERT_TRUE(run(insert, {{":id", 1}, {":n", "a"}}).result);
+    // A failed run leaves the statement fit for the next.
+    EXPECT_TRUE(run(insert, {{":id", 1}, {":n", "again"}}).error);
+    ASSERT_TRUE(run(insert, {{":id", 2}, {":n", "b"}}).result);
+    const QString count = QStringLiteral("SELECT count(*) AS n FROM T");
+    EXPECT_EQ(run(count).result->rows.at(0).value("n").toLongLong(), 2);
+
+    ASSERT_EQ(open(path("b.sqlite"), SqlConnection::Mode::Create, kScript), true);
+    EXPECT_EQ(run(count).result->rows.at(0).value("n").toLongLong(), 0);
+}
+
 TEST_F(SqlConnectionTest, BadStatementsFailThroughTheErrorHandler)
 {
     ASSERT_EQ(open(path("db.sqlite"), SqlConnection::Mode::Create, kScript), true);

@@ -6,6 +6,7 @@
 #include "actions/ActionAbstract.h"
 #include "actions/EventActionResponse.h"
 #include "actions/qs/ActionQSGetConfig.h"
+#include "app/data/ArchiveDownloadLog.h"
 #include "app/data/DataArchive.h"
 #include "app/data/StoreFiles.h"
 #include "rfile/RfQueueDownload.h"
@@ -53,6 +54,8 @@ void ContentUpdate::recoverContent()
 
 void ContentUpdate::seedContent()
 {
+    if (StoreFiles::showsLiveContent())
+        return;
     const QString marker =
         StoreFiles::CONTENT_FOLDER + QStringLiteral("/vers.") + Globals::versionNumber() + QStringLiteral(".txt");
     const QString shipped = StoreFiles::applicationFolder();
@@ -97,6 +100,9 @@ void ContentUpdate::startFetch()
     m_fetch.reset(new ActionQSGetConfig(nullptr, QString(), this));
     m_fetch->setActionMaxTentativi(hasStored ? 3 : -1);
     m_fetch->addEventListener(EventActionResponse::EVENT_ACTION_DONE, this, &ContentUpdate::onConfigResponse);
+    // Failed attempts are logged by the action itself.
+    Log::line(QStringLiteral("configuration fetch sent: %1 (%2)")
+                  .arg(m_fetch->ActionWebUrl(), hasStored ? QStringLiteral("at most 3 attempts") : QStringLiteral("no attempt limit")));
     m_fetch->exec(ActionAbstract::DLG_NO);
 }
 
@@ -106,12 +112,20 @@ void ContentUpdate::onConfigResponse(platform::Event &)
     if (!action)
         return;
     action->removeEventListenersOf(this);
+    Log::line(action->responseStatus() == ActionAbstractQS::RESPONSE_SUCCESS
+                  ? QStringLiteral("configuration fetch answered: status %1").arg(action->responseStatus())
+                  : QStringLiteral("configuration fetch failed: status %1, going on with the stored configuration").arg(action->responseStatus()));
     if (action->responseStatus() == ActionAbstractQS::RESPONSE_SUCCESS) {
         m_fetched = std::make_shared<DataArchive>(action->responseData());
         const auto stored = m_store.storedArchive();
         if (m_fetched->isNewerThan(*stored))
             stored->setLastVersion(m_fetched);
-        if (m_fetched->namesNewZipThan(*stored)) {
+        if (m_fetched->namesNewZipThan(*stored) && StoreFiles::showsLiveContent()) {
+            // As after a failed download: the stored document keeps no
+            // address, so the next run on the stored content fetches it.
+            Log::line(QStringLiteral("content archive not fetched: the page comes from ") + StoreFiles::contentFolder());
+            m_fetched->setZipUrl(QStringLiteral(""));
+        } else if (m_fetched->namesNewZipThan(*stored)) {
             m_fetch.reset();
             startArchiveDownload();
             return;
@@ -124,10 +138,11 @@ void ContentUpdate::onConfigResponse(platform::Event &)
 void ContentUpdate::startArchiveDownload()
 {
     RfQueueDownload &queue = m_fetched->downloader();
+    // The log hears the end of the download before this update drops it.
+    m_downloadLog = new ArchiveDownloadLog(queue, m_fetched->ZipUrl(), this);
     queue.addEventListener(RfQueueDownload::DOWNLOAD_COMPLETED, this, &ContentUpdate::onDownloadCompleted);
-    auto file = std::make_shared<RfSynchFile>(
-        m_fetched->ZipUrl(), StoreFiles::cacheFolder() + QLatin1Char('/') + Int21h::NewGuid() + QStringLiteral(".zip"),
-        RfSynchFile::RESPONSE_BINARY, false);
+    m_archiveFile = StoreFiles::cacheFolder() + QLatin1Char('/') + Int21h::NewGuid() + QStringLiteral(".zip");
+    auto file = std::make_shared<RfSynchFile>(m_fetched->ZipUrl(), m_archiveFile, RfSynchFile::RESPONSE_BINARY, false);
     queue.append(file);
     queue.start(true, false);
 }
@@ -137,9 +152,11 @@ void ContentUpdate::onDownloadCompleted(CustomEvent &event)
     if (!m_fetched)
         return;
     m_fetched->downloader().removeEventListenersOf(this);
+    delete std::exchange(m_downloadLog, nullptr);
     const auto file = event.args().value<RfSynchFilePtr>();
     if (!file || file->downloadStatus != RfSynchFile::DOWNLOAD_STATUS_OK) {
         Log::line(QStringLiteral("ERROR: content archive not downloaded: ") + m_fetched->ZipUrl());
+        removeArchiveFile();
         m_fetched->setZipUrl(QStringLiteral(""));
         m_tokens.append(TOKEN_CONFIG);
         return;
@@ -157,11 +174,16 @@ void ContentUpdate::startExtraction(const QString &archive)
     }
     m_extractor->addEventListener(platform::ZipExtractor::COMPLETE, this, &ContentUpdate::onExtractionComplete);
     m_extractor->addEventListener(platform::ZipExtractor::ERROR, this, &ContentUpdate::onExtractionError);
-    m_extractor->extract(archive, StoreFiles::resolveStorePath(StoreFiles::CONTENT_FOLDER));
+    const QString content = StoreFiles::resolveStorePath(StoreFiles::CONTENT_FOLDER);
+    Log::line(QStringLiteral("content archive unpacking: %1 into %2").arg(archive, content));
+    m_extractor->extract(archive, content);
 }
 
 void ContentUpdate::onExtractionComplete(platform::Event &)
 {
+    Log::line(QStringLiteral("content archive unpacked: %1 files, %2 bytes")
+                  .arg(m_extractor->unpacked().files)
+                  .arg(m_extractor->unpacked().bytes));
     endExtraction();
 }
 
@@ -176,11 +198,25 @@ void ContentUpdate::onExtractionError(platform::ZipErrorEvent &event)
 void ContentUpdate::endExtraction()
 {
     m_extractor.reset();
+    removeArchiveFile();
     m_tokens.append(TOKEN_CONFIG);
+}
+
+void ContentUpdate::removeArchiveFile()
+{
+    if (!m_archiveFile.isEmpty() && !StoreFiles::removeFile(m_archiveFile))
+        Log::line(QStringLiteral("ERROR: cannot delete ") + m_archiveFile);
+    m_archiveFile.clear();
+}
+
+double ContentUpdate::archiveProgress() const
+{
+    return m_downloadLog ? m_downloadLog->progress() : -1;
 }
 
 void ContentUpdate::dispose()
 {
+    delete std::exchange(m_downloadLog, nullptr);
     m_fetch.reset();
     if (m_fetched)
         m_fetched->setDownloader(nullptr);

@@ -10,6 +10,7 @@
 #include <memory>
 
 class ActionQSGetConfig;
+class ArchiveDownloadLog;
 class CustomEvent;
 class DataArchive;
 
@@ -24,7 +25,8 @@ class ZipErrorEvent;
 // in the main store, seed the web-content folder
 // from the package, copy a stored configuration into place, fetch the
 // configuration document, download and unpack the content archive it names,
-// open the database. Ready once the tokens "folders", "globals" and "config"
+// open the database. A working content folder of a development run is
+// neither seeded nor unpacked over. Ready once the tokens "folders", "globals" and "config"
 // are in; "config" comes last, when the fetch, the download and the
 // extraction have settled.
 class ContentUpdate : public QObject {
@@ -55,6 +57,9 @@ public:
     const QStringList &readyTokens() const { return m_tokens; }
     // The archive of this run's successful configuration fetch, or null.
     const std::shared_ptr<DataArchive> &fetchedArchive() const { return m_fetched; }
+    // The share of the content archive downloaded so far, 0 to 1, while it
+    // downloads; -1 otherwise.
+    double archiveProgress() const;
 
     // Abandons the fetch, the download and the extraction without events.
     void dispose();
@@ -71,6 +76,8 @@ private:
     void onExtractionComplete(platform::Event &event);
     void onExtractionError(platform::ZipErrorEvent &event);
     void endExtraction();
+    // Deletes the downloaded archive: once unpacked or refused it serves no more.
+    void removeArchiveFile();
 
     Store m_store;
     bool m_started = false;
@@ -78,4 +85,6 @@ private:
     std::shared_ptr<DataArchive> m_fetched;
     platform::AsyncChild<ActionQSGetConfig> m_fetch{this};
     platform::AsyncChild<platform::ZipExtractor> m_extractor{this};
+    ArchiveDownloadLog *m_downloadLog = nullptr;
+    QString m_archiveFile;
 };

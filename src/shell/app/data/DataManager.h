@@ -50,6 +50,9 @@ public:
     void setDataArchive(std::shared_ptr<DataArchive> archive);
     // The archive of this run's successful configuration fetch, or null.
     const std::shared_ptr<DataArchive> &fetchedArchive() const { return m_update.fetchedArchive(); }
+    // The share of the content archive downloaded so far, 0 to 1, while it
+    // downloads; -1 otherwise.
+    double archiveProgress() const { return m_update.archiveProgress(); }
 
     // The persisted session, loaded on first read; never null.
     std::shared_ptr<MeSessionInfo> me();
@@ -69,6 +72,8 @@ public:
         return StoreFiles::writeTextFile(file, text, scrambled);
     }
     static bool removeFile(const QString &file) { return StoreFiles::removeFile(file); }
+    static QString contentFolder() { return StoreFiles::contentFolder(); }
+    static bool showsLiveContent() { return StoreFiles::showsLiveContent(); }
 
     // Abandons the fetch, the download and the extraction without events.
     void dispose();

@@ -130,6 +130,13 @@ void Database::onOpen(platform::Event &)
     m_connection->removeEventListener(SqlConnection::OPEN, this, &Database::onOpen);
     m_connection->removeEventListener(SqlConnection::ERROR, this, &Database::onOpenError);
     m_status |= STATUS_OPEN;
+    // Write-ahead logging: a commit appends to the log and syncs it once,
+    // where the rollback journal made, synced and removed a file each time.
+    // Commits stay as durable (synchronous stays FULL).
+    m_connection->execute({QStringLiteral("PRAGMA journal_mode = WAL"), {}},
+                          {this, {}, [](const SqlError &error) {
+                               Log::line(QStringLiteral("Database: no write-ahead log: ") + error.message);
+                           }});
     const auto waiting = std::exchange(m_waiting, {});
     for (const auto &[statement, responder] : waiting)
         m_connection->execute(statement, responder);
@@ -145,6 +152,8 @@ void Database::onOpenError(platform::SqlErrorEvent &event)
 
 void Database::execute(const SqlStatement &statement, const SqlResponder &responder)
 {
+    if (!QStringView(statement.text).trimmed().startsWith(QLatin1String("SELECT"), Qt::CaseInsensitive))
+        ++m_changeCount;
     if (!ready())
         m_waiting.append({statement, responder});
     else if (m_connection) // none once disposed
@@ -238,6 +247,7 @@ void Database::storeSave(const QString &uri, const QJsonValue &record, StoreSave
 
 void Database::dispose()
 {
+    ++m_changeCount;
     m_retry.stop();
     m_waiting.clear();
     m_storeOps.clear();

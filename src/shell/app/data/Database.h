@@ -49,6 +49,11 @@ public:
     // Runs `statement` on the store's connection; statements given before the
     // open has completed wait for it.
     void execute(const platform::SqlStatement &statement, const platform::SqlResponder &responder);
+    // Grows with every statement given to execute() that may change the
+    // store (all but SELECTs) and with dispose(): while it stays the same,
+    // whatever a read found is still so, since the store is written only
+    // through here.
+    quint64 changeCount() const { return m_changeCount; }
 
     // The cache rows whose URI equals `uri`; an empty list when none.
     void storeGet(const QString &uri, StoreGetCallback callback);
@@ -82,4 +87,5 @@ private:
     std::deque<std::function<void()>> m_storeOps;
     bool m_storeBusy = false;
     QTimer m_retry;
+    quint64 m_changeCount = 0;
 };

@@ -45,6 +45,8 @@ void SchedulerActionOutput::reset()
 SchedulerActionOutput::SchedulerActionOutput() : platform::EventDispatcher(QCoreApplication::instance())
 {
     m_read.setSingleShot(true);
+    // Keeps the 10 ms pause 10 ms: a coarse timer may fire 5 % late.
+    m_read.setTimerType(Qt::PreciseTimer);
     connect(&m_read, &QTimer::timeout, this, &SchedulerActionOutput::readNextEntry);
     m_rerun.setSingleShot(true);
     connect(&m_rerun, &QTimer::timeout, this, [this] { runCurrent(false); });
@@ -113,23 +115,30 @@ void SchedulerActionOutput::readNextEntry()
     Database *db = store("read");
     if (!db)
         return;
+    const quint64 changes = db->changeCount();
+    if (m_emptyStore == db && m_emptyAtChange == changes) {
+        onEmpty();
+        return;
+    }
+    QPointer<Database> reading(db);
     db->execute(
         {QStringLiteral("SELECT * FROM ActionQueue ORDER BY PRIORITY DESC, ID ASC LIMIT 1"), {}},
-        {this, [this](const SqlResult &result) { onRow(result); },
+        {this, [this, reading, changes](const SqlResult &result) { onRow(result, reading, changes); },
          [this](const SqlError &error) {
              Log::line(QStringLiteral("onReadNextEntryError: ") + error.message);
              scheduleRead(kPollMs);
          }});
 }
 
-void SchedulerActionOutput::onRow(const SqlResult &result)
+void SchedulerActionOutput::onRow(const SqlResult &result, const QPointer<Database> &store, quint64 changes)
 {
     if (result.rows.isEmpty()) {
-        scheduleRead(kPollMs);
-        fire(QUEUE_EMPTY);
-        fire(QUEUE_STATUS, true);
+        m_emptyStore = store;
+        m_emptyAtChange = changes;
+        onEmpty();
         return;
     }
+    m_emptyStore = nullptr;
     const QVariantMap row = result.rows.first();
     const QString type = row.value(QStringLiteral("ActionType")).toString();
     const QString json = row.value(QStringLiteral("JsonStream")).toString();
@@ -162,6 +171,13 @@ void SchedulerActionOutput::onRow(const SqlResult &result)
     runCurrent(true);
 }
 
+void SchedulerActionOutput::onEmpty()
+{
+    scheduleRead(kPollMs);
+    fire(QUEUE_EMPTY);
+    fire(QUEUE_STATUS, true);
+}
+
 void SchedulerActionOutput::runCurrent(bool first)
 {
     if (!m_current)
@@ -189,25 +205,24 @@ void SchedulerActionOutput::onExecuteResponse(platform::Event &)
 
 void SchedulerActionOutput::deleteRow(const QVariant &rowId)
 {
-    auto done = [this] {
-        m_current.reset();
-        scheduleRead(kPollMs);
-    };
+    // The pause before the next read runs from here: the store runs that
+    // read after this delete, and answers them in the same order.
+    scheduleRead(kPollMs);
     Database *db = store("delete a row from");
     if (!db) {
-        done();
+        m_current.reset();
         return;
     }
     db->execute(
         {QStringLiteral("DELETE FROM ActionQueue WHERE ID = :id"), {{QStringLiteral(":id"), rowId}}},
         {this,
-         [done](const SqlResult &) {
+         [this](const SqlResult &) {
              Log::line(QStringLiteral("onDeleteResult"));
-             done();
+             m_current.reset();
          },
-         [done](const SqlError &error) {
+         [this](const SqlError &error) {
              Log::line(QStringLiteral("onDeleteError: ") + error.message);
-             done();
+             m_current.reset();
          }});
 }
 

@@ -24,7 +24,8 @@ struct SqlResult;
 // database). Once started it takes the most urgent row (highest PRIORITY,
 // then lowest ID), rebuilds its action, runs it one attempt at a time until
 // it succeeds, expires or uses up its attempts, deletes the row and goes on;
-// an empty table is read again every 10 ms. Events (CustomEvent):
+// an empty table is read again every 10 ms (answered without reading while
+// the store has not changed since it was last read empty). Events (CustomEvent):
 // "QUEUE_EMPTY" and "QUEUE_STATUS" true on each empty read, "QUEUE_STATUS"
 // false on each run after SCHEDULER_TIMEOUT on the same row, "QUEUE_PROCESS"
 // with the time the row was taken on each run.
@@ -67,10 +68,13 @@ private:
 
     void scheduleRead(int ms);
     void readNextEntry();
-    void onRow(const platform::SqlResult &result);
+    // `changes`: the store's change count when the read was asked for.
+    void onRow(const platform::SqlResult &result, const QPointer<Database> &store, quint64 changes);
+    void onEmpty();
     void runCurrent(bool first);
     void onExecuteResponse(platform::Event &event);
-    // Deletes the row of that ID, then drops the current action and reads on.
+    // Deletes the row of that ID, then drops the current action; the next
+    // read follows the pause.
     void deleteRow(const QVariant &rowId);
     void fire(const QString &type, const QVariant &args = {});
     // The database, or null with a log line naming `what` while not set up.
@@ -84,4 +88,7 @@ private:
     platform::AsyncChild<ActionAbstract> m_current{this};
     QVariant m_takenRowId; // ID of the current action's row
     qint64 m_takenTime = 0;
+    // The store last read empty, and its change count at that read.
+    QPointer<Database> m_emptyStore;
+    quint64 m_emptyAtChange = 0;
 };

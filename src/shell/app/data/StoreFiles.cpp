@@ -65,6 +65,20 @@ QString StoreFiles::resolveStorePathSlave(const QString &path)
     return digest + QLatin1Char('/') + path;
 }
 
+QString StoreFiles::contentFolder()
+{
+    auto *p = platform::Platform::current();
+    if (p && !p->contentDirectory().isEmpty())
+        return p->contentDirectory();
+    return resolveStorePath(CONTENT_FOLDER);
+}
+
+bool StoreFiles::showsLiveContent()
+{
+    auto *p = platform::Platform::current();
+    return p && !p->contentDirectory().isEmpty();
+}
+
 QString StoreFiles::readTextFile(const QString &file, bool scrambled)
 {
     QFile in(file);

@@ -29,6 +29,13 @@ public:
     // The entry at `path` inside the digest folder, created when missing.
     static QString resolveStorePathSlave(const QString &path);
 
+    // The folder whose index.html the page shows: the working content folder
+    // of a development run, else the stored content "storage/www".
+    static QString contentFolder();
+    // Whether a working content folder stands in for the stored content:
+    // then nothing is seeded or unpacked over it.
+    static bool showsLiveContent();
+
     // The whole file as UTF-8 text, unscrambled (no key, checksum) when
     // `scrambled`; null on any failure.
     static QString readTextFile(const QString &file, bool scrambled);

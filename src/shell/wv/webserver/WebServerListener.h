@@ -8,6 +8,9 @@
 class WebServerListener : public QTcpServer {
     Q_OBJECT
 public:
+    // Connections waiting to be accepted that the kernel keeps.
+    static constexpr int kListenBacklog = 511;
+
     explicit WebServerListener(QObject *parent = nullptr);
 
 signals:

@@ -4,6 +4,7 @@
 #include "app/data/DataManager.h"
 #include "app/data/Database.h"
 #include "app/data/SchedulerActionOutput.h"
+#include "support/LogCapture.h"
 #include "support/LoopHelpers.h"
 #include "support/TestInstallation.h"
 
@@ -35,6 +36,7 @@ TEST(DataManagerTest, FirstStartCopiesContentFetchesAndUnpacksTheArchiveBeforeRe
     const QString zip = installation.serveZip("content-1.zip", {{"index.html", "downloaded index"}, {"img/a.txt", "a"}});
     installation.serve(configDocument("SERVED", zip, "service"));
 
+    testsupport::LogCapture log;
     DataManager &dm = installation.start();
     EXPECT_FALSE(dm.ready());
     EXPECT_EQ(dm.readyTokens(), (QStringList{"folders", "globals"}));
@@ -49,10 +51,13 @@ TEST(DataManagerTest, FirstStartCopiesContentFetchesAndUnpacksTheArchiveBeforeRe
     EXPECT_EQ(readAll(installation.content("img/a.txt")), "a");
     EXPECT_EQ(installation.requestsFor("xml/config.aspx"), 1);
     EXPECT_EQ(installation.requestsFor("content-1.zip"), 1);
-    // The archive stays in the cache under a GUID name.
-    const QStringList cached = QDir(installation.platform().platform().folders().cacheDirectory()).entryList({"*.zip"});
-    ASSERT_EQ(cached.size(), 1);
-    EXPECT_TRUE(QRegularExpression("^[0-9A-F]{32}\\.zip$").match(cached.first()).hasMatch()) << cached.first().toStdString();
+    // The archive was downloaded into the cache under a GUID name, and is
+    // gone once unpacked.
+    const QString cache = installation.platform().platform().folders().cacheDirectory();
+    const QRegularExpression unpacking("^content archive unpacking: " + QRegularExpression::escape(cache)
+                                       + "/([0-9A-F]{32})\\.zip into " + QRegularExpression::escape(installation.content("").chopped(1)) + "$");
+    EXPECT_GE(log.lines.indexOf(unpacking), 0) << log.lines.join('\n').toStdString();
+    EXPECT_TRUE(QDir(cache).entryList(QDir::Files | QDir::Hidden).isEmpty());
 
     // The fetched document is pending; the stored one is unchanged until adopted.
     ASSERT_NE(dm.dataArchive()->lastVersion(), nullptr);
@@ -206,6 +211,9 @@ TEST(DataManagerTest, AFailedDownloadOrUnpackingKeepsTheContentAndClearsTheAddre
         while (it.hasNext())
             EXPECT_NE(readAll(it.next()), "escaped") << c.name << " " << it.filePath().toStdString();
         EXPECT_FALSE(QFileInfo::exists("/tmp/outside-brentola.txt"));
+        // Nothing of a refused or failed download stays in the cache.
+        EXPECT_TRUE(QDir(installation.platform().platform().folders().cacheDirectory()).entryList(QDir::Files | QDir::Hidden).isEmpty())
+            << c.name;
     }
 }
 

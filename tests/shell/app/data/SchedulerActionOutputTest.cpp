@@ -184,6 +184,24 @@ TEST(SchedulerActionOutputTest, ASessionSavedOnceTheQueueRunsIsSentThroughIt)
     EXPECT_EQ(processed, 1);
 }
 
+TEST(SchedulerActionOutputTest, AQueueReadEmptySeesARowAnyStatementOfTheStoreAdds)
+{
+    testsupport::TestInstallation installation;
+    installation.start({.offline = true});
+    int empties = 0;
+    QObject owner;
+    SchedulerActionOutput::that().addEventListener(SchedulerActionOutput::QUEUE_EMPTY, &owner,
+                                                   [&](platform::Event &) { ++empties; });
+    // Several empty reads: the later ones are answered from the unchanged store.
+    ASSERT_TRUE(testsupport::waitUntil([&] { return empties >= 5; }));
+    QuarnSocialUser user(QJsonObject{{"Uid", "inserted"}});
+    ActionQSUserRemoteInfoUpdate action(nullptr, &user);
+    insertRow(ActionQSUserRemoteInfoUpdate::TYPE, action.toJson());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return uidsSent(installation).size() == 1; }));
+    EXPECT_EQ(uidsSent(installation), QStringList{"inserted"});
+    EXPECT_TRUE(testsupport::waitUntil([] { return rowCount() == 0; }));
+}
+
 TEST(SchedulerActionOutputTest, RunsAfterTheTimeOutOnOneRowReportTheQueueStuck)
 {
     testsupport::TestInstallation installation({"--fail", "1000"});

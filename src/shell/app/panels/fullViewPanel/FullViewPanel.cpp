@@ -10,6 +10,8 @@
 #include "Size.h"
 
 #include "platform/Log.h"
+#include "platform/app/Platform.h"
+#include "platform/files/FolderWatcher.h"
 
 #include <QUrl>
 
@@ -32,7 +34,7 @@ FullViewPanel::~FullViewPanel() = default;
 
 QString FullViewPanel::startUrl()
 {
-    return QUrl::fromLocalFile(DataManager::resolveStorePath(DataManager::CONTENT_FOLDER + QStringLiteral("/index.html")))
+    return QUrl::fromLocalFile(DataManager::contentFolder() + QStringLiteral("/index.html"))
                .toString()
            + QStringLiteral("?start");
 }
@@ -42,10 +44,18 @@ void FullViewPanel::init(const QJsonValue &)
     m_host->create();
     m_host->setVisible(false);
     m_host->loadUrl(startUrl());
+    if (DataManager::showsLiveContent() && !m_contentWatcher) {
+        m_contentWatcher = new platform::FolderWatcher(DataManager::contentFolder(), platform::FolderWatcher::DEFAULT_SETTLE_MS, this);
+        m_contentWatcher->addEventListener(platform::FolderWatcher::CHANGE, this, &FullViewPanel::onContentChanged);
+    }
 }
 
 void FullViewPanel::dispose()
 {
+    if (m_contentWatcher) {
+        m_contentWatcher->dispose();
+        m_contentWatcher->deleteLater();
+    }
     if (m_bridge)
         m_bridge->removeEventListener(WvAbstractBridge::STARTED, this, &FullViewPanel::onBridgeStarted);
     if (m_host)
@@ -65,4 +75,13 @@ void FullViewPanel::setActive(bool active)
 void FullViewPanel::onBridgeStarted(platform::Event &)
 {
     platform::Log::line(QStringLiteral("onBridgeStarted"));
+    if (auto *p = platform::Platform::current())
+        platform::Log::line(QStringLiteral("page started %1 ms after launch").arg(p->msSinceLaunch()));
+}
+
+void FullViewPanel::onContentChanged(platform::Event &)
+{
+    platform::Log::line(QStringLiteral("content changed: loading the page again"));
+    if (m_host)
+        m_host->loadUrl(startUrl());
 }

@@ -14,6 +14,7 @@
 
 namespace platform {
 class Event;
+class FolderWatcher;
 }
 
 // The app's one panel: a web view host over the layout's visible area that
@@ -25,8 +26,9 @@ public:
     explicit FullViewPanel(DefaultService::ScannerPlace scannerPlace = {}, QObject *parent = nullptr);
     ~FullViewPanel() override;
 
-    // Creates the view hidden and loads storage/www/index.html?start from
-    // the storage folder; the page loads out of sight.
+    // Creates the view hidden and loads index.html?start from the content
+    // folder; the page loads out of sight. A working content folder is
+    // watched: a change of its files loads the page again.
     void init(const QJsonValue &data) override;
     // Disposes the host fully (its services leave the local server).
     void dispose() override;
@@ -41,8 +43,10 @@ public:
 
 private:
     void onBridgeStarted(platform::Event &event);
+    void onContentChanged(platform::Event &event);
 
     QPointer<WvAbstract> m_host;
     QPointer<IWvBridge> m_bridge;
     std::shared_ptr<DefaultService> m_service;
+    QPointer<platform::FolderWatcher> m_contentWatcher;
 };

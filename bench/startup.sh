@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# Start-up: launch of the shell (headless, against the stand-in service, on a
+# storage folder a first run has filled) to the page's start message
+# ("onBridgeStarted" in its log), beside a bare browser-engine view
+# (BareViewTool) from launch to the end of loading the same page. RUNS of
+# each, alternating. Goal: the shell within twice the bare view's time (it
+# waits a fixed 300 ms before its data start-up, then fetches the
+# configuration and opens its store).
+#   bench/startup.sh [BUILD_DIR]   (RUNS=5)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+BUILD_DIR=${1:-build/dev}
+RUNS=${RUNS:-5}
+
+. bench/lib.sh
+engine_env
+cmake --build "$BUILD_DIR" --target brentola brentola-devservice BareViewTool >/dev/null
+start_devservice "$WORK/service" --content content/www
+SHELL_ARGS=(--app-dir "$BUILD_DIR/package" --storage-dir "$WORK/storage" --cache-dir "$WORK/cache"
+  --base-url "$DEVSERVICE_URL" --ocr-url "$DEVSERVICE_URL" --analytics-url "${DEVSERVICE_URL}collect" --headless)
+
+# time_to_line PATTERN COMMAND...: ms from launch to the first output line
+# holding PATTERN; the command (and its children) is ended then.
+time_to_line() {
+  python3 - "$@" <<'PY'
+import os, signal, subprocess, sys, time
+pattern, cmd = sys.argv[1], sys.argv[2:]
+t0 = time.monotonic()
+p = subprocess.Popen(cmd, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, start_new_session=True)
+found = None
+deadline = t0 + 60
+for line in p.stdout:
+    if pattern.encode() in line:
+        found = (time.monotonic() - t0) * 1000
+        break
+    if time.monotonic() > deadline:
+        break
+os.killpg(p.pid, signal.SIGKILL)
+p.wait()
+if found is None:
+    sys.exit("no line with %r" % pattern)
+print("%.0f" % found)
+PY
+}
+
+# The first run seeds the content and stores the configuration.
+time_to_line onBridgeStarted "$BUILD_DIR/brentola" "${SHELL_ARGS[@]}" >/dev/null
+PAGE="file://$WORK/storage/storage/www/index.html?start"
+: >"$WORK/shell.ms"
+: >"$WORK/bare.ms"
+for _ in $(seq "$RUNS"); do
+  time_to_line onBridgeStarted "$BUILD_DIR/brentola" "${SHELL_ARGS[@]}" >>"$WORK/shell.ms"
+  time_to_line loaded "$BUILD_DIR/bench/BareViewTool" "$PAGE" >>"$WORK/bare.ms"
+done
+SHELL_MS=$(median <"$WORK/shell.ms")
+BARE_MS=$(median <"$WORK/bare.ms")
+echo "start-up to the page's start, $RUNS runs of each (median ms)"
+printf '  %-34s %8s\n  %-34s %8s\n' "shell, launch to onBridgeStarted" "$SHELL_MS" "bare view, launch to loaded" "$BARE_MS"
+goal "start-up time / bare view's" "$(ratio "$SHELL_MS" "$BARE_MS")" '<=' 2.0
+finish
