@@ -45,17 +45,15 @@ void FullViewPanel::init(const QJsonValue &)
     m_host->setVisible(false);
     m_host->loadUrl(startUrl());
     if (DataManager::showsLiveContent() && !m_contentWatcher) {
-        m_contentWatcher = new platform::FolderWatcher(DataManager::contentFolder(), platform::FolderWatcher::DEFAULT_SETTLE_MS, this);
+        m_contentWatcher.reset(
+            new platform::FolderWatcher(DataManager::contentFolder(), platform::FolderWatcher::DEFAULT_SETTLE_MS, this));
         m_contentWatcher->addEventListener(platform::FolderWatcher::CHANGE, this, &FullViewPanel::onContentChanged);
     }
 }
 
 void FullViewPanel::dispose()
 {
-    if (m_contentWatcher) {
-        m_contentWatcher->dispose();
-        m_contentWatcher->deleteLater();
-    }
+    m_contentWatcher.reset();
     if (m_bridge)
         m_bridge->removeEventListener(WvAbstractBridge::STARTED, this, &FullViewPanel::onBridgeStarted);
     if (m_host)

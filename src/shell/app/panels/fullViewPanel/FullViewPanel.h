@@ -6,6 +6,7 @@
 #include "wv/WvAbstract.h"
 
 #include "platform/display/DisplayContainer.h"
+#include "platform/events/AsyncChild.h"
 
 #include <QJsonValue>
 #include <QPointer>
@@ -48,5 +49,5 @@ private:
     QPointer<WvAbstract> m_host;
     QPointer<IWvBridge> m_bridge;
     std::shared_ptr<DefaultService> m_service;
-    QPointer<platform::FolderWatcher> m_contentWatcher;
+    platform::AsyncChild<platform::FolderWatcher> m_contentWatcher{this};
 };
