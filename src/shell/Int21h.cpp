@@ -52,11 +52,6 @@ const QHash<QString, QString> &packageOfClass()
     return table;
 }
 
-QString emptyText()
-{
-    return QString(QLatin1String(""));
-}
-
 bool isSafeBlank(QChar c)
 {
     const char16_t u = c.unicode();
@@ -100,63 +95,7 @@ int hexValue(QChar c)
     return -1;
 }
 
-// The bytes of a standard Base64 text; nullopt when it is not Base64.
-std::optional<QByteArray> base64Bytes(const QString &encoded)
-{
-    for (QChar c : encoded) {
-        if (c.unicode() > 0x7F)
-            return std::nullopt; // not an alphabet character; toLatin1 could map it to one
-    }
-    auto result = QByteArray::fromBase64Encoding(encoded.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
-    if (!result)
-        return std::nullopt;
-    return *result;
-}
 
-QString nonNull(const QString &text)
-{
-    return text.isNull() ? emptyText() : text;
-}
-
-// The text form of a value for safe and Format (untrimmed).
-QString textForm(const QJsonValue &v)
-{
-    return nonNull(Int21h::textOf(v));
-}
-
-// The scrambling mask of a key: the low 8 bits of its UTF-8 byte sum.
-quint8 zorMask(const QString &key)
-{
-    quint32 sum = 0;
-    for (char b : key.toUtf8())
-        sum += static_cast<quint8>(b);
-    return static_cast<quint8>(sum & 0xFF);
-}
-
-QString hex4(quint32 value, bool upper)
-{
-    const QString text = QStringLiteral("%1").arg(value & 0xFFFF, 4, 16, QLatin1Char('0'));
-    return upper ? text.toUpper() : text;
-}
-
-QString urlSafeBase64(const QByteArray &bytes)
-{
-    return QString::fromLatin1(bytes.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
-}
-
-
-// Masks `bytes` in place; returns the 16-bit sum of the unmasked bytes.
-quint32 maskBytes(QByteArray &bytes, quint8 mask, bool summingBefore)
-{
-    quint32 sum = 0;
-    for (char &c : bytes) {
-        const quint8 before = static_cast<quint8>(c);
-        const quint8 after = before ^ mask;
-        sum += summingBefore ? before : after;
-        c = static_cast<char>(after);
-    }
-    return sum & 0xFFFF;
-}
 } // namespace
 
 QStringList Int21h::strTokens(const QString &str, const QString &delimiters)
@@ -572,68 +511,42 @@ QString Int21h::base64UrlDecode(const QString &encoded)
     return nonNull(utf8Text(*bytes));
 }
 
-QString Int21h::ZorSimpleCrypt(const QString &mex, const QString &key, bool hash)
+// Helpers the source files of Int21h share.
+
+QString Int21h::emptyText()
 {
-    if (mex.isNull())
-        return {};
-    QString usedKey = key;
-    const bool generated = key.isEmpty();
-    if (generated)
-        usedKey = hex4(quint32(RndInt(999, 65535)), false);
-    QByteArray bytes = mex.toUtf8();
-    const quint32 sum = maskBytes(bytes, zorMask(usedKey), true);
-    QString out;
-    if (hash)
-        out = hex4(sum, true);
-    out += urlSafeBase64(bytes);
-    if (generated)
-        out += usedKey;
-    return out;
+    return QString(QLatin1String(""));
 }
 
-QString Int21h::ZorSimpleDeCrypt(const QString &cmex, const QString &key, bool hash)
+QString Int21h::nonNull(const QString &text)
 {
-    if (cmex.isNull())
-        return {};
-    const bool keyInText = key.isEmpty();
-    const qsizetype head = hash ? 4 : 0;
-    const qsizetype tail = keyInText ? 4 : 0;
-    if (cmex.size() < head + tail)
-        return {};
-    const QString usedKey = keyInText ? cmex.right(4) : key;
-    const auto decoded = base64Bytes(AdjustBase64UrlEncoded(cmex.mid(head, cmex.size() - head - tail)));
-    if (!decoded)
-        return {};
-    QByteArray bytes = *decoded;
-    const quint32 sum = maskBytes(bytes, zorMask(usedKey), false);
-    if (hash && hex4(sum, true) != cmex.left(4))
-        return {};
-    return nonNull(utf8Text(bytes));
+    return text.isNull() ? emptyText() : text;
 }
 
-QString Int21h::ZorCrypt(const QString &mex, const QString &key, bool hash)
+QString Int21h::textForm(const QJsonValue &v)
 {
-    if (mex.isNull() || key.isNull())
-        return {};
-    QByteArray bytes = mex.toUtf8();
-    maskBytes(bytes, zorMask(key), true);
-    return (hash ? MD5(mex) : emptyText()) + urlSafeBase64(bytes);
+    return nonNull(textOf(v));
 }
 
-QString Int21h::ZorDeCrypt(const QString &cmex, const QString &key, bool hash)
+QString Int21h::hex4(quint32 value, bool upper)
 {
-    if (cmex.isNull() || key.isNull())
-        return {};
-    const qsizetype head = hash ? 32 : 0;
-    if (cmex.size() < head)
-        return {};
-    const auto decoded = base64Bytes(AdjustBase64UrlEncoded(cmex.mid(head)));
-    if (!decoded)
-        return {};
-    QByteArray bytes = *decoded;
-    maskBytes(bytes, zorMask(key), false);
-    const QString plain = nonNull(utf8Text(bytes));
-    if (hash && MD5(plain) != cmex.left(32))
-        return {};
-    return plain;
+    const QString text = QStringLiteral("%1").arg(value & 0xFFFF, 4, 16, QLatin1Char('0'));
+    return upper ? text.toUpper() : text;
+}
+
+QString Int21h::urlSafeBase64(const QByteArray &bytes)
+{
+    return QString::fromLatin1(bytes.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
+}
+
+std::optional<QByteArray> Int21h::base64Bytes(const QString &encoded)
+{
+    for (QChar c : encoded) {
+        if (c.unicode() > 0x7F)
+            return std::nullopt; // not an alphabet character; toLatin1 could map it to one
+    }
+    auto result = QByteArray::fromBase64Encoding(encoded.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    if (!result)
+        return std::nullopt;
+    return *result;
 }

@@ -225,6 +225,15 @@ public:
 
 private:
     static QString formatValues(const QString &str, const QList<QJsonValue> &values);
+    // Shared by the source files of Int21h.
+    static QString emptyText();
+    static QString nonNull(const QString &text);
+    // The text form of a value for safe and Format (untrimmed).
+    static QString textForm(const QJsonValue &v);
+    static QString hex4(quint32 value, bool upper);
+    static QString urlSafeBase64(const QByteArray &bytes);
+    // The bytes of a standard Base64 text; nullopt when it is not Base64.
+    static std::optional<QByteArray> base64Bytes(const QString &encoded);
     // Padding repair and the change back to the standard alphabet.
     static QString AdjustBase64UrlEncoded(const QString &encoded);
 };

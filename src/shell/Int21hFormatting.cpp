@@ -10,11 +10,6 @@
 
 namespace {
 
-QString emptyText()
-{
-    return QString(QLatin1String(""));
-}
-
 // ECMAScript's Math.round: the nearest whole number, halves upwards, the
 // sign of zero kept (-0.4 gives -0).
 double scriptRound(double x)

@@ -2,7 +2,7 @@
 
 #include "platform/files/Files.h"
 #include "platform/storage/SqlErrorEvent.h"
-#include "platform/thread/WorkerThread.h"
+#include "platform/thread/WorkerThreads.h"
 
 #include <QFile>
 #include <QHash>
@@ -236,7 +236,7 @@ struct SqlConnection::Native {
 
 SqlConnection::SqlConnection(QObject *parent)
     : EventDispatcher(parent), m_native(std::make_shared<Native>()),
-      m_worker(std::make_unique<WorkerThread>(QStringLiteral("sqlite")))
+      m_worker(WorkerThreads::own(QStringLiteral("sqlite")))
 {
 }
 

@@ -2,7 +2,7 @@
 
 #include "rfile/RfSynchFileDowloader.h"
 
-#include <QPointer>
+#include "platform/events/AsyncChild.h"
 
 class CustomEvent;
 class StreamDownloader;
@@ -25,5 +25,5 @@ private:
     void onStreamProgress(CustomEvent &e);
     void onStreamEnded(CustomEvent &e);
 
-    QPointer<StreamDownloader> m_stream;
+    platform::AsyncChild<StreamDownloader> m_stream{this};
 };

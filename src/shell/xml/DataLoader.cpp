@@ -9,15 +9,6 @@
 #include <QUrl>
 
 namespace {
-// A call may be let go from its own completion listener, so it goes later.
-void releaseCall(WebCall *call)
-{
-    if (!call)
-        return;
-    call->dispose();
-    call->deleteLater();
-}
-
 QString queryText(const QJsonObject &variables)
 {
     QStringList pairs;
@@ -30,7 +21,7 @@ QString queryText(const QJsonObject &variables)
 }
 } // namespace
 
-DataLoader::DataLoader(QObject *parent) : platform::EventDispatcher(parent), m_call(nullptr, releaseCall) {}
+DataLoader::DataLoader(QObject *parent) : platform::EventDispatcher(parent) {}
 
 DataLoader::~DataLoader() = default;
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/events/AsyncChild.h"
 #include "platform/events/EventDispatcher.h"
 
 #include <QByteArray>
@@ -44,6 +45,7 @@ protected:
 private:
     void onCompleted(WebCallEvent &event);
 
-    std::unique_ptr<WebCall, void (*)(WebCall *)> m_call;
+    // A call may be let go from its own completion listener.
+    platform::AsyncChild<WebCall> m_call{this};
     bool m_success = false;
 };

@@ -8,9 +8,7 @@
 #include "actions/IActionSeralizable.h"
 #include "actions/qs/ActionQSPushRegister.h"
 #include "actions/qs/ActionQSUserRemoteInfoUpdate.h"
-#include "app/data/DataManager.h"
 #include "app/data/Database.h"
-#include "app/data/MeSessionInfo.h"
 
 #include "platform/Log.h"
 #include "platform/storage/SqlError.h"
@@ -71,6 +69,19 @@ const QMap<QString, SchedulerActionOutput::Factory> &SchedulerActionOutput::regi
     return types;
 }
 
+void SchedulerActionOutput::setUp(Database &db, SessionSource session)
+{
+    m_db = &db;
+    m_session = std::move(session);
+}
+
+Database *SchedulerActionOutput::store(const char *what) const
+{
+    if (!m_db)
+        Log::line(QStringLiteral("ERROR: the outgoing queue has no database to %1").arg(QLatin1String(what)));
+    return m_db;
+}
+
 void SchedulerActionOutput::init()
 {
     m_started = true;
@@ -79,7 +90,10 @@ void SchedulerActionOutput::init()
 
 void SchedulerActionOutput::addAction(const IActionSeralizable &action, int priority)
 {
-    DataManager::that().db().execute(
+    Database *db = store("store an action in");
+    if (!db)
+        return;
+    db->execute(
         {QStringLiteral("INSERT INTO ActionQueue (TS, PRIORITY, ActionId, ActionType, JsonStream) "
                         "VALUES (:ts, :priority, :id, :type, :json)"),
          {{QStringLiteral(":ts"), QDateTime::currentMSecsSinceEpoch()},
@@ -98,16 +112,18 @@ void SchedulerActionOutput::scheduleRead(int ms)
 
 void SchedulerActionOutput::readNextEntry()
 {
-    Database &db = DataManager::that().db();
-    const quint64 changes = db.changeCount();
-    if (m_emptyStore == &db && m_emptyAtChange == changes) {
+    Database *db = store("read");
+    if (!db)
+        return;
+    const quint64 changes = db->changeCount();
+    if (m_emptyStore == db && m_emptyAtChange == changes) {
         onEmpty();
         return;
     }
-    QPointer<Database> store(&db);
-    db.execute(
+    QPointer<Database> reading(db);
+    db->execute(
         {QStringLiteral("SELECT * FROM ActionQueue ORDER BY PRIORITY DESC, ID ASC LIMIT 1"), {}},
-        {this, [this, store, changes](const SqlResult &result) { onRow(result, store, changes); },
+        {this, [this, reading, changes](const SqlResult &result) { onRow(result, reading, changes); },
          [this](const SqlError &error) {
              Log::line(QStringLiteral("onReadNextEntryError: ") + error.message);
              scheduleRead(kPollMs);
@@ -136,8 +152,8 @@ void SchedulerActionOutput::onRow(const SqlResult &result, const QPointer<Databa
         deleteRow(row.value(QStringLiteral("ID")));
         return;
     }
-    const auto me = DataManager::that().me();
-    ActionAbstract *action = (*factory)(me->session().get());
+    const std::shared_ptr<QuarnSession> session = m_session ? m_session() : nullptr;
+    ActionAbstract *action = (*factory)(session.get());
     action->setParent(this);
     action->fromJson(json);
     // An action without identity cannot be told from another: it goes unrun.
@@ -148,7 +164,7 @@ void SchedulerActionOutput::onRow(const SqlResult &result, const QPointer<Databa
         deleteRow(row.value(QStringLiteral("ID")));
         return;
     }
-    m_current = action;
+    m_current.reset(action);
     m_takenRowId = row.value(QStringLiteral("ID"));
     m_takenTime = QDateTime::currentMSecsSinceEpoch();
     m_current->addEventListener(EventActionResponse::EVENT_ACTION_DONE, this, &SchedulerActionOutput::onExecuteResponse);
@@ -176,7 +192,7 @@ void SchedulerActionOutput::runCurrent(bool first)
 void SchedulerActionOutput::onExecuteResponse(platform::Event &)
 {
     Log::line(QStringLiteral("onExecuteResponse"));
-    ActionAbstract *action = m_current;
+    ActionAbstract *action = m_current.get();
     if (!action)
         return;
     if (action->wantsAnotherAttempt()) {
@@ -192,16 +208,21 @@ void SchedulerActionOutput::deleteRow(const QVariant &rowId)
     // The pause before the next read runs from here: the store runs that
     // read after this delete, and answers them in the same order.
     scheduleRead(kPollMs);
-    DataManager::that().db().execute(
+    Database *db = store("delete a row from");
+    if (!db) {
+        m_current.reset();
+        return;
+    }
+    db->execute(
         {QStringLiteral("DELETE FROM ActionQueue WHERE ID = :id"), {{QStringLiteral(":id"), rowId}}},
         {this,
          [this](const SqlResult &) {
              Log::line(QStringLiteral("onDeleteResult"));
-             dropCurrent();
+             m_current.reset();
          },
          [this](const SqlError &error) {
              Log::line(QStringLiteral("onDeleteError: ") + error.message);
-             dropCurrent();
+             m_current.reset();
          }});
 }
 
@@ -215,16 +236,5 @@ void SchedulerActionOutput::dispose()
 {
     m_read.stop();
     m_rerun.stop();
-    dropCurrent();
-}
-
-void SchedulerActionOutput::dropCurrent()
-{
-    if (!m_current)
-        return;
-    m_current->removeEventListenersOf(this);
-    m_current->dispose();
-    // The action may still be firing its done event.
-    m_current->deleteLater();
-    m_current = nullptr;
+    m_current.reset();
 }

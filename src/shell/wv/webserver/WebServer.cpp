@@ -3,6 +3,7 @@
 #include "Int21h.h"
 #include "wv/webserver/WebServerConnection.h"
 #include "wv/webserver/WebServerEvent.h"
+#include "wv/webserver/WebServerRequest.h"
 #include "wv/webserver/WebServerListener.h"
 
 #include "platform/Log.h"
@@ -114,40 +115,23 @@ bool WebServer::listenerAlive()
 void WebServer::accept(qintptr descriptor)
 {
     new WebServerConnection(
-        descriptor, m_limits,
-        [this](WebServerConnection &connection, const QByteArray &request) { handleRequest(connection, request); },
-        this);
+        descriptor, m_limits, [this](const WebServerRequest &request) { handleRequest(request); }, this);
 }
 
-void WebServer::handleRequest(WebServerConnection &connection, const QByteArray &request)
+void WebServer::handleRequest(const WebServerRequest &request)
 {
-    // Path: from the fifth character to the one before "HTTP/"; a text
-    // without "HTTP/" gives its first four characters (the ends swap).
-    const QString text = QString::fromUtf8(request);
-    qsizetype from = qMin<qsizetype>(4, text.size());
-    qsizetype to = qBound<qsizetype>(0, text.indexOf(QLatin1String("HTTP/")) - 1, text.size());
-    if (from > to)
-        std::swap(from, to);
-    const QString path = Int21h::trim(text.mid(from, to - from));
-
-    const qsizetype bodyAt = WebServerConnection::blankLine(request).first;
-    const QJsonValue value = requestValue(bodyAt < 0 ? request : request.mid(bodyAt));
-
-    const QStringList pieces = Int21h::strTokens(path, QStringLiteral("/"));
+    const QJsonValue value = requestValue(request.body());
+    const QStringList pieces = Int21h::strTokens(request.path(), QStringLiteral("/"));
     if (pieces.size() < 2 || !hasEventListener(WebServerEvent::serviceKey(pieces[0], pieces[1]))) {
-        connection.sendNotFound();
+        request.reply(WebServerRequest::Answer::NotFound);
         return;
     }
 
-    QPointer<WebServerConnection> target(&connection);
     WebServerEvent event(pieces[0], pieces[1], pieces.value(2), value,
-                         [target](bool success, const QJsonValue &response) {
-                             if (!target)
-                                 return; // the client has gone
-                             if (success)
-                                 target->sendSuccess(response);
-                             else
-                                 target->sendFailure();
+                         [request](bool success, const QJsonValue &response) {
+                             request.reply(success ? WebServerRequest::Answer::Success
+                                                   : WebServerRequest::Answer::Failure,
+                                           response);
                          });
     try {
         dispatchEvent(event);

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "wv/webserver/WebServerLimits.h"
+
 #include "platform/events/EventDispatcher.h"
 
 #include <QPointer>
 #include <QString>
 
-class WebServerConnection;
+class WebServerRequest;
 class WebServerListener;
 
 // The local service server: one HTTP listener on 127.0.0.1 for the pages of
@@ -24,20 +26,7 @@ public:
     static constexpr int DEFAULT_PORT = 9889;
 
     // Bounds on one connection.
-    struct Limits {
-        // A body without announced length ends once nothing more has
-        // arrived for this long.
-        int idleMs = 1000;
-        // A request not complete this long after its first byte is taken as
-        // it stands when its length is not known, and fails when an
-        // announced body is still short.
-        int requestMs = 30000;
-        // A handler that has not replied this long after the request was
-        // delivered gets the failure reply sent for it.
-        int replyMs = 120000;
-        // A larger request fails at once.
-        qint64 maxRequestBytes = 16 * 1024 * 1024;
-    };
+    using Limits = WebServerLimits;
 
     // The one server of the process; the first call creates it and opens it,
     // so that port() is known when the call returns.
@@ -65,7 +54,7 @@ private:
     void onActivate(platform::Event &);
     bool listenerAlive();
     void accept(qintptr descriptor);
-    void handleRequest(WebServerConnection &connection, const QByteArray &request);
+    void handleRequest(const WebServerRequest &request);
 
     int m_port;
     int m_status = 0;

@@ -5,6 +5,7 @@
 #include "platform/Log.h"
 
 #include <QAbstractSocket>
+#include <QPointer>
 
 namespace {
 const QByteArray kContentType = QByteArrayLiteral("Content-Type: application/json; charset=utf-8\n");
@@ -34,7 +35,7 @@ QByteArray headerSafe(const QByteArray &value)
 }
 } // namespace
 
-WebServerConnection::WebServerConnection(qintptr descriptor, const WebServer::Limits &limits,
+WebServerConnection::WebServerConnection(qintptr descriptor, const WebServerLimits &limits,
                                          RequestHandler onRequest, QObject *parent)
     : QObject(parent)
     , m_socket(new QAbstractSocket(QAbstractSocket::TcpSocket, this))
@@ -175,7 +176,22 @@ void WebServerConnection::deliver(QByteArray request)
         write(bytes);
         return;
     }
-    m_onRequest(*this, request);
+    QPointer<WebServerConnection> self(this);
+    m_onRequest(WebServerRequest(request, [self](WebServerRequest::Answer answer, const QJsonValue &response) {
+        if (!self)
+            return; // the client has gone
+        switch (answer) {
+        case WebServerRequest::Answer::Success:
+            self->sendSuccess(response);
+            break;
+        case WebServerRequest::Answer::NotFound:
+            self->sendNotFound();
+            break;
+        case WebServerRequest::Answer::Failure:
+            self->sendFailure();
+            break;
+        }
+    }));
 }
 
 void WebServerConnection::sendSuccess(const QJsonValue &response)
@@ -233,7 +249,7 @@ bool WebServerConnection::fromOwnContent() const
 WebServerConnection::Head WebServerConnection::parseHead(const QByteArray &data)
 {
     Head head;
-    const auto [blank, blankLength] = blankLine(data);
+    const auto [blank, blankLength] = WebServerRequest::blankLine(data);
     if (blank < 0)
         return head;
     head.end = blank + blankLength;

@@ -1,22 +1,21 @@
 #pragma once
 
-#include "wv/webserver/WebServer.h"
+#include "wv/webserver/WebServerLimits.h"
+#include "wv/webserver/WebServerRequest.h"
 
 #include <QByteArray>
-#include <QByteArrayView>
 #include <QJsonValue>
 #include <QObject>
 #include <QString>
 #include <QTimer>
 
 #include <functional>
-#include <type_traits>
-#include <utility>
 
 class QAbstractSocket;
 
 // One accepted connection of the local service server. It gathers one
-// request, hands its bytes over once, writes exactly one reply and closes.
+// request, hands it over framed (WebServerRequest) once, writes exactly one
+// reply and closes.
 //
 // A request is its header block up to the blank line and then its body:
 // the bytes that Content-Length announces, or, without a length, what has
@@ -31,29 +30,13 @@ class QAbstractSocket;
 class WebServerConnection : public QObject {
     Q_OBJECT
 public:
-    using RequestHandler = std::function<void(WebServerConnection &connection, const QByteArray &request)>;
+    // The request's replier writes to this connection while it is open.
+    using RequestHandler = std::function<void(const WebServerRequest &request)>;
 
     // Takes over the accepted connection `descriptor`; deletes itself once
     // it is closed.
-    WebServerConnection(qintptr descriptor, const WebServer::Limits &limits, RequestHandler onRequest,
+    WebServerConnection(qintptr descriptor, const WebServerLimits &limits, RequestHandler onRequest,
                         QObject *parent);
-
-    void sendSuccess(const QJsonValue &response);
-    void sendNotFound();
-    void sendFailure();
-
-    // Where the head of a request ends: the first "\r\n\r\n", or else the
-    // first "\n\n". The position of that blank line and its length; a
-    // position of -1 when there is neither.
-    template <typename Text>
-    static std::pair<qsizetype, qsizetype> blankLine(const Text &text)
-    {
-        using Pattern = std::conditional_t<std::is_same_v<Text, QString>, QLatin1String, QByteArrayView>;
-        const qsizetype crlf = text.indexOf(Pattern("\r\n\r\n"));
-        if (crlf >= 0)
-            return {crlf, 4};
-        return {text.indexOf(Pattern("\n\n")), 2};
-    }
 
 private:
     enum class State { Reading, Delivered, Replied };
@@ -74,6 +57,9 @@ private:
     // What has arrived is the whole request, if the head allows that.
     void takeAsItStands();
     void deliver(QByteArray request);
+    void sendSuccess(const QJsonValue &response);
+    void sendNotFound();
+    void sendFailure();
     void reply(const QByteArray &statusLine, const QByteArray &body);
     void write(const QByteArray &bytes);
     bool fromOwnContent() const;
@@ -81,7 +67,7 @@ private:
     static Head parseHead(const QByteArray &data);
 
     QAbstractSocket *m_socket;
-    WebServer::Limits m_limits;
+    WebServerLimits m_limits;
     RequestHandler m_onRequest;
     State m_state = State::Reading;
     QByteArray m_data;

@@ -1,7 +1,5 @@
 #include "app/panels/fullViewPanel/FullViewPanel.h"
 
-#include "app/FullScreenSpinner.h"
-#include "app/MainContainer.h"
 #include "app/data/DataManager.h"
 #include "app/panels/fullViewPanel/DefaultService.h"
 #include "wv/IWvBridge.h"
@@ -17,7 +15,7 @@
 
 #include <QUrl>
 
-FullViewPanel::FullViewPanel(QObject *parent) : DisplayContainer(parent)
+FullViewPanel::FullViewPanel(DefaultService::ScannerPlace scannerPlace, QObject *parent) : DisplayContainer(parent)
 {
     const QRectF bounds = Layout::that().visibleBounds();
     std::unique_ptr<WvAbstract> host = WvAbstract::factory(Size(bounds.width(), bounds.height()));
@@ -27,13 +25,7 @@ FullViewPanel::FullViewPanel(QObject *parent) : DisplayContainer(parent)
     addChild(host.release());
     m_bridge = m_host->bridge();
     m_service = std::make_shared<DefaultService>();
-    m_service->setScannerPlace({
-        [] { return MainContainer::that() ? MainContainer::that()->superDesk() : nullptr; },
-        [](int value) {
-            if (MainContainer::that())
-                MainContainer::that()->spinner()->setShow(value);
-        },
-    });
+    m_service->setScannerPlace(std::move(scannerPlace));
     m_bridge->setDefaultService(m_service);
     m_bridge->addEventListener(WvAbstractBridge::STARTED, this, &FullViewPanel::onBridgeStarted);
 }
@@ -53,17 +45,15 @@ void FullViewPanel::init(const QJsonValue &)
     m_host->setVisible(false);
     m_host->loadUrl(startUrl());
     if (DataManager::showsLiveContent() && !m_contentWatcher) {
-        m_contentWatcher = new platform::FolderWatcher(DataManager::contentFolder(), platform::FolderWatcher::DEFAULT_SETTLE_MS, this);
+        m_contentWatcher.reset(
+            new platform::FolderWatcher(DataManager::contentFolder(), platform::FolderWatcher::DEFAULT_SETTLE_MS, this));
         m_contentWatcher->addEventListener(platform::FolderWatcher::CHANGE, this, &FullViewPanel::onContentChanged);
     }
 }
 
 void FullViewPanel::dispose()
 {
-    if (m_contentWatcher) {
-        m_contentWatcher->dispose();
-        m_contentWatcher->deleteLater();
-    }
+    m_contentWatcher.reset();
     if (m_bridge)
         m_bridge->removeEventListener(WvAbstractBridge::STARTED, this, &FullViewPanel::onBridgeStarted);
     if (m_host)

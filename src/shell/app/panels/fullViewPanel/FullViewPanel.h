@@ -1,17 +1,17 @@
 #pragma once
 
 #include "app/IPanel.h"
+#include "app/panels/fullViewPanel/DefaultService.h"
 #include "wv/IWvBridge.h"
 #include "wv/WvAbstract.h"
 
 #include "platform/display/DisplayContainer.h"
+#include "platform/events/AsyncChild.h"
 
 #include <QJsonValue>
 #include <QPointer>
 
 #include <memory>
-
-class DefaultService;
 
 namespace platform {
 class Event;
@@ -20,11 +20,11 @@ class FolderWatcher;
 
 // The app's one panel: a web view host over the layout's visible area that
 // shows the shipped web content, with the default service on its bridge.
-// The code scanner goes on the main container's upper layer.
+// The default service shows the code scanner where `scannerPlace` says.
 class FullViewPanel : public platform::DisplayContainer, public IPanel {
     Q_OBJECT
 public:
-    explicit FullViewPanel(QObject *parent = nullptr);
+    explicit FullViewPanel(DefaultService::ScannerPlace scannerPlace = {}, QObject *parent = nullptr);
     ~FullViewPanel() override;
 
     // Creates the view hidden and loads index.html?start from the content
@@ -49,5 +49,5 @@ private:
     QPointer<WvAbstract> m_host;
     QPointer<IWvBridge> m_bridge;
     std::shared_ptr<DefaultService> m_service;
-    QPointer<platform::FolderWatcher> m_contentWatcher;
+    platform::AsyncChild<platform::FolderWatcher> m_contentWatcher{this};
 };
