@@ -195,6 +195,18 @@ WebEngineView::WebEngineView(WebViewKind kind, const QRect &rect, const QVariant
         }
     });
 
+    // A page that ends normally (the view is going away) is not reported.
+    connect(d->page, &QWebEnginePage::renderProcessTerminated, this,
+            [this](QWebEnginePage::RenderProcessTerminationStatus status, int exitCode) {
+                if (status == QWebEnginePage::NormalTerminationStatus)
+                    return;
+                const QString how = status == QWebEnginePage::CrashedTerminationStatus  ? QStringLiteral("crashed")
+                                    : status == QWebEnginePage::KilledTerminationStatus ? QStringLiteral("killed")
+                                                                                        : QStringLiteral("abnormal");
+                WebViewEvent e(RENDER_PROCESS_TERMINATED, location(), how, exitCode);
+                dispatchEvent(e);
+            });
+
     setViewPort(rect);
     d->view->show();
 }

@@ -7,6 +7,7 @@
 #include "wv/IWvBridge.h"
 #include "wv/WvAbstract.h"
 #include "wv/WvAbstractBridge.h"
+#include "wv/WvEvent.h"
 
 #include "Layout.h"
 #include "Size.h"
@@ -34,6 +35,7 @@ FullViewPanel::FullViewPanel(QObject *parent) : DisplayContainer(parent)
     });
     m_bridge->setDefaultService(m_service);
     m_bridge->addEventListener(WvAbstractBridge::STARTED, this, &FullViewPanel::onBridgeStarted);
+    m_host->addEventListener(WvEvent::RENDER_PROCESS_TERMINATED, this, &FullViewPanel::onPageCrashed);
 }
 
 FullViewPanel::~FullViewPanel() = default;
@@ -56,8 +58,10 @@ void FullViewPanel::dispose()
 {
     if (m_bridge)
         m_bridge->removeEventListener(WvAbstractBridge::STARTED, this, &FullViewPanel::onBridgeStarted);
-    if (m_host)
+    if (m_host) {
+        m_host->removeEventListener(WvEvent::RENDER_PROCESS_TERMINATED, this, &FullViewPanel::onPageCrashed);
         m_host->dispose(true);
+    }
 }
 
 void FullViewPanel::setActive(bool active)
@@ -73,4 +77,19 @@ void FullViewPanel::setActive(bool active)
 void FullViewPanel::onBridgeStarted(platform::Event &)
 {
     platform::Log::line(QStringLiteral("onBridgeStarted"));
+}
+
+void FullViewPanel::onPageCrashed(WvEvent &e)
+{
+    if (m_sinceCrash.isValid() && m_sinceCrash.elapsed() < CRASH_WINDOW_MS) {
+        platform::Log::line(QStringLiteral("web page %1 again (exit code %2): showing the error state")
+                                .arg(e.data())
+                                .arg(e.code()));
+        if (MainContainer::that())
+            MainContainer::that()->spinner()->setShow(FullScreenSpinner::ERROR);
+        return;
+    }
+    platform::Log::line(QStringLiteral("web page %1 (exit code %2): loading it again").arg(e.data()).arg(e.code()));
+    m_sinceCrash.start();
+    m_host->loadUrl(startUrl());
 }

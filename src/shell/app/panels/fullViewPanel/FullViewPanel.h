@@ -6,12 +6,14 @@
 
 #include "platform/display/DisplayContainer.h"
 
+#include <QElapsedTimer>
 #include <QJsonValue>
 #include <QPointer>
 
 #include <memory>
 
 class DefaultService;
+class WvEvent;
 
 namespace platform {
 class Event;
@@ -19,10 +21,14 @@ class Event;
 
 // The app's one panel: a web view host over the layout's visible area that
 // shows the shipped web content, with the default service on its bridge.
-// The code scanner goes on the main container's upper layer.
+// The code scanner goes on the main container's upper layer. When the page's
+// render process dies the start address is loaded again; a second death
+// within CRASH_WINDOW_MS shows the spinner's error state instead.
 class FullViewPanel : public platform::DisplayContainer, public IPanel {
     Q_OBJECT
 public:
+    static constexpr qint64 CRASH_WINDOW_MS = 60000;
+
     explicit FullViewPanel(QObject *parent = nullptr);
     ~FullViewPanel() override;
 
@@ -42,8 +48,11 @@ public:
 
 private:
     void onBridgeStarted(platform::Event &event);
+    void onPageCrashed(WvEvent &event);
 
     QPointer<WvAbstract> m_host;
     QPointer<IWvBridge> m_bridge;
     std::shared_ptr<DefaultService> m_service;
+    // Runs from the last reload after a crash.
+    QElapsedTimer m_sinceCrash;
 };
