@@ -277,6 +277,14 @@ void DataManager::onDownloadCompleted(CustomEvent &event)
         addToken(TOKEN_CONFIG);
         return;
     }
+    if (!m_fetched->zipDigestMatches(file->localPath)) {
+        Log::line(QStringLiteral("ERROR: content archive refused, its SHA-256 is not ") + m_fetched->ZipSHA256() + QStringLiteral(": ")
+                  + m_fetched->ZipUrl());
+        QFile::remove(file->localPath);
+        m_fetched->setZipUrl(QStringLiteral(""));
+        addToken(TOKEN_CONFIG);
+        return;
+    }
     m_extractor = new platform::ZipExtractor(this);
     if (auto *p = platform::Platform::current()) {
         platform::ZipExtractor::Limits limits;

@@ -4,9 +4,11 @@
 #include "app/data/DataManager.h"
 #include "app/data/Database.h"
 #include "app/data/SchedulerActionOutput.h"
+#include "support/LogCapture.h"
 #include "support/LoopHelpers.h"
 #include "support/TestInstallation.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
@@ -256,4 +258,31 @@ TEST(DataManagerTest, StorePathsAndTextFiles)
     DataManager::that().setDataArchive(nullptr);
     EXPECT_FALSE(QFileInfo::exists(DataManager::resolveStorePathMain("config.json")));
     DataManager::reset();
+}
+
+TEST(DataManagerTest, AnArchiveWhoseSha256DiffersFromTheDocumentsIsRefusedAndDeleted)
+{
+    struct Case {
+        const char *name;
+        bool rightDigest;
+        QByteArray indexAfter;
+    };
+    for (const Case &c : {Case{"right digest", true, "downloaded"}, Case{"wrong digest", false, "shipped index"}}) {
+        Installation installation;
+        const QString zip = installation.serveZip("content-1.zip", {{"index.html", "downloaded"}});
+        const QByteArray digest =
+            QCryptographicHash::hash(readAll(installation.path("service/static/content-1.zip")), QCryptographicHash::Sha256);
+        QJsonObject doc = configDocument("SERVED", zip, "service");
+        doc["ZipSHA256"] = QString::fromLatin1((c.rightDigest ? digest : QByteArray(32, 'x')).toHex().toUpper());
+        installation.serve(doc);
+        testsupport::LogCapture log;
+        DataManager &dm = installation.start();
+        ASSERT_TRUE(installation.waitReady()) << c.name;
+        EXPECT_EQ(readAll(installation.content("index.html")), c.indexAfter) << c.name;
+        const QStringList cached = QDir(installation.platform().platform().folders().cacheDirectory()).entryList({"*.zip"});
+        EXPECT_EQ(cached.size(), c.rightDigest ? 1 : 0) << c.name;
+        EXPECT_EQ(log.lines.filter("content archive refused").size(), c.rightDigest ? 0 : 1) << c.name;
+        // A refused archive is not remembered, so the next start tries again.
+        EXPECT_EQ(dm.fetchedArchive()->ZipUrl().isEmpty(), !c.rightDigest) << c.name;
+    }
 }
