@@ -32,6 +32,10 @@ class QTcpSocket;
 // content folder was given.
 // In scrambled mode a request's "xdata" is unscrambled into its variables and
 // every rest/ answer is sent as {"xdata": scrambled JSON text}.
+// An archive answer (any application/zip file) carries an ETag and honours
+// "Range: bytes=<first>-[<last>]" with a 206, or a 416 past its end; with an
+// If-Range that is not its ETag the whole archive is sent. With --cut-archive
+// N the first archive transfer stops after N bytes of its body.
 // Every request received, whatever its path and whether --fail answered it,
 // is kept in the store with the time and the status of its answer. The two
 // device actions also want the "sessionless" variable and header to be true.
@@ -47,6 +51,7 @@ public:
         int delayMs = 0;   // stall every answer
         bool crypt = false;
         QString contentDir; // packed into the content archive at start; empty: none
+        qint64 cutArchive = -1; // cut the first archive transfer after this many body bytes; -1: never
     };
     using Output = std::function<void(const QString &line)>;
 
@@ -62,6 +67,8 @@ private:
         QByteArray body;
         bool accepted = true; // false: the request was refused (stored so)
         QJsonObject stored = QJsonObject(); // what the store keeps as variables; empty: the request's
+        QList<QPair<QByteArray, QByteArray>> headers = {}; // more header lines
+        qint64 cutAfter = -1; // send only this many body bytes, then close; -1: all
     };
 
     // The configuration file as read for one request.
@@ -87,6 +94,8 @@ private:
     // The path of the content archive (the document's relative ZipUrl), or null.
     static QString archivePathOf(const QJsonObject &config);
     Response staticFile(const HttpRequest &request) const;
+    // The ETag, the asked range and the cut of an archive answer.
+    Response archiveAnswer(const HttpRequest &request, Response response);
     static void send(QTcpSocket *socket, const Response &response);
 
     Options m_options;

@@ -16,21 +16,23 @@ ThreadedFileWriter::~ThreadedFileWriter()
     close();
 }
 
-bool ThreadedFileWriter::openFile(const QString &path)
+bool ThreadedFileWriter::openFile(const QString &path, OpenMode mode)
 {
     m_file.setFileName(path);
-    return m_file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered);
+    const QIODevice::OpenMode how = mode == OpenMode::Append ? QIODevice::Append : QIODevice::Truncate;
+    return m_file.open(QIODevice::WriteOnly | how | QIODevice::Unbuffered);
 }
 
-void ThreadedFileWriter::open(const QString &path)
+void ThreadedFileWriter::open(const QString &path, OpenMode mode)
 {
     if (!m_worker)
         return;
     m_lastOpenPath = path;
+    m_lastOpenMode = mode;
     ++m_opensNotRun;
-    m_worker->post([this, path]() -> WorkerThread::Continuation {
+    m_worker->post([this, path, mode]() -> WorkerThread::Continuation {
         --m_opensNotRun;
-        if (openFile(path))
+        if (openFile(path, mode))
             return {};
         m_failed = true;
         const QString message = QStringLiteral("cannot open %1: %2").arg(path, m_file.errorString());
@@ -77,10 +79,10 @@ void ThreadedFileWriter::close()
     m_closing = true;
     m_worker.reset();
     m_pending = 0;
-    // An open not yet carried out still happens: the file exists, empty, as
-    // open() promised.
+    // An open not yet carried out still happens: the file exists, as open()
+    // promised.
     if (m_opensNotRun > 0)
-        openFile(m_lastOpenPath);
+        openFile(m_lastOpenPath, m_lastOpenMode);
     m_file.close();
 }
 

@@ -23,15 +23,15 @@ public:
     explicit ThreadedFileWriter(QObject *parent = nullptr);
     ~ThreadedFileWriter() override;
 
-    void open(const QString &path) override;
+    void open(const QString &path, OpenMode mode = OpenMode::Replace) override;
     void write(const QByteArray &bytes) override;
     void close() override;
     qint64 bytesPending() const override;
 
 private:
-    // Opens m_file on `path`, created empty; on the worker, or in close() for
-    // an open the worker never started.
-    bool openFile(const QString &path);
+    // Opens m_file on `path` in `mode`; on the worker, or in close() for an
+    // open the worker never started.
+    bool openFile(const QString &path, OpenMode mode);
     void postSlice(const QByteArray &bytes, qint64 offset, qint64 size);
 
     // Touched by the worker's jobs, and by close() once the worker is gone.
@@ -41,6 +41,7 @@ private:
     std::atomic<int> m_opensNotRun{0};
     std::atomic<qint64> m_pending{0};
     QString m_lastOpenPath;
+    OpenMode m_lastOpenMode = OpenMode::Replace;
     // Declared last: it is gone (joined) before the state its jobs touch.
     std::unique_ptr<WorkerThread> m_worker;
 };

@@ -261,6 +261,8 @@ void DataManager::startArchiveDownload()
     auto file = std::make_shared<RfSynchFile>(m_fetched->ZipUrl(),
                                               cacheFolder() + QLatin1Char('/') + Int21h::NewGuid() + QStringLiteral(".zip"),
                                               RfSynchFile::RESPONSE_BINARY, false);
+    // A cut download of this address, in this run or an earlier one, goes on.
+    file->resumeFile = cacheFolder() + QLatin1Char('/') + Int21h::MD5(file->remoteUrl) + QStringLiteral(".zip.part");
     queue.append(file);
     queue.start(true, false);
 }
