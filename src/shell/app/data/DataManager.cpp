@@ -7,6 +7,7 @@
 #include "actions/EventActionResponse.h"
 #include "actions/qs/ActionQSGetConfig.h"
 #include "actions/qs/ActionQSUserRemoteInfoUpdate.h"
+#include "app/data/ContentRollback.h"
 #include "app/data/DataArchive.h"
 #include "app/data/Database.h"
 #include "app/data/MeSessionInfo.h"
@@ -138,6 +139,7 @@ void DataManager::init()
     const QString unfinished = platform::ZipExtractor::recover(resolveStorePath(CONTENT_FOLDER));
     if (!unfinished.isEmpty())
         Log::line(QStringLiteral("ERROR: content update not finished: ") + unfinished);
+    ContentRollback::recover();
     removeStaleTemporaries();
     seedContent();
     addToken(TOKEN_FOLDERS);
@@ -234,9 +236,12 @@ void DataManager::onConfigResponse(platform::Event &)
         if (m_fetched->isNewerThan(*stored))
             stored->setLastVersion(m_fetched);
         if (m_fetched->namesNewZipThan(*stored)) {
-            dropFetch();
-            startArchiveDownload();
-            return;
+            if (!ContentRollback::isBad(m_fetched->ZipUrl())) {
+                dropFetch();
+                startArchiveDownload();
+                return;
+            }
+            Log::line(QStringLiteral("content archive rolled back before, not downloaded again: ") + m_fetched->ZipUrl());
         }
     }
     dropFetch();
@@ -287,6 +292,7 @@ void DataManager::onDownloadCompleted(CustomEvent &event)
         addToken(TOKEN_CONFIG);
         return;
     }
+    ContentRollback::keepLastGood(dataArchive()->UpdateFullVersion(), m_fetched->UpdateFullVersion(), m_fetched->ZipUrl());
     m_extractor = new platform::ZipExtractor(this);
     if (auto *p = platform::Platform::current()) {
         platform::ZipExtractor::Limits limits;
@@ -306,6 +312,7 @@ void DataManager::onExtractionComplete(platform::Event &)
 void DataManager::onExtractionError(platform::ZipErrorEvent &event)
 {
     Log::line(QStringLiteral("ERROR: content archive not unpacked: ") + event.message());
+    ContentRollback::cancelTrial();
     if (m_fetched)
         m_fetched->setZipUrl(QStringLiteral(""));
     endExtraction();

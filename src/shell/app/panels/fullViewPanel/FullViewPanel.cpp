@@ -3,6 +3,7 @@
 #include "app/FullScreenSpinner.h"
 #include "app/MainContainer.h"
 #include "app/data/DataManager.h"
+#include "app/panels/fullViewPanel/ContentTrial.h"
 #include "app/panels/fullViewPanel/DefaultService.h"
 #include "wv/IWvBridge.h"
 #include "wv/WvAbstract.h"
@@ -13,6 +14,7 @@
 #include "Size.h"
 
 #include "platform/Log.h"
+#include "platform/app/Platform.h"
 
 #include <QUrl>
 
@@ -52,10 +54,16 @@ void FullViewPanel::init(const QJsonValue &)
     m_host->create();
     m_host->setVisible(false);
     m_host->loadUrl(startUrl());
+    auto *p = platform::Platform::current();
+    m_trial = new ContentTrial(m_host, startUrl(),
+                               p ? p->settings().contentStartLimit() : platform::Settings::DEFAULT_CONTENT_START_LIMIT_MS,
+                               this);
 }
 
 void FullViewPanel::dispose()
 {
+    if (m_trial)
+        m_trial->dispose();
     if (m_bridge)
         m_bridge->removeEventListener(WvAbstractBridge::STARTED, this, &FullViewPanel::onBridgeStarted);
     if (m_host) {

@@ -12,6 +12,7 @@
 
 #include <memory>
 
+class ContentTrial;
 class DefaultService;
 class WvEvent;
 
@@ -21,7 +22,8 @@ class Event;
 
 // The app's one panel: a web view host over the layout's visible area that
 // shows the shipped web content, with the default service on its bridge.
-// The code scanner goes on the main container's upper layer. When the page's
+// The code scanner goes on the main container's upper layer. The first page
+// of a content update on trial is watched (ContentTrial). When the page's
 // render process dies the start address is loaded again; a second death
 // within CRASH_WINDOW_MS shows the spinner's error state instead.
 class FullViewPanel : public platform::DisplayContainer, public IPanel {
@@ -53,6 +55,7 @@ private:
     QPointer<WvAbstract> m_host;
     QPointer<IWvBridge> m_bridge;
     std::shared_ptr<DefaultService> m_service;
+    QPointer<ContentTrial> m_trial;
     // Runs from the last reload after a crash.
     QElapsedTimer m_sinceCrash;
 };

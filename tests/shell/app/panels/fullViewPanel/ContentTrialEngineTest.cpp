@@ -1,0 +1,124 @@
+#include "app/panels/fullViewPanel/FullViewPanel.h"
+
+#include "app/data/ContentRollback.h"
+#include "app/data/DataManager.h"
+
+#include "Common.h"
+
+#include "platform/display/Stage.h"
+#include "platform/host/HeadlessHost.h"
+
+#include "support/LogCapture.h"
+#include "support/LoopHelpers.h"
+#include "support/TestInstallation.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+using testsupport::configDocument;
+using testsupport::readAll;
+using testsupport::waitUntil;
+
+namespace {
+
+constexpr int kStartLimitMs = 1500;
+
+// An installation whose package ships the real web content, talking to the
+// stand-in service; each run brings the data manager up (downloading and
+// unpacking what the served document names), adopts a newer configuration
+// as the main container does, and shows the full-view panel.
+struct UpdatedInstallation {
+    testsupport::TestInstallation installation;
+    platform::Stage stage{QSize(360, 640)};
+    platform::HeadlessHost headless{&stage};
+    FullViewPanel *panel = nullptr;
+    testsupport::LogCapture log;
+
+    ~UpdatedInstallation() { stop(); }
+
+    void newPlatform()
+    {
+        stop();
+        installation.newPlatform({.settings = QStringLiteral("content-start-limit-ms=%1\n").arg(kStartLimitMs)});
+        const QDir shipped(BRENTOLA_SOURCE_DIR "/content/www");
+        for (const QString &name : shipped.entryList(QDir::Files))
+            ASSERT_TRUE(testsupport::writeFile(installation.platform().path("app/storage/www/" + name),
+                                               readAll(shipped.filePath(name))));
+        Common::init(&stage);
+    }
+
+    void start()
+    {
+        newPlatform();
+        DataManager::that().init();
+        ASSERT_TRUE(installation.waitReady());
+        installation.adoptPending();
+        panel = new FullViewPanel;
+        stage.addChild(panel);
+        panel->init(QJsonValue());
+        panel->setActive(true);
+    }
+
+    void stop()
+    {
+        if (!panel)
+            return;
+        panel->dispose();
+        stage.removeChild(panel);
+        delete panel;
+        panel = nullptr;
+    }
+
+    int starts() const { return int(log.lines.count(QStringLiteral("onBridgeStarted"))); }
+    QStringList lines(const QString &part) const { return log.lines.filter(part); }
+};
+
+} // namespace
+
+TEST(ContentTrialEngine, AnUpdateWhosePageNeverStartsIsRolledBackAndItsArchiveNotFetchedAgain)
+{
+    UpdatedInstallation app;
+    // Of the stored configuration's version: nothing is adopted, so only the
+    // bad mark keeps the next start from downloading the archive again.
+    const QString zip = app.installation.serveZip(
+        "broken.zip", {{"index.html", "<html><body>never starts</body></html>"}, {"broken.txt", "x"}});
+    app.installation.serve(configDocument("SHIPPED", zip, "service"));
+    app.start();
+    EXPECT_TRUE(QFile::exists(app.installation.content("broken.txt")));
+
+    ASSERT_TRUE(waitUntil([&] { return app.starts() == 1; }, kStartLimitMs + 15000)) << app.log.lines.join('\n').toStdString();
+    EXPECT_EQ(app.lines("rolled back"),
+              QStringList{QStringLiteral("content update 8.0.0/SHIPPED rolled back: no start message within %1 ms")
+                              .arg(kStartLimitMs)});
+    EXPECT_FALSE(QFile::exists(app.installation.content("broken.txt")));
+    EXPECT_EQ(readAll(app.installation.content("index.html")), readAll(BRENTOLA_SOURCE_DIR "/content/www/index.html"));
+    EXPECT_TRUE(ContentRollback::isBad(zip));
+
+    app.start();
+    ASSERT_TRUE(waitUntil([&] { return app.starts() == 2; }, 15000));
+    EXPECT_EQ(app.installation.requestsFor("xml/config.aspx"), 2);
+    EXPECT_EQ(app.installation.requestsFor("broken.zip"), 1);
+    EXPECT_EQ(app.lines("not downloaded again").size(), 1);
+    EXPECT_TRUE(app.lines("content update").filter("kept").isEmpty());
+}
+
+TEST(ContentTrialEngine, AnUpdateWhosePageStartsIsKept)
+{
+    UpdatedInstallation app;
+    QList<QPair<QString, QByteArray>> files{{"updated.txt", "new"}};
+    const QDir shipped(BRENTOLA_SOURCE_DIR "/content/www");
+    for (const QString &name : shipped.entryList(QDir::Files))
+        files.append({name, readAll(shipped.filePath(name))});
+    app.installation.serve(configDocument("V2", app.installation.serveZip("good.zip", files), "service"));
+    app.start();
+
+    ASSERT_TRUE(waitUntil([&] { return app.starts() == 1; }, 15000));
+    EXPECT_EQ(app.lines("content update"), QStringList{"content update 8.0.0/V2 kept: its page started"});
+    // Past the limit nothing changes.
+    testsupport::spinFor(kStartLimitMs + 500);
+    EXPECT_TRUE(app.lines("rolled back").isEmpty());
+    EXPECT_TRUE(QFile::exists(app.installation.content("updated.txt")));
+    EXPECT_TRUE(ContentRollback::trialVersion().isNull());
+}
