@@ -122,3 +122,53 @@ TEST(ContentTrialEngine, AnUpdateWhosePageStartsIsKept)
     EXPECT_TRUE(QFile::exists(app.installation.content("updated.txt")));
     EXPECT_TRUE(ContentRollback::trialVersion().isNull());
 }
+
+TEST(ContentTrialEngine, ARollBackCutOffAtAnyMomentIsFinishedByTheNextStartAndTheOldPageStarts)
+{
+    // What a kill leaves after each step of a roll-back that was decided:
+    // the content folder's place, the last good content's, the folder moved aside.
+    struct Moment {
+        const char *name;
+        const char *www;
+        const char *lastGood;
+        const char *aside;
+    };
+    const Moment moments[] = {
+        {"decided", "new", "old", nullptr},
+        {"moved aside", nullptr, "old", "new"},
+        {"moved back", "old", nullptr, "new"},
+    };
+    for (const Moment &m : moments) {
+        UpdatedInstallation app;
+        app.newPlatform();
+        const QDir shipped(BRENTOLA_SOURCE_DIR "/content/www");
+        auto writeContent = [&](const char *kind, const QString &folder) {
+            if (!kind)
+                return;
+            for (const QString &name : shipped.entryList(QDir::Files))
+                ASSERT_TRUE(testsupport::writeFile(folder + "/" + name, readAll(shipped.filePath(name))));
+            // The stored marker of this version: the shipped content is not copied again.
+            ASSERT_TRUE(testsupport::writeFile(folder + "/vers.8.5.1.txt", ""));
+            if (QByteArray(kind) == "new") {
+                ASSERT_TRUE(testsupport::writeFile(folder + "/index.html", "<html><body>never starts</body></html>"));
+                ASSERT_TRUE(testsupport::writeFile(folder + "/broken.txt", "x"));
+            }
+        };
+        const QString storage = app.installation.path("storage/storage/");
+        writeContent(m.www, storage + "www");
+        writeContent(m.lastGood, storage + ".www.lastgood");
+        writeContent(m.aside, storage + ".www.rolledback");
+        ASSERT_TRUE(testsupport::writeFile(
+            app.installation.mainStore(ContentRollback::RECORD_FILE),
+            R"({"LastGoodVersion": "8.0.0/SHIPPED", "BadZipUrls": ["http://127.0.0.1:1/broken.zip"],
+                "Trial": {"Version": "8.0.0/V2", "ZipUrl": "http://127.0.0.1:1/broken.zip", "RollingBack": true}})"));
+
+        app.start();
+        EXPECT_EQ(readAll(app.installation.content("index.html")), readAll(shipped.filePath("index.html"))) << m.name;
+        EXPECT_FALSE(QFile::exists(app.installation.content("broken.txt"))) << m.name;
+        EXPECT_EQ(QDir(storage).entryList({".www.*"}, QDir::Dirs | QDir::Hidden), QStringList()) << m.name;
+        EXPECT_TRUE(ContentRollback::trialVersion().isNull()) << m.name;
+        EXPECT_TRUE(ContentRollback::isBad("http://127.0.0.1:1/broken.zip")) << m.name;
+        EXPECT_TRUE(waitUntil([&] { return app.starts() == 1; }, 15000)) << m.name;
+    }
+}
