@@ -35,13 +35,14 @@ struct UpdatedInstallation {
     platform::HeadlessHost headless{&stage};
     FullViewPanel *panel = nullptr;
     testsupport::LogCapture log;
+    int startLimitMs = kStartLimitMs;
 
     ~UpdatedInstallation() { stop(); }
 
     void newPlatform()
     {
         stop();
-        installation.newPlatform({.settings = QStringLiteral("content-start-limit-ms=%1\n").arg(kStartLimitMs)});
+        installation.newPlatform({.settings = QStringLiteral("content-start-limit-ms=%1\n").arg(startLimitMs)});
         const QDir shipped(BRENTOLA_SOURCE_DIR "/content/www");
         for (const QString &name : shipped.entryList(QDir::Files))
             ASSERT_TRUE(testsupport::writeFile(installation.platform().path("app/storage/www/" + name),
@@ -102,6 +103,23 @@ TEST(ContentTrialEngine, AnUpdateWhosePageNeverStartsIsRolledBackAndItsArchiveNo
     EXPECT_EQ(app.installation.requestsFor("broken.zip"), 1);
     EXPECT_EQ(app.lines("not downloaded again").size(), 1);
     EXPECT_TRUE(app.lines("content update").filter("kept").isEmpty());
+}
+
+TEST(ContentTrialEngine, AnUpdateWhosePageCrashesTwiceIsRolledBackInsteadOfShowingTheErrorState)
+{
+    UpdatedInstallation app;
+    app.startLimitMs = 60000;
+    const QString zip = app.installation.serveZip("broken.zip", {{"index.html", "<html><body>never starts</body></html>"}});
+    app.installation.serve(configDocument("V2", zip, "service"));
+    app.start();
+
+    app.panel->host()->loadUrl(QStringLiteral("chrome://crash"));
+    ASSERT_TRUE(waitUntil([&] { return !app.lines("loading it again").isEmpty(); }, 15000));
+    app.panel->host()->loadUrl(QStringLiteral("chrome://crash"));
+    ASSERT_TRUE(waitUntil([&] { return app.starts() == 1; }, 15000)) << app.log.lines.join('\n').toStdString();
+    EXPECT_EQ(app.lines("rolled back"), QStringList{"content update 8.0.0/V2 rolled back: its page crashed twice"});
+    EXPECT_TRUE(app.lines("showing the error state").isEmpty());
+    EXPECT_TRUE(ContentRollback::isBad(zip));
 }
 
 TEST(ContentTrialEngine, AnUpdateWhosePageStartsIsKept)
