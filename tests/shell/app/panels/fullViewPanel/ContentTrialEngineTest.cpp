@@ -25,6 +25,22 @@ namespace {
 
 constexpr int kStartLimitMs = 1500;
 
+// The real web content's files, by name.
+QList<QPair<QString, QByteArray>> realContent()
+{
+    QList<QPair<QString, QByteArray>> files;
+    const QDir shipped(BRENTOLA_SOURCE_DIR "/content/www");
+    for (const QString &name : shipped.entryList(QDir::Files))
+        files.append({name, readAll(shipped.filePath(name))});
+    return files;
+}
+
+void writeFiles(const QString &folder, const QList<QPair<QString, QByteArray>> &files)
+{
+    for (const auto &[name, bytes] : files)
+        ASSERT_TRUE(testsupport::writeFile(folder + "/" + name, bytes));
+}
+
 // An installation whose package ships the real web content, talking to the
 // stand-in service; each run brings the data manager up (downloading and
 // unpacking what the served document names), adopts a newer configuration
@@ -43,10 +59,7 @@ struct UpdatedInstallation {
     {
         stop();
         installation.newPlatform({.settings = QStringLiteral("content-start-limit-ms=%1\n").arg(startLimitMs)});
-        const QDir shipped(BRENTOLA_SOURCE_DIR "/content/www");
-        for (const QString &name : shipped.entryList(QDir::Files))
-            ASSERT_TRUE(testsupport::writeFile(installation.platform().path("app/storage/www/" + name),
-                                               readAll(shipped.filePath(name))));
+        writeFiles(installation.platform().path("app/storage/www"), realContent());
         Common::init(&stage);
     }
 
@@ -125,10 +138,8 @@ TEST(ContentTrialEngine, AnUpdateWhosePageCrashesTwiceIsRolledBackInsteadOfShowi
 TEST(ContentTrialEngine, AnUpdateWhosePageStartsIsKept)
 {
     UpdatedInstallation app;
-    QList<QPair<QString, QByteArray>> files{{"updated.txt", "new"}};
-    const QDir shipped(BRENTOLA_SOURCE_DIR "/content/www");
-    for (const QString &name : shipped.entryList(QDir::Files))
-        files.append({name, readAll(shipped.filePath(name))});
+    QList<QPair<QString, QByteArray>> files = realContent();
+    files.append({"updated.txt", "new"});
     app.installation.serve(configDocument("V2", app.installation.serveZip("good.zip", files), "service"));
     app.start();
 
@@ -159,18 +170,14 @@ TEST(ContentTrialEngine, ARollBackCutOffAtAnyMomentIsFinishedByTheNextStartAndTh
     for (const Moment &m : moments) {
         UpdatedInstallation app;
         app.newPlatform();
-        const QDir shipped(BRENTOLA_SOURCE_DIR "/content/www");
-        auto writeContent = [&](const char *kind, const QString &folder) {
+        auto writeContent = [](const char *kind, const QString &folder) {
             if (!kind)
                 return;
-            for (const QString &name : shipped.entryList(QDir::Files))
-                ASSERT_TRUE(testsupport::writeFile(folder + "/" + name, readAll(shipped.filePath(name))));
+            writeFiles(folder, realContent());
             // The stored marker of this version: the shipped content is not copied again.
-            ASSERT_TRUE(testsupport::writeFile(folder + "/vers.8.5.1.txt", ""));
-            if (QByteArray(kind) == "new") {
-                ASSERT_TRUE(testsupport::writeFile(folder + "/index.html", "<html><body>never starts</body></html>"));
-                ASSERT_TRUE(testsupport::writeFile(folder + "/broken.txt", "x"));
-            }
+            writeFiles(folder, {{"vers.8.5.1.txt", ""}});
+            if (QByteArray(kind) == "new")
+                writeFiles(folder, {{"index.html", "<html><body>never starts</body></html>"}, {"broken.txt", "x"}});
         };
         const QString storage = app.installation.path("storage/storage/");
         writeContent(m.www, storage + "www");
@@ -182,7 +189,7 @@ TEST(ContentTrialEngine, ARollBackCutOffAtAnyMomentIsFinishedByTheNextStartAndTh
                 "Trial": {"Version": "8.0.0/V2", "ZipUrl": "http://127.0.0.1:1/broken.zip", "RollingBack": true}})"));
 
         app.start();
-        EXPECT_EQ(readAll(app.installation.content("index.html")), readAll(shipped.filePath("index.html"))) << m.name;
+        EXPECT_EQ(readAll(app.installation.content("index.html")), readAll(BRENTOLA_SOURCE_DIR "/content/www/index.html")) << m.name;
         EXPECT_FALSE(QFile::exists(app.installation.content("broken.txt"))) << m.name;
         EXPECT_EQ(QDir(storage).entryList({".www.*"}, QDir::Dirs | QDir::Hidden), QStringList()) << m.name;
         EXPECT_TRUE(ContentRollback::trialVersion().isNull()) << m.name;
