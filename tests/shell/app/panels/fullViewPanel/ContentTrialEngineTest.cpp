@@ -139,7 +139,7 @@ TEST(ContentTrialEngine, AnUpdateWhosePageStartsIsKept)
 {
     UpdatedInstallation app;
     QList<QPair<QString, QByteArray>> files = realContent();
-    files.append({"updated.txt", "new"});
+    files.append(qMakePair(QStringLiteral("updated.txt"), QByteArray("new")));
     app.installation.serve(configDocument("V2", app.installation.serveZip("good.zip", files), "service"));
     app.start();
 
