@@ -126,8 +126,12 @@ TEST(ContentTrialEngine, AnUpdateWhosePageCrashesTwiceIsRolledBackInsteadOfShowi
     app.installation.serve(configDocument("V2", zip, "service"));
     app.start();
 
+    auto loaded = [&] { return app.lines("WvEvent complete").size(); };
+    ASSERT_TRUE(waitUntil([&] { return loaded() == 1; }, 15000));
     app.panel->host()->loadUrl(QStringLiteral("chrome://crash"));
-    ASSERT_TRUE(waitUntil([&] { return !app.lines("loading it again").isEmpty(); }, 15000));
+    // Crashed again once the page it reloaded is in.
+    ASSERT_TRUE(waitUntil([&] { return loaded() == 2; }, 15000)) << app.log.lines.join('\n').toStdString();
+    EXPECT_EQ(app.lines("loading it again").size(), 1);
     app.panel->host()->loadUrl(QStringLiteral("chrome://crash"));
     ASSERT_TRUE(waitUntil([&] { return app.starts() == 1; }, 15000)) << app.log.lines.join('\n').toStdString();
     EXPECT_EQ(app.lines("rolled back"), QStringList{"content update 8.0.0/V2 rolled back: its page crashed twice"});
