@@ -135,8 +135,16 @@ bool ContentRollback::rollBack(const QString &reason)
 {
     QJsonObject record = readRecord();
     QJsonObject trial = record.value(TRIAL).toObject();
-    if (trial.isEmpty() || !QFileInfo::exists(path(LAST_GOOD_FOLDER)))
+    if (trial.isEmpty())
         return false;
+    if (!QFileInfo::exists(path(LAST_GOOD_FOLDER))) {
+        // Nothing to go back to: the update stays, and is not tried again.
+        Log::line(QStringLiteral("ERROR: content update %1 not rolled back, no last good content: %2")
+                      .arg(trial.value(VERSION).toString(), reason));
+        record.remove(TRIAL);
+        writeRecord(record);
+        return false;
+    }
     // Decided first: from here on a restart finishes the roll-back, and the
     // address is never downloaded again.
     QJsonArray bad = record.value(BAD_ZIP_URLS).toArray();

@@ -46,7 +46,8 @@ public:
     static void accept();
     // Puts the last good content back in place of the update on trial,
     // marks its archive address bad and logs "content update <version>
-    // rolled back: <reason>". False when there is nothing to roll back.
+    // rolled back: <reason>". False when there is nothing to roll back;
+    // an update on trial without a last good content then stays (logged).
     static bool rollBack(const QString &reason);
 
 private:

@@ -55,6 +55,7 @@ void FullViewPanel::init(const QJsonValue &)
     m_host->setVisible(false);
     m_host->loadUrl(startUrl());
     auto *p = platform::Platform::current();
+    delete m_trial;
     m_trial = new ContentTrial(m_host, startUrl(),
                                p ? p->settings().contentStartLimit() : platform::Settings::DEFAULT_CONTENT_START_LIMIT_MS,
                                this);
