@@ -3,6 +3,7 @@
 #include "Int21h.h"
 #include "JSON2.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonObject>
@@ -73,4 +74,16 @@ void RfPartialFile::discard()
 {
     forgetValidators();
     QFile::remove(m_path);
+}
+
+void RfPartialFile::discardOthers() const
+{
+    const QFileInfo self(m_path);
+    const QString suffix = self.fileName().mid(self.fileName().indexOf(QLatin1Char('.')));
+    QDir folder = self.dir();
+    for (const QString &name : folder.entryList({QLatin1Char('*') + suffix}, QDir::Files | QDir::Hidden)) {
+        if (name == self.fileName())
+            continue;
+        RfPartialFile(folder.filePath(name)).discard();
+    }
 }

@@ -30,6 +30,9 @@ public:
     void forgetValidators();
     // Removes the file and its validators.
     void discard();
+    // Removes the partial files beside this one that end as it does (with
+    // their validators): cut downloads of addresses no longer wanted.
+    void discardOthers() const;
 
 private:
     void load();

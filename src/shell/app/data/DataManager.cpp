@@ -12,6 +12,7 @@
 #include "app/data/Database.h"
 #include "app/data/MeSessionInfo.h"
 #include "app/data/SchedulerActionOutput.h"
+#include "rfile/RfPartialFile.h"
 #include "rfile/RfQueueDownload.h"
 #include "rfile/RfSynchFile.h"
 
@@ -268,6 +269,7 @@ void DataManager::startArchiveDownload()
                                               RfSynchFile::RESPONSE_BINARY, false);
     // A cut download of this address, in this run or an earlier one, goes on.
     file->resumeFile = cacheFolder() + QLatin1Char('/') + Int21h::MD5(file->remoteUrl) + QStringLiteral(".zip.part");
+    RfPartialFile(file->resumeFile).discardOthers();
     queue.append(file);
     queue.start(true, false);
 }

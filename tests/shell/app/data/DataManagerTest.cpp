@@ -353,6 +353,10 @@ TEST(DataManagerTest, APartialArchiveOfAnEarlierRunIsResumedUnlessTheArchiveChan
         const QString partial =
             installation.platform().platform().folders().cacheDirectory() + "/" + Int21h::MD5(zip) + ".zip.part";
         writeFile(partial, c.sameArchive ? bytes.left(8000) : QByteArray(8000, 'x'));
+        // One of an address no longer named goes.
+        const QString other = QFileInfo(partial).dir().filePath(Int21h::MD5("http://127.0.0.1:1/old.zip") + ".zip.part");
+        writeFile(other, "old");
+        writeFile(other + ".json", "{}");
         writeFile(partial + ".json",
                   Int21h::jsonEncode(QJsonObject{{"ETag", QString::fromLatin1(c.sameArchive ? etag : "\"old\"")},
                                                  {"Last-Modified", ""},
