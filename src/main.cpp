@@ -17,6 +17,7 @@
 #include <QRegularExpression>
 #include <QScreen>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -27,6 +28,8 @@ namespace {
 constexpr int MAX_SCREEN_SIDE = 8192;
 // A common phone's density; the web view's zoom range bounds the choice.
 constexpr double DEFAULT_PIXEL_RATIO = 2.625;
+// The short side of the simulated phone's screen, in device pixels.
+constexpr int PHONE_SHORT_SIDE = 1080;
 constexpr double MIN_PIXEL_RATIO = 0.25;
 constexpr double MAX_PIXEL_RATIO = 5;
 
@@ -55,7 +58,7 @@ bool runsHeadless(int argc, char **argv)
 // orientation turns it.
 QSize defaultScreen(bool headless, bool landscape)
 {
-    QSize size(1080, 1920);
+    QSize size(PHONE_SHORT_SIDE, 1920);
     if (!headless) {
         if (auto *screen = QGuiApplication::primaryScreen()) {
             const QSize available = screen->availableGeometry().size() * screen->devicePixelRatio() * 0.9;
@@ -173,7 +176,12 @@ int main(int argc, char **argv)
     else
         screenSize = toOrientation(screenSize, orientation);
     platform.device().setScreenResolution(screenSize);
-    platform.device().setPixelRatio(ratio);
+    // The default window is the phone's screen shown smaller: its ratio
+    // shrinks with it, so the page keeps the phone's width in CSS pixels.
+    const double shownRatio = parser.isSet(pixelRatio) || parser.isSet(screen) || headless
+                                  ? ratio
+                                  : std::max(MIN_PIXEL_RATIO, ratio * std::min(screenSize.width(), screenSize.height()) / PHONE_SHORT_SIDE);
+    platform.device().setPixelRatio(shownRatio);
 
     platform::Stage stage(screenSize);
     std::unique_ptr<platform::Host> host;

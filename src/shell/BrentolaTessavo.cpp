@@ -1,14 +1,17 @@
 #include "BrentolaTessavo.h"
 
+#include "C64.h"
 #include "Common.h"
 #include "Globals.h"
 #include "JSON2.h"
 #include "Layout.h"
 #include "actions/qs/ActionQSPushRegister.h"
 #include "actions/qs/ActionQSUserRemoteInfoUpdate.h"
-#include "app/MainContainer.h"
+#include "app/FullScreenSpinner.h"
+#include "app/data/DataArchive.h"
 #include "app/data/DataManager.h"
 #include "app/data/MeSessionInfo.h"
+#include "app/panels/fullViewPanel/FullViewPanel.h"
 #include "azure/push/AzureEventRegistration.h"
 #include "azure/push/AzurePushNotification.h"
 #include "rfile/RfConfig.h"
@@ -52,6 +55,7 @@ BrentolaTessavo::BrentolaTessavo(platform::Stage *stage)
 {
     stage->addChild(this);
     Common::init(stage);
+    C64::init(stage);
 
     // The layout is made first, so that it fixes its design size from the
     // declared orientation before anything reads it. The surface itself is
@@ -76,7 +80,8 @@ BrentolaTessavo::BrentolaTessavo(platform::Stage *stage)
     logStartupFacts();
 
     // The design canvas, scaled to the screen's long side and centred.
-    auto *container = new MainContainer;
+    auto *container = new MainContainer(containerStartup());
+    m_container = container;
     addChild(container);
     Layout &layout = Layout::that();
     const double s = layout.deviceScale();
@@ -95,6 +100,30 @@ BrentolaTessavo::BrentolaTessavo(platform::Stage *stage)
 }
 
 BrentolaTessavo::~BrentolaTessavo() = default;
+
+MainContainer::Startup BrentolaTessavo::containerStartup()
+{
+    MainContainer::Startup startup;
+    startup.dataReady = [] { return DataManager::that().ready(); };
+    startup.dataArchive = [] { return DataManager::that().dataArchive(); };
+    startup.storeDataArchive = [](std::shared_ptr<DataArchive> archive) {
+        DataManager::that().setDataArchive(std::move(archive));
+    };
+    startup.firstPanel = [this] { return std::unique_ptr<IPanel>(std::make_unique<FullViewPanel>(scannerPlace())); };
+    return startup;
+}
+
+DefaultService::ScannerPlace BrentolaTessavo::scannerPlace() const
+{
+    const QPointer<MainContainer> container = m_container;
+    return {
+        [container]() -> platform::DisplayContainer * { return container ? container->superDesk() : nullptr; },
+        [container](int value) {
+            if (container)
+                container->spinner()->setShow(value);
+        },
+    };
+}
 
 void BrentolaTessavo::logStartupFacts()
 {
@@ -117,8 +146,7 @@ void BrentolaTessavo::logStartupFacts()
 
 void BrentolaTessavo::onStartupProcess(platform::Event &)
 {
-    MainContainer *container = MainContainer::that();
-    if (!container || !container->ready())
+    if (!m_container || !m_container->ready())
         return;
     if (auto *surface = stage())
         surface->removeEventListener(m_startupPoll);

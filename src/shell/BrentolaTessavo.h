@@ -1,6 +1,11 @@
 #pragma once
 
+#include "app/MainContainer.h"
+#include "app/panels/fullViewPanel/DefaultService.h"
+
 #include "platform/display/DisplayContainer.h"
+
+#include <QPointer>
 
 namespace platform {
 class Event;
@@ -11,8 +16,10 @@ class Stage;
 class AzureEventRegistration;
 
 // The application's entry object: the root display container on the stage.
-// Its constructor runs the start-up; afterwards it answers the lifecycle
-// events and the back key, which ends the application.
+// Its constructor runs the start-up and wires the application together:
+// the main container, what it waits for and the panel it shows first;
+// afterwards it answers the lifecycle events and the back key, which ends
+// the application.
 class BrentolaTessavo : public platform::DisplayContainer {
     Q_OBJECT
 public:
@@ -22,6 +29,11 @@ public:
 
 private:
     void logStartupFacts();
+    // The container's start-up: the data manager's readiness and stored
+    // configuration, then the full-view panel.
+    MainContainer::Startup containerStartup();
+    // The scanner goes on the container's upper layer and drives its spinner.
+    DefaultService::ScannerPlace scannerPlace() const;
     // Tells the service about this device: a user-information update when a
     // session is ready, else a push registration. Nobody waits for it.
     void runSessionBranch();
@@ -35,5 +47,6 @@ private:
     void onInvokeApp(platform::Event &e);
     void onSystemKeyDown(platform::KeyboardEvent &e);
 
+    QPointer<MainContainer> m_container;
     quint64 m_startupPoll = 0;
 };

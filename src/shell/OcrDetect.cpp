@@ -164,10 +164,10 @@ void OcrDetect::onSend(Event &)
     buffer.open(QIODevice::WriteOnly);
     m_bmp->image().save(&buffer, "PNG");
 
-    m_call = new WebCall(Globals::OCR_BASE_URL() + QStringLiteral("rest/"),
-                         QJsonObject{{QStringLiteral("action"), QStringLiteral("ocr.find")},
-                                     {QStringLiteral("tipo"), QStringLiteral("png")}},
-                         this);
+    m_call.reset(new WebCall(Globals::OCR_BASE_URL() + QStringLiteral("rest/"),
+                             QJsonObject{{QStringLiteral("action"), QStringLiteral("ocr.find")},
+                                         {QStringLiteral("tipo"), QStringLiteral("png")}},
+                             this));
     m_call->setTimeout(OCR_TIMEOUT);
     m_call->addEventListener(WebCallEvent::LOAD_COMPLETED, this, &OcrDetect::onSendCompleted);
     m_call->doPostBinary(png);
@@ -177,9 +177,7 @@ void OcrDetect::onSendCompleted(WebCallEvent &event)
 {
     // Only the body decides, whatever the HTTP status.
     const QJsonValue result = event.Success() ? event.ResponseAsJSON() : QJsonValue();
-    m_call->dispose();
-    m_call->deleteLater();
-    m_call = nullptr;
+    m_call.reset();
     spinner(0);
 
     const QJsonObject record = result.toObject();

@@ -3,6 +3,7 @@
 #include "platform/display/Bitmap.h"
 #include "platform/display/DisplayContainer.h"
 #include "platform/display/VideoSurface.h"
+#include "platform/events/AsyncChild.h"
 
 #include <QPointer>
 #include <QRectF>
@@ -77,7 +78,7 @@ private:
     QPointer<platform::DisplayContainer> m_bg;
     QPointer<platform::Bitmap> m_bmp;
     QPointer<platform::DisplayContainer> m_ui;
-    QPointer<WebCall> m_call;
+    platform::AsyncChild<WebCall> m_call{this};
     std::function<void(int)> m_spinner;
     bool m_done = false;
 };

@@ -11,6 +11,7 @@
 #include "support/LoopHelpers.h"
 #include "support/TestPlatform.h"
 
+#include "platform/Log.h"
 #include "platform/display/Stage.h"
 
 #include <QDir>

@@ -30,9 +30,14 @@ bool writeZip(const QString &path, const QList<ZipItem> &items, bool stored, QSt
         if (item.kind == ZipItem::Folder) {
             index = zip_dir_add(za, name.constData(), ZIP_FL_ENC_UTF_8);
         } else {
-            auto *copy = static_cast<char *>(std::malloc(size_t(std::max<qsizetype>(item.data.size(), 1))));
-            std::memcpy(copy, item.data.constData(), size_t(item.data.size()));
-            zip_source_t *source = zip_source_buffer(za, copy, zip_uint64_t(item.data.size()), 1);
+            // libzip frees a buffer only when it holds bytes: an empty entry
+            // gets none.
+            char *copy = nullptr;
+            if (!item.data.isEmpty()) {
+                copy = static_cast<char *>(std::malloc(size_t(item.data.size())));
+                std::memcpy(copy, item.data.constData(), size_t(item.data.size()));
+            }
+            zip_source_t *source = zip_source_buffer(za, copy, zip_uint64_t(item.data.size()), copy != nullptr);
             if (!source) {
                 std::free(copy);
                 return fail(zip_strerror(za));

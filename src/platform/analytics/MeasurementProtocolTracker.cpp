@@ -61,7 +61,9 @@ void MeasurementProtocolTracker::sendEvent(const QString &category, const QStrin
 {
     QNetworkRequest request(m_endpoint);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
-    QNetworkReply *reply = NetworkAccess::manager().post(request, eventBody(category, action, label, value));
+    // Through the shared sender, so that a dropped connection never makes
+    // the client post the hit a second time.
+    QNetworkReply *reply = NetworkAccess::send(request, QByteArrayLiteral("POST"), eventBody(category, action, label, value));
     QObject::connect(reply, &QNetworkReply::finished, reply, [reply] {
         if (reply->error() != QNetworkReply::NoError)
             Log::line(QStringLiteral("analytics: the hit was not delivered: %1").arg(reply->errorString()));

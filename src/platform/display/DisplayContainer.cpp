@@ -1,6 +1,7 @@
 #include "platform/display/DisplayContainer.h"
 
 #include <QPainter>
+#include <QPointer>
 
 namespace platform {
 
@@ -38,9 +39,28 @@ DisplayObject *DisplayContainer::removeChild(DisplayObject *child)
 {
     if (!child || child->m_parent != this)
         return nullptr;
+    const bool wasOnStage = child->stage() != nullptr;
     forgetChild(child);
     child->setParent(nullptr);
+    if (wasOnStage)
+        notifyRemovedFromStage(child);
     return child;
+}
+
+void DisplayContainer::notifyRemovedFromStage(DisplayObject *object)
+{
+    // Listeners may take the object apart; guard every step.
+    const QPointer<DisplayObject> guard = object;
+    Event e(REMOVED_FROM_STAGE);
+    object->dispatchEvent(e);
+    auto *container = qobject_cast<DisplayContainer *>(guard.data());
+    if (!container)
+        return;
+    const QList<QPointer<DisplayObject>> children(container->m_children.begin(), container->m_children.end());
+    for (const QPointer<DisplayObject> &child : children) {
+        if (child)
+            notifyRemovedFromStage(child);
+    }
 }
 
 DisplayObject *DisplayContainer::removeChildAt(int index)
@@ -56,6 +76,15 @@ DisplayObject *DisplayContainer::childAt(int index) const
 int DisplayContainer::childIndex(const DisplayObject *child) const
 {
     return int(m_children.indexOf(const_cast<DisplayObject *>(child)));
+}
+
+DisplayObject *DisplayContainer::childByName(const QString &name) const
+{
+    for (DisplayObject *child : m_children) {
+        if (child->name() == name)
+            return child;
+    }
+    return nullptr;
 }
 
 bool DisplayContainer::contains(const DisplayObject *object) const
@@ -82,6 +111,14 @@ Graphics &DisplayContainer::graphics()
 }
 
 namespace {
+// Whether a point in the child's space falls outside the child's mask.
+bool outsideMask(const DisplayObject *child, const QPointF &p)
+{
+    if (!child->mask())
+        return false;
+    return !child->maskArea().contains(p);
+}
+
 bool toChildSpace(const DisplayObject *child, const QPointF &p, QPointF *out)
 {
     bool invertible = false;
@@ -97,7 +134,7 @@ DisplayObject *DisplayContainer::pointerTargetAt(const QPointF &local) const
     for (qsizetype i = m_children.size() - 1; i >= 0; --i) {
         DisplayObject *child = m_children.at(i);
         QPointF p;
-        if (!child->isVisible() || !toChildSpace(child, local, &p))
+        if (!child->isVisible() || child->isMask() || !toChildSpace(child, local, &p) || outsideMask(child, p))
             continue;
         if (m_mouseChildren && child->isInteractive()) {
             if (auto *container = qobject_cast<DisplayContainer *>(child)) {
@@ -122,7 +159,12 @@ QRectF DisplayContainer::boundsThrough(const QTransform &toTarget) const
     if (m_graphics && !m_graphics->isEmpty())
         out = toTarget.mapRect(m_graphics->bounds());
     for (const DisplayObject *child : m_children) {
-        const QRectF r = child->boundsThrough(child->localTransform() * toTarget);
+        if (child->isMask())
+            continue;
+        const QTransform toChildTarget = child->localTransform() * toTarget;
+        QRectF r = child->boundsThrough(toChildTarget);
+        if (child->mask() && !r.isNull())
+            r = r.intersected(toChildTarget.mapRect(child->maskArea()));
         if (!r.isNull())
             out = out.isNull() ? r : out.united(r);
     }
@@ -135,7 +177,8 @@ bool DisplayContainer::hitsShape(const QPointF &local) const
         return true;
     for (const DisplayObject *child : m_children) {
         QPointF p;
-        if (child->isVisible() && toChildSpace(child, local, &p) && child->hitsShape(p))
+        if (child->isVisible() && !child->isMask() && toChildSpace(child, local, &p) && !outsideMask(child, p) &&
+            child->hitsShape(p))
             return true;
     }
     return false;
@@ -146,10 +189,12 @@ void DisplayContainer::paint(QPainter &painter)
     if (m_graphics)
         m_graphics->paint(painter);
     for (DisplayObject *child : std::as_const(m_children)) {
-        if (!child->isVisible() || child->alpha() <= 0)
+        if (!child->isVisible() || child->alpha() <= 0 || child->isMask() || !paintsChild(child))
             continue;
         painter.save();
         painter.setTransform(child->localTransform(), true);
+        if (child->mask())
+            painter.setClipRect(child->maskArea(), Qt::IntersectClip);
         painter.setOpacity(painter.opacity() * child->alpha());
         child->paintWithEffects(painter);
         painter.restore();

@@ -28,6 +28,8 @@ public:
     int numChildren() const { return int(m_children.size()); }
     DisplayObject *childAt(int index) const;
     int childIndex(const DisplayObject *child) const;
+    // The first direct child with that name; null when none has it.
+    DisplayObject *childByName(const QString &name) const;
     bool contains(const DisplayObject *object) const;
     const QList<DisplayObject *> &children() const { return m_children; }
 
@@ -48,8 +50,13 @@ public:
     QRectF boundsThrough(const QTransform &toTarget) const override;
     bool hitsShape(const QPointF &local) const override;
 
+protected:
+    // Whether paint() draws this child; all of them unless a kind says not.
+    virtual bool paintsChild(const DisplayObject *) const { return true; }
+
 private:
     friend class DisplayObject;
+    static void notifyRemovedFromStage(DisplayObject *object);
     void forgetChild(DisplayObject *child);
     QList<DisplayObject *> m_children;
     std::unique_ptr<Graphics> m_graphics;

@@ -4,6 +4,7 @@
 
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 
 namespace platform {
@@ -152,6 +153,29 @@ void DisplayObject::setFilters(const QList<GlowFilter> &filters)
     invalidate();
 }
 
+void DisplayObject::setColourOffset(int red, int green, int blue)
+{
+    m_colourOffset = {red, green, blue};
+    invalidate();
+}
+
+void DisplayObject::addColourOffset(QImage &image) const
+{
+    image.convertTo(QImage::Format_ARGB32);
+    for (int y = 0; y < image.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb p = line[x];
+            if (qAlpha(p) == 0)
+                continue;
+            line[x] = qRgba(std::clamp(qRed(p) + m_colourOffset[0], 0, 255),
+                            std::clamp(qGreen(p) + m_colourOffset[1], 0, 255),
+                            std::clamp(qBlue(p) + m_colourOffset[2], 0, 255), qAlpha(p));
+        }
+    }
+    image.convertTo(QImage::Format_ARGB32_Premultiplied);
+}
+
 void DisplayObject::setCacheAsBitmap(bool on)
 {
     m_cacheAsBitmap = on;
@@ -181,12 +205,14 @@ QImage DisplayObject::renderOffscreen(qreal sx, qreal sy, QPoint *origin)
     }
     for (const GlowFilter &f : std::as_const(m_filters))
         image = f.apply(image, sx, sy);
+    if (m_colourOffset != std::array<int, 3>{0, 0, 0})
+        addColourOffset(image);
     return image;
 }
 
 void DisplayObject::paintWithEffects(QPainter &painter)
 {
-    if (m_filters.isEmpty() && !m_cacheAsBitmap) {
+    if (m_filters.isEmpty() && !m_cacheAsBitmap && m_colourOffset == std::array<int, 3>{0, 0, 0}) {
         paint(painter);
         return;
     }
@@ -221,6 +247,34 @@ void DisplayObject::paintWithEffects(QPainter &painter)
                               deviceOwn.inverted());
     painter.drawImage(origin, image);
     painter.restore();
+}
+
+void DisplayObject::setMask(DisplayObject *mask)
+{
+    if (mask == m_mask)
+        return;
+    if (m_mask)
+        m_mask->m_maskedObject.clear();
+    m_mask = mask;
+    if (mask) {
+        if (mask->m_maskedObject)
+            mask->m_maskedObject->m_mask.clear();
+        mask->m_maskedObject = this;
+        mask->transformChanged();
+    }
+    transformChanged();
+}
+
+QRectF DisplayObject::maskArea() const
+{
+    if (!m_mask)
+        return {};
+    bool invertible = false;
+    const QTransform toThis = concatenatedTransform().inverted(&invertible);
+    if (!invertible)
+        return QRectF(0, 0, 0, 0);
+    const QRectF area = m_mask->boundsThrough(m_mask->concatenatedTransform() * toThis);
+    return area.isNull() ? QRectF(0, 0, 0, 0) : area;
 }
 
 void DisplayObject::preparePainter(QPainter &painter)

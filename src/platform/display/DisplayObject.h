@@ -6,10 +6,13 @@
 #include <QColor>
 #include <QImage>
 #include <QPointF>
+#include <QPointer>
 #include <QRectF>
 #include <QSize>
 #include <QString>
 #include <QTransform>
+
+#include <array>
 
 class QPainter;
 
@@ -28,6 +31,10 @@ class Stage;
 class DisplayObject : public EventDispatcher {
     Q_OBJECT
 public:
+    // Sent to an object and each of its descendants when removeChild() takes
+    // it off a tree that is on the root surface.
+    static inline const QString REMOVED_FROM_STAGE = QStringLiteral("removedFromStage");
+
     explicit DisplayObject(QObject *parent = nullptr);
     ~DisplayObject() override;
 
@@ -60,11 +67,24 @@ public:
     // Effects drawn with the object and its descendants, in order.
     const QList<GlowFilter> &filters() const { return m_filters; }
     void setFilters(const QList<GlowFilter> &filters);
+    // Added to the red, green and blue of every drawn pixel of the object
+    // and its descendants (each held within 0..255); transparency stays.
+    std::array<int, 3> colourOffset() const { return m_colourOffset; }
+    void setColourOffset(int red, int green, int blue);
     // When on, the object and its descendants are drawn once into a picture
     // at the resolution they are shown at, and that picture is shown until
     // something inside changes. For static layers.
     bool cacheAsBitmap() const { return m_cacheAsBitmap; }
     void setCacheAsBitmap(bool on);
+
+    // A clipping mask: the object and its descendants are drawn, and take
+    // the pointer, only inside the mask's bounds. The mask itself is then
+    // neither drawn nor hit. Null removes the mask.
+    DisplayObject *mask() const { return m_mask; }
+    void setMask(DisplayObject *mask);
+    bool isMask() const { return !m_maskedObject.isNull(); }
+    // The mask's bounds in this object's space; null without a mask.
+    QRectF maskArea() const;
 
     // Whether the object can be the target of pointer events.
     virtual bool isInteractive() const { return false; }
@@ -124,6 +144,7 @@ private:
     // The filtered drawing as a picture in device pixels, placed at
     // `origin` of the painter's untransformed (but translated) space.
     QImage renderOffscreen(qreal sx, qreal sy, QPoint *origin);
+    void addColourOffset(QImage &image) const;
 
     friend class DisplayContainer;
     QString m_name;
@@ -136,6 +157,7 @@ private:
     bool m_useHandCursor = true;
     QList<GlowFilter> m_filters;
     bool m_cacheAsBitmap = false;
+    std::array<int, 3> m_colourOffset{0, 0, 0};
     struct Cache {
         QImage image;
         QPoint origin;
@@ -144,6 +166,8 @@ private:
     Cache m_cache;
     bool m_cacheDirty = true;
     DisplayContainer *m_parent = nullptr;
+    QPointer<DisplayObject> m_mask;
+    QPointer<DisplayObject> m_maskedObject;
 };
 
 } // namespace platform

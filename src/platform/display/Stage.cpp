@@ -1,6 +1,7 @@
 #include "platform/display/Stage.h"
 
 #include "platform/display/MovieClip.h"
+#include "platform/display/TextField.h"
 
 #include "platform/events/KeyboardEvent.h"
 #include "platform/events/MouseEvent.h"
@@ -60,7 +61,11 @@ void Stage::tick()
 bool Stage::keyDown(int keyCode, uint charCode)
 {
     KeyboardEvent e(KeyboardEvent::KEY_DOWN, keyCode, charCode);
-    return dispatchEvent(e);
+    const bool allowed = dispatchEvent(e);
+    auto *field = qobject_cast<TextField *>(m_focus.data());
+    if (allowed && field && field->stage() == this)
+        field->typeKey(keyCode, charCode);
+    return allowed;
 }
 
 bool Stage::keyUp(int keyCode, uint charCode)
@@ -69,8 +74,28 @@ bool Stage::keyUp(int keyCode, uint charCode)
     return dispatchEvent(e);
 }
 
+void Stage::setAboveNatives(DisplayObject *child)
+{
+    m_aboveNatives = child;
+    invalidate();
+}
+
+void Stage::setFocus(DisplayObject *object)
+{
+    if (object == m_focus)
+        return;
+    m_focus = object;
+    invalidate();
+}
+
 DisplayObject *Stage::pointerTarget(QPointF pos) const
 {
+    DisplayObject *above = m_aboveNatives;
+    if (auto *layer = qobject_cast<DisplayContainer *>(above);
+        layer && layer->displayParent() == this && layer->isVisible()) {
+        if (DisplayObject *target = layer->pointerTargetAt(layer->globalToLocal(pos)))
+            return target;
+    }
     DisplayObject *target = pointerTargetAt(globalToLocal(pos));
     return target ? target : const_cast<Stage *>(this);
 }
@@ -83,6 +108,8 @@ void Stage::pointerDown(QPointF pos)
     const QPointer<DisplayObject> target = pointerTarget(pos);
     hover(target, pos);
     m_pressed = target;
+    auto *field = qobject_cast<TextField *>(target.data());
+    setFocus(field && field->takesFocus() ? field : nullptr);
     dispatchPointer(MouseEvent::MOUSE_DOWN, target, pos);
 }
 
@@ -170,17 +197,42 @@ void Stage::hover(DisplayObject *target, QPointF pos)
     }
 }
 
-void Stage::render(QPainter &painter)
+void Stage::render(QPainter &painter, Layer layer)
 {
-    painter.fillRect(QRect(QPoint(0, 0), m_size), Qt::black);
+    if (layer != Layer::AboveNatives)
+        painter.fillRect(QRect(QPoint(0, 0), m_size), Qt::black);
     preparePainter(painter);
     painter.setTransform(localTransform(), true);
+    m_layer = layer;
     paint(painter);
+    m_layer = Layer::Whole;
 }
 
-QImage Stage::snapshot()
+QImage Stage::snapshot(Layer layer)
 {
-    return drawToImage(m_size, localTransform(), Qt::black);
+    m_layer = layer;
+    QImage image = drawToImage(m_size, localTransform(), layer == Layer::AboveNatives ? Qt::transparent : Qt::black);
+    m_layer = Layer::Whole;
+    return image;
+}
+
+void Stage::paint(QPainter &painter)
+{
+    if (m_layer != Layer::AboveNatives)
+        return DisplayContainer::paint(painter);
+    DisplayObject *above = m_aboveNatives;
+    if (!above || above->displayParent() != this || !above->isVisible() || above->alpha() <= 0)
+        return;
+    painter.save();
+    painter.setTransform(above->localTransform(), true);
+    painter.setOpacity(painter.opacity() * above->alpha());
+    above->paintWithEffects(painter);
+    painter.restore();
+}
+
+bool Stage::paintsChild(const DisplayObject *child) const
+{
+    return m_layer != Layer::UnderNatives || child != m_aboveNatives;
 }
 
 void Stage::invalidate()

@@ -14,6 +14,11 @@ namespace platform {
 // pointer (mouse or touch alike) in stage coordinates, which the stage turns
 // into mouse events on the topmost object that takes them (the stage itself
 // when the pointer is over nothing).
+//
+// One child can be marked to show above the host's native components (a
+// console over a web view): the surface's own painting leaves it out, the
+// host paints it in a layer of its own over them, and it is the first to
+// take the pointer.
 class Stage : public DisplayContainer {
     Q_OBJECT
 public:
@@ -60,10 +65,24 @@ public:
     // Whether the object under the pointer asks for the pointing hand.
     bool showsHandCursor() const { return m_handCursor; }
 
-    // Paints the whole surface (black ground) as the host shows it.
-    void render(QPainter &painter);
-    // Paints the whole surface into a picture of its full-screen size.
-    QImage snapshot();
+    // The child shown above native components; null for none.
+    DisplayObject *aboveNatives() const { return m_aboveNatives; }
+    void setAboveNatives(DisplayObject *child);
+
+    // The object that takes typed keys (a selectable or editable text field
+    // pressed last); null when none has it.
+    DisplayObject *focus() const { return m_focus; }
+    void setFocus(DisplayObject *object);
+
+    // What a painting holds: everything, the surface without the child
+    // above native components (on a black ground), or only that child (on
+    // a transparent ground).
+    enum class Layer { Whole, UnderNatives, AboveNatives };
+    // Paints a layer of the surface as the host shows it.
+    void render(QPainter &painter, Layer layer = Layer::Whole);
+    // Paints a layer of the surface into a picture of its full-screen size.
+    QImage snapshot(Layer layer = Layer::Whole);
+    void paint(QPainter &painter) override;
 
 signals:
     // The picture changed and should be repainted.
@@ -77,6 +96,7 @@ private:
     void hover(DisplayObject *target, QPointF pos);
 
     void invalidate() override;
+    bool paintsChild(const DisplayObject *child) const override;
 
     QSize m_size;
     qreal m_frameRate = 25;
@@ -87,6 +107,9 @@ private:
     bool m_handCursor = false;
     QPointer<DisplayObject> m_pressed;
     QPointer<DisplayObject> m_over;
+    QPointer<DisplayObject> m_aboveNatives;
+    QPointer<DisplayObject> m_focus;
+    Layer m_layer = Layer::Whole;
 };
 
 } // namespace platform

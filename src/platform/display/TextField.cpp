@@ -1,6 +1,7 @@
 #include "platform/display/TextField.h"
 
 #include "platform/display/Colour.h"
+#include "platform/display/Stage.h"
 
 #include <QPainter>
 #include <QTextLine>
@@ -32,6 +33,49 @@ void TextField::setFontSize(int pixels)
 {
     m_font.setPixelSize(std::max(1, pixels));
     changed();
+}
+
+void TextField::setFontFamily(const QString &family, QFont::StyleHint fallback)
+{
+    m_font.setFamilies({family});
+    m_font.setStyleHint(fallback);
+    changed();
+}
+
+void TextField::setEditable(bool on)
+{
+    m_editable = on;
+    invalidate();
+}
+
+bool TextField::typeKey(int keyCode, uint charCode)
+{
+    if (keyCode == Qt::Key_Up || keyCode == Qt::Key_Down) {
+        setScrollV(scrollV() + (keyCode == Qt::Key_Up ? -1 : 1));
+        return true;
+    }
+    if (!m_editable || charCode == 0 || charCode == 127)
+        return false;
+    if (charCode == '\b') {
+        if (m_text.isEmpty())
+            return false;
+        m_text.chop(1);
+    } else if (charCode == '\r' || charCode == '\n') {
+        if (!m_multiline)
+            return false;
+        m_text.append(QChar('\n'));
+    } else if (charCode >= 32) {
+        m_text.append(QChar(char16_t(charCode)));
+    } else {
+        return false;
+    }
+    changed();
+    // The insertion point is the end of the text: keep it in view.
+    if (bottomScrollV() < numLines())
+        setScrollV(maxScrollV());
+    Event e(CHANGE, true);
+    dispatchEvent(e);
+    return true;
 }
 
 void TextField::setBold(bool on)
@@ -167,10 +211,40 @@ int TextField::scrollV() const
 void TextField::setScrollV(int line)
 {
     const int clamped = std::clamp(line, 1, maxScrollV());
-    if (clamped == m_scrollV)
+    if (clamped == scrollV() && clamped == m_scrollV)
         return;
+    const bool moved = clamped != scrollV();
     m_scrollV = clamped;
     invalidate();
+    if (moved)
+        scrolled();
+}
+
+int TextField::maxScrollH() const
+{
+    return std::max(0, int(std::ceil(textWidth() - (m_box.width() - 2 * GUTTER))));
+}
+
+int TextField::scrollH() const
+{
+    return std::clamp(m_scrollH, 0, maxScrollH());
+}
+
+void TextField::setScrollH(int pixels)
+{
+    const int clamped = std::clamp(pixels, 0, maxScrollH());
+    const bool moved = clamped != scrollH();
+    m_scrollH = clamped;
+    if (!moved)
+        return;
+    invalidate();
+    scrolled();
+}
+
+void TextField::scrolled()
+{
+    Event e(SCROLL);
+    dispatchEvent(e);
 }
 
 int TextField::bottomScrollV() const
@@ -210,8 +284,16 @@ void TextField::paint(QPainter &painter)
         const QTextLine line = l.lineAt(i);
         if (line.y() - top > visibleHeight())
             break;
-        const qreal dx = GUTTER + factor * (room - line.naturalTextWidth());
+        const qreal dx = GUTTER + factor * (room - line.naturalTextWidth()) - scrollH();
         line.draw(&painter, QPointF(dx, GUTTER - top));
+    }
+    // The insertion point of a focused editable field: after the last
+    // character.
+    if (m_editable && stage() && stage()->focus() == this && l.lineCount() > 0) {
+        const QTextLine last = l.lineAt(l.lineCount() - 1);
+        const qreal dx = GUTTER + factor * (room - last.naturalTextWidth()) - scrollH() + last.naturalTextWidth();
+        const qreal y = last.y() - top + GUTTER;
+        painter.drawLine(QPointF(dx + 1, y), QPointF(dx + 1, y + last.height()));
     }
     painter.restore();
 }

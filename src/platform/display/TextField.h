@@ -15,10 +15,22 @@ namespace platform {
 // shows line breaks as spaces; a multiline field breaks lines there and,
 // with word wrap, also at the box's width. Lines are numbered from 1:
 // scrollV is the top visible line, bottomScrollV the last fully visible
-// one, maxScrollV the highest top line that still fills the box.
+// one, maxScrollV the highest top line that still fills the box. scrollH
+// is the horizontal offset in pixels of text wider than the box.
+//
+// A selectable or editable field takes the stage's focus when pressed. A
+// focused field scrolls by a line with the up and down keys; an editable
+// one also takes typed characters at the end of its text (backspace
+// removes the last one, return starts a line in a multiline field), keeps
+// the end in view and then sends "change".
 class TextField : public DisplayObject {
     Q_OBJECT
 public:
+    // Sent, bubbling, after the user edited the text.
+    static inline const QString CHANGE = QStringLiteral("change");
+    // Sent when scrollV or scrollH changed, whatever changed it.
+    static inline const QString SCROLL = QStringLiteral("scroll");
+
     // The family every field draws with unless told otherwise.
     static inline const QString DEFAULT_FONT_FAMILY = QStringLiteral("DejaVu Sans");
     static constexpr qreal GUTTER = 2;
@@ -40,6 +52,8 @@ public:
     void setFieldSize(qreal width, qreal height);
 
     QString fontFamily() const { return m_font.family(); }
+    // `fallback` picks the kind of face used when the family is missing.
+    void setFontFamily(const QString &family, QFont::StyleHint fallback = QFont::AnyStyle);
     int fontSize() const { return m_font.pixelSize(); }
     void setFontSize(int pixels);
     bool bold() const { return m_font.bold(); }
@@ -55,12 +69,25 @@ public:
     AutoSize autoSize() const { return m_autoSize; }
     void setAutoSize(AutoSize mode);
 
+    bool selectable() const { return m_selectable; }
+    void setSelectable(bool on) { m_selectable = on; }
+    bool editable() const { return m_editable; }
+    void setEditable(bool on);
+    bool takesFocus() const { return m_selectable || m_editable; }
+    // A key pressed while the field has the focus; false when it did
+    // nothing with it.
+    bool typeKey(int keyCode, uint charCode);
+
     int numLines() const;
     int scrollV() const;
     // Clamped to 1..maxScrollV().
     void setScrollV(int line);
     int maxScrollV() const;
     int bottomScrollV() const;
+    int scrollH() const;
+    // Clamped to 0..maxScrollH().
+    void setScrollH(int pixels);
+    int maxScrollH() const;
     // The size of the laid-out text, gutter excluded.
     qreal textWidth() const;
     qreal textHeight() const;
@@ -72,6 +99,7 @@ public:
 
 private:
     void changed();
+    void scrolled();
     const QTextLayout &layout() const;
     qreal visibleHeight() const;
     // The top of line `line` (1-based) in layout coordinates.
@@ -87,6 +115,9 @@ private:
     bool m_wordWrap = false;
     AutoSize m_autoSize = AutoSize::None;
     int m_scrollV = 1;
+    int m_scrollH = 0;
+    bool m_selectable = false;
+    bool m_editable = false;
     mutable std::unique_ptr<QTextLayout> m_layout;
 };
 

@@ -1,8 +1,29 @@
 #include "platform/events/EventDispatcher.h"
 
+#include "platform/Log.h"
+
 #include <algorithm>
+#include <cstdlib>
+#include <cxxabi.h>
 
 namespace platform {
+
+namespace {
+QString className(const std::type_info &type)
+{
+    int status = 0;
+    char *readable = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
+    const QString name = QString::fromLatin1(status == 0 && readable ? readable : type.name());
+    std::free(readable);
+    return name;
+}
+} // namespace
+
+void EventDispatcher::reportMismatch(const Event &event, const std::type_info &expected)
+{
+    Log::line(QStringLiteral("PROGRAMMING ERROR: a listener of \"%1\" takes %2 but was given %3; it is not called")
+                  .arg(event.type(), className(expected), className(typeid(event))));
+}
 
 EventDispatcher::EventDispatcher(QObject *parent) : QObject(parent) {}
 

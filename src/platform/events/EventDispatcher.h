@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 namespace platform {
@@ -20,7 +21,9 @@ namespace platform {
 // registered once. Every listener has an owner QObject: when the owner is
 // destroyed its listeners go away, so no callback reaches a destroyed object.
 // Listeners added or removed during a dispatch take effect for later
-// dispatches; a removed listener is not called again.
+// dispatches; a removed listener is not called again. A member-function
+// listener given an event of another class than it takes is not called, and
+// the mismatch is logged as the programming error it is.
 class EventDispatcher : public QObject {
     Q_OBJECT
 public:
@@ -58,6 +61,8 @@ public:
             l.m_handler = [owner, method](Event &e) {
                 if (auto *typed = dynamic_cast<E *>(&e))
                     (owner->*method)(*typed);
+                else
+                    reportMismatch(e, typeid(E));
             };
             return l;
         }
@@ -112,6 +117,7 @@ private:
         return key;
     }
 
+    static void reportMismatch(const Event &event, const std::type_info &expected);
     quint64 add(const QString &type, QObject *owner, const QByteArray &key, Handler handler, int priority);
     void remove(const QString &type, QObject *owner, const QByteArray &key);
     void watchOwner(QObject *owner);

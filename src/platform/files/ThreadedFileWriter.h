@@ -2,9 +2,6 @@
 
 #include "platform/files/AsyncFileWriter.h"
 
-#include <QFile>
-
-#include <atomic>
 #include <memory>
 
 namespace platform {
@@ -12,8 +9,9 @@ namespace platform {
 class WorkerThread;
 
 // The file writer behind AsyncFileWriter::create(): the file is opened and
-// written by a worker thread, one job at a time and in order, and each
-// written slice is reported back to the event thread as a queued call.
+// written on the file writers' shared worker thread, one job at a time and
+// in order, and each written slice is reported back to the event thread as
+// a queued call.
 class ThreadedFileWriter : public AsyncFileWriter {
     Q_OBJECT
 public:
@@ -29,21 +27,22 @@ public:
     qint64 bytesPending() const override;
 
 private:
-    // Opens m_file on `path` in `mode`; on the worker, or in close() for an
-    // open the worker never started.
-    bool openFile(const QString &path, OpenMode mode);
+    // The file and the flags that this writer's jobs touch; the jobs share
+    // it, so one still queued when the writer is gone finds it closed.
+    struct State;
+
     void postSlice(const QByteArray &bytes, qint64 offset, qint64 size);
 
-    // Touched by the worker's jobs, and by close() once the worker is gone.
-    QFile m_file;
-    std::atomic<bool> m_failed{false};   // later jobs do nothing
-    std::atomic<bool> m_closing{false};  // close() began: writes not yet started do nothing
-    std::atomic<int> m_opensNotRun{0};
-    std::atomic<qint64> m_pending{0};
+    std::shared_ptr<State> m_state;
+    std::shared_ptr<WorkerThread> m_worker;
     QString m_lastOpenPath;
     OpenMode m_lastOpenMode = OpenMode::Replace;
-    // Declared last: it is gone (joined) before the state its jobs touch.
-    std::unique_ptr<WorkerThread> m_worker;
+    // Bytes handed to write(), and bytes up to the end of the last slice
+    // posted: a slice's report tells what is handed and not yet written
+    // once it is written, whatever the worker has done since.
+    qint64 m_handed = 0;
+    qint64 m_posted = 0;
+    bool m_closed = false;
 };
 
 } // namespace platform

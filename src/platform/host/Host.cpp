@@ -37,7 +37,7 @@ QRect Host::nativeRect(const QRectF &stageRect) const
 
 QImage Host::screenshot()
 {
-    QImage image = stage()->snapshot();
+    QImage image = stage()->snapshot(Stage::Layer::UnderNatives);
     QPainter painter(&image);
     const qreal ratio = nativeParent()->devicePixelRatioF();
     for (QObject *o : nativeParent()->children()) {
@@ -48,6 +48,8 @@ QImage Host::screenshot()
         painter.drawPixmap(QRectF(QPointF(child->pos()) * ratio, QSizeF(child->size()) * ratio), picture,
                            QRectF(picture.rect()));
     }
+    if (stage()->aboveNatives())
+        painter.drawImage(QPoint(0, 0), stage()->snapshot(Stage::Layer::AboveNatives));
     return image;
 }
 

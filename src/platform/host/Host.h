@@ -29,7 +29,7 @@ public:
     // A rectangle in stage coordinates in nativeParent()'s coordinates.
     QRect nativeRect(const QRectF &stageRect) const;
     // The painted surface with the shown native components drawn over it at
-    // their places.
+    // their places, and the stage's child shown above them over all.
     QImage screenshot();
 
     // Writes screenshot() as a picture file (format from the suffix, PNG

@@ -1,6 +1,7 @@
 #include "platform/host/WindowHost.h"
 
 #include "platform/display/Stage.h"
+#include "platform/host/AboveNativesLayer.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -14,7 +15,8 @@
 namespace platform {
 
 WindowHost::WindowHost(Stage *stage, QWidget *parent)
-    : QWidget(parent), m_stage(stage), m_nativeLayer(new QWidget(this))
+    : QWidget(parent), m_stage(stage), m_nativeLayer(new QWidget(this)),
+      m_aboveLayer(new AboveNativesLayer(stage, this))
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::StrongFocus);
@@ -27,6 +29,7 @@ WindowHost::WindowHost(Stage *stage, QWidget *parent)
     const qreal ratio = devicePixelRatioF();
     resize(QSize(int(std::lround(stage->fullScreenWidth() / ratio)), int(std::lround(stage->fullScreenHeight() / ratio))));
     m_nativeLayer->setGeometry(rect());
+    m_aboveLayer->setGeometry(rect());
 
     connect(stage, &Stage::changed, this, qOverload<>(&QWidget::update));
     connect(stage, &Stage::handCursorChanged, this, &WindowHost::updateCursor);
@@ -61,6 +64,7 @@ void WindowHost::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     m_nativeLayer->setGeometry(rect());
+    m_aboveLayer->setGeometry(rect());
     const qreal ratio = devicePixelRatioF();
     m_stage->setFullScreenSize(QSize(int(std::lround(width() * ratio)), int(std::lround(height() * ratio))));
 }
@@ -120,9 +124,19 @@ bool WindowHost::eventFilter(QObject *watched, QEvent *event)
         return false;
     auto *key = static_cast<QKeyEvent *>(event);
     auto *widget = qobject_cast<QWidget *>(watched);
-    if (!widget || stageKeyCode(key->key()) != Stage::BACK_KEY || (widget != this && !isAncestorOf(widget)))
+    if (!widget || (widget != this && !isAncestorOf(widget)))
         return false;
-    return forwardKey(key);
+    // Each press is seen here first, by the widget that gets it.
+    if (event->type() == QEvent::KeyPress && key->nativeScanCode() != 0 && !key->isAutoRepeat()
+        && (widget == this || widget == QApplication::focusWidget()))
+        m_pressedText.insert(key->nativeScanCode(), key->text());
+    if (stageKeyCode(key->key()) == Stage::BACK_KEY)
+        return forwardKey(key);
+    // A release in a native component with the focus (the first widget
+    // that gets it) is passed on and still handled there.
+    if (event->type() == QEvent::KeyRelease && widget != this && widget == QApplication::focusWidget())
+        forwardKey(key);
+    return false;
 }
 
 bool WindowHost::forwardKey(QKeyEvent *event)
@@ -130,13 +144,25 @@ bool WindowHost::forwardKey(QKeyEvent *event)
     const int code = stageKeyCode(event->key());
     if (!code)
         return false;
-    const QString text = event->text();
+    const QString text = typedText(event);
     const uint charCode = text.isEmpty() ? 0 : text.at(0).unicode();
     if (event->type() == QEvent::KeyPress)
         m_stage->keyDown(code, charCode);
     else
         m_stage->keyUp(code, charCode);
     return true;
+}
+
+QString WindowHost::typedText(const QKeyEvent *event)
+{
+    if (event->type() != QEvent::KeyRelease || event->isAutoRepeat())
+        return event->text();
+    const auto pressed = m_pressedText.constFind(event->nativeScanCode());
+    if (pressed == m_pressedText.constEnd())
+        return event->text();
+    const QString text = *pressed;
+    m_pressedText.erase(pressed);
+    return text;
 }
 
 void WindowHost::keyPressEvent(QKeyEvent *event)
@@ -147,7 +173,11 @@ void WindowHost::keyPressEvent(QKeyEvent *event)
 
 void WindowHost::keyReleaseEvent(QKeyEvent *event)
 {
-    if (!forwardKey(event))
+    // A release that a focused native component left to its parents has
+    // been passed on already.
+    QWidget *focus = QApplication::focusWidget();
+    const bool passedOn = focus && focus != this && isAncestorOf(focus);
+    if (passedOn || !forwardKey(event))
         QWidget::keyReleaseEvent(event);
 }
 

@@ -2,6 +2,8 @@
 
 #include "platform/host/Host.h"
 
+#include <QHash>
+#include <QString>
 #include <QWidget>
 
 namespace platform {
@@ -12,9 +14,13 @@ namespace platform {
 // Resizing the window resizes the stage. Escape and the platform's back
 // key both reach the stage as Stage::BACK_KEY, even while a native
 // component has the focus (as the back key does on a phone); other keys
-// keep Qt's codes and reach the stage when the window itself has the focus.
-// Native components are children of a transparent layer over the painting;
-// pointer input that they do not take falls through to the stage.
+// keep Qt's codes and reach the stage when the window itself has the focus;
+// their releases, with the character typed, reach it whatever in the window
+// has the focus (a page in a web view included), as a phone's hardware
+// keyboard's do. Native components are children of a transparent layer over
+// the painting; pointer input that they do not take falls through to the
+// stage. The stage's child shown above native components is painted in a
+// layer over them (AboveNativesLayer).
 class WindowHost : public QWidget, public Host {
     Q_OBJECT
 public:
@@ -44,11 +50,19 @@ private:
     QPointF toStage(QPointF widgetPos) const;
     // Passes a key on to the stage; false when it is not for the stage.
     bool forwardKey(QKeyEvent *event);
+    // The character a key gave when it went down. Window systems report the
+    // release of a shifted key that comes after the shift's own release with
+    // the unshifted character ("-" for a typed "_"); the stage gets the one
+    // that was typed.
+    QString typedText(const QKeyEvent *event);
     void updateCursor(bool hand);
 
     Stage *m_stage;
     QWidget *m_nativeLayer;
+    QWidget *m_aboveLayer;
     int m_wheelRemainder = 0;
+    // Text of each key that is down, by its native scan code.
+    QHash<quint32, QString> m_pressedText;
 };
 
 } // namespace platform

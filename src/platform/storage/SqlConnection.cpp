@@ -2,7 +2,7 @@
 
 #include "platform/files/Files.h"
 #include "platform/storage/SqlErrorEvent.h"
-#include "platform/thread/WorkerThread.h"
+#include "platform/thread/WorkerThreads.h"
 
 #include <QFile>
 #include <QPointer>
@@ -193,7 +193,7 @@ std::variant<SqlResult, SqlError> run(sqlite3 *db, const SqlStatement &statement
 
 SqlConnection::SqlConnection(QObject *parent)
     : EventDispatcher(parent), m_native(std::make_shared<Native>()),
-      m_worker(std::make_unique<WorkerThread>(QStringLiteral("sqlite")))
+      m_worker(WorkerThreads::own(QStringLiteral("sqlite")))
 {
 }
 

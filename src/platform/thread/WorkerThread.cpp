@@ -13,6 +13,7 @@ WorkerThread::WorkerThread(const QString &name)
     m_thread->setObjectName(name);
     m_worker->moveToThread(m_thread.get());
     m_thread->start();
+    ++s_alive;
 }
 
 WorkerThread::~WorkerThread()
@@ -23,6 +24,7 @@ WorkerThread::~WorkerThread()
     // so are continuations still queued for the home object.
     m_worker.reset();
     m_home.reset();
+    --s_alive;
 }
 
 void WorkerThread::post(Job job)

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -14,13 +15,12 @@ namespace platform {
 // job returns what is to happen next on the thread that created the worker
 // (or nothing); that continuation arrives there as a queued call. The
 // destructor lets the running job finish, drops the jobs not yet started and
-// every continuation not yet delivered.
+// every continuation not yet delivered. Made by WorkerThreads only.
 class WorkerThread {
 public:
     using Continuation = std::function<void()>;
     using Job = std::function<Continuation()>;
 
-    explicit WorkerThread(const QString &name);
     ~WorkerThread();
 
     WorkerThread(const WorkerThread &) = delete;
@@ -29,6 +29,11 @@ public:
     void post(Job job);
 
 private:
+    friend class WorkerThreads;
+    explicit WorkerThread(const QString &name);
+
+    static inline std::atomic<int> s_alive{0};
+
     std::unique_ptr<QThread> m_thread;
     std::unique_ptr<QObject> m_worker; // lives on m_thread
     std::unique_ptr<QObject> m_home;   // lives on the creating thread

@@ -71,9 +71,15 @@ protected:
     }
 };
 
-QWebEngineProfile *sharedProfile()
+QPointer<QWebEngineProfile> &profileSlot()
 {
     static QPointer<QWebEngineProfile> profile;
+    return profile;
+}
+
+QWebEngineProfile *sharedProfile()
+{
+    QPointer<QWebEngineProfile> &profile = profileSlot();
     if (!profile)
         profile = new QWebEngineProfile(qApp);
     return profile;
@@ -93,6 +99,12 @@ QString addressText(const QUrl &url)
 }
 
 } // namespace
+
+void WebEngineView::dropCaches()
+{
+    if (QWebEngineProfile *profile = profileSlot())
+        profile->clearHttpCache();
+}
 
 struct WebEngineView::Private {
     QPointer<QWebEngineView> view;

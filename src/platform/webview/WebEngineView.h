@@ -22,6 +22,9 @@ public:
     WebEngineView(WebViewKind kind, const QRect &rect, const QVariantMap &options);
     ~WebEngineView() override;
 
+    // Empties the shared profile's HTTP cache, when a view has made one.
+    static void dropCaches();
+
     QRect viewPort() const override;
     void setViewPort(const QRect &rect) override;
     void loadUrl(const QString &url) override;

@@ -25,6 +25,11 @@ std::unique_ptr<WebView> WebViewFactory::create(WebViewKind kind, const QRect &r
     return std::make_unique<WebEngineView>(kind, rect, options);
 }
 
+void WebViewFactory::dropCaches()
+{
+    WebEngineView::dropCaches();
+}
+
 void WebViewFactory::setBackend(Backend b)
 {
     backend() = std::move(b);

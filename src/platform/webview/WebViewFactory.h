@@ -23,6 +23,9 @@ public:
     // host's creation options by name; a backend uses those it understands.
     static std::unique_ptr<WebView> create(WebViewKind kind, const QRect &rect, const QVariantMap &options = {});
 
+    // Asks the default backend's engine to drop the caches it can drop.
+    static void dropCaches();
+
     // Replaces the backend; an empty function restores the default.
     static void setBackend(Backend backend);
 };

@@ -1,6 +1,6 @@
 #include "platform/zip/ZipExtractor.h"
 
-#include "platform/thread/WorkerThread.h"
+#include "platform/thread/WorkerThreads.h"
 #include "platform/zip/FolderMerge.h"
 #include "platform/zip/ZipErrorEvent.h"
 
@@ -224,7 +224,7 @@ QString ZipExtractor::recover(const QString &folder)
 }
 
 ZipExtractor::ZipExtractor(QObject *parent)
-    : EventDispatcher(parent), m_worker(std::make_unique<WorkerThread>(QStringLiteral("unzip")))
+    : EventDispatcher(parent), m_worker(WorkerThreads::own(QStringLiteral("unzip")))
 {
 }
 

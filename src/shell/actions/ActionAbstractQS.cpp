@@ -20,10 +20,7 @@ ActionAbstractQS::ActionAbstractQS(std::shared_ptr<QuarnSession> session, QObjec
     connect(&m_retry, &QTimer::timeout, this, [this] { exec(dialogFlags()); });
 }
 
-ActionAbstractQS::~ActionAbstractQS()
-{
-    dropCall();
-}
+ActionAbstractQS::~ActionAbstractQS() = default;
 
 QJsonValue ActionAbstractQS::ActionArgs() const
 {
@@ -42,15 +39,16 @@ void ActionAbstractQS::exec(const QString &dialogFlags)
 {
     ActionAbstract::exec(dialogFlags);
     m_retry.stop();
-    dropCall();
+    m_call.reset();
     m_responseStatus = RESPONSE_ERROR_NETWORK_FAIL;
     m_completed = false;
     m_responseData = QJsonValue::Null;
 
     const quint32 flags = ActionFlags();
     const bool passSession = (flags & WEBCALL_AUTHENTICATE) && !(flags & WEBCALL_AUTHENTICATE_CACHE);
-    m_call = QuarnServices::srvNewCall(passSession ? m_session.get() : nullptr, ActionName(),
-                                       (flags & WEBCALL_CRYPTED) != 0, ActionWebUrl());
+    m_call.reset(QuarnServices::srvNewCall(passSession ? m_session.get() : nullptr, ActionName(),
+                                           (flags & WEBCALL_CRYPTED) != 0, ActionWebUrl())
+                     .release());
     m_call->setTimeout(ActionCallTimeout());
     m_call->addEventListener(WebCallEvent::LOAD_COMPLETED, this, &ActionAbstractQS::onResponse);
 
@@ -125,18 +123,8 @@ void ActionAbstractQS::evaluteResponse(const QJsonValue &response)
 void ActionAbstractQS::dispose()
 {
     m_retry.stop();
-    dropCall();
-}
-
-void ActionAbstractQS::dropCall()
-{
-    if (!m_call)
-        return;
-    m_call->removeEventListenersOf(this);
-    m_call->dispose();
-    // The call may be firing right now (a new exec from a done listener), so
-    // it goes at the next turn of the loop.
-    m_call.release()->deleteLater();
+    // The call may be firing right now (a new exec from a done listener).
+    m_call.reset();
 }
 
 void ActionAbstractQS::finish()

@@ -2,6 +2,8 @@
 
 #include "actions/ActionAbstract.h"
 
+#include "platform/events/AsyncChild.h"
+
 #include <QPointer>
 #include <QTimer>
 
@@ -48,10 +50,9 @@ private:
     // One diagnostic line per failed attempt: action type, attempt n of m and
     // the reason.
     void logFailedAttempt(const QString &reason) const;
-    void dropCall();
     void finish();
 
     std::shared_ptr<QuarnSession> m_session;
-    std::unique_ptr<ServiceWebCall> m_call;
+    platform::AsyncChild<ServiceWebCall> m_call{this};
     QTimer m_retry;
 };

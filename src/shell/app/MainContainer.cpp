@@ -6,31 +6,18 @@
 #include "Int21g.h"
 #include "app/FullScreenSpinner.h"
 #include "app/data/DataArchive.h"
-#include "app/data/DataManager.h"
-#include "app/panels/fullViewPanel/FullViewPanel.h"
 
 #include "platform/display/Bitmap.h"
 #include "platform/display/Stage.h"
 #include "platform/tween/Tween.h"
 
 #include <QCoreApplication>
+#include <QJsonObject>
 
 #include <cmath>
 #include <exception>
 
 using platform::Tween;
-
-MainContainer::Startup MainContainer::defaultStartup()
-{
-    Startup startup;
-    startup.dataReady = [] { return DataManager::that().ready(); };
-    startup.dataArchive = [] { return DataManager::that().dataArchive(); };
-    startup.storeDataArchive = [](std::shared_ptr<DataArchive> archive) {
-        DataManager::that().setDataArchive(std::move(archive));
-    };
-    startup.firstPanel = [] { return std::unique_ptr<IPanel>(std::make_unique<FullViewPanel>()); };
-    return startup;
-}
 
 MainContainer *MainContainer::that()
 {
@@ -98,13 +85,24 @@ void MainContainer::onStartupProcess()
     showPanel(m_startup.firstPanel ? m_startup.firstPanel() : nullptr, QJsonValue::Null, FADE);
 }
 
+const QHash<QString, MainContainer::Transition> &MainContainer::transitions()
+{
+    static const QHash<QString, Transition> table{
+        {FADE, &MainContainer::fadeIn},
+        {ENTER_FROM_RIGHT, &MainContainer::enterFromRight},
+        {ENTER_FROM_LEFT, &MainContainer::enterFromLeft},
+        {ZOOMIN, &MainContainer::zoomIn},
+    };
+    return table;
+}
+
 void MainContainer::showPanel(std::unique_ptr<IPanel> panel, QJsonValue data, const QString &transition)
 {
     stopTransition();
     const quint64 generation = ++m_generation;
-    const bool known = transition.isNull() || transition == FADE || transition == ENTER_FROM_RIGHT ||
-                       transition == ENTER_FROM_LEFT || transition == ZOOMIN;
-    if (!panel || !panel->clip() || !known) {
+    // The empty name is no name of the list, so it is not looked up.
+    const Transition run = transition.isNull() ? &MainContainer::showAtOnce : transitions().value(transition);
+    if (!panel || !panel->clip() || !run) {
         // The current panel stays; one that a stopped transition had begun
         // to take away comes back whole.
         if (m_current && !m_currentActive) {
@@ -114,86 +112,115 @@ void MainContainer::showPanel(std::unique_ptr<IPanel> panel, QJsonValue data, co
         }
         return;
     }
-    platform::DisplayContainer *clip = panel->clip();
+    (this->*run)(std::move(panel), std::move(data), generation);
+}
 
-    if (transition.isNull()) {
-        m_panels->addChild(clip);
-        if (m_current) {
-            setActive(m_current.get(), false);
-            retire(std::move(m_current));
-        }
-        m_current = std::move(panel);
-        m_currentActive = false;
-        IPanel *shown = m_current.get();
-        shown->init(data);
-        if (generation == m_generation)
-            setActive(shown, true);
-        return;
-    }
-
-    m_spinner->setShow(-1);
-    if (transition == ZOOMIN && m_current)
+void MainContainer::showAtOnce(std::unique_ptr<IPanel> panel, QJsonValue data, quint64 generation)
+{
+    m_panels->addChild(panel->clip());
+    if (m_current) {
+        setActive(m_current.get(), false);
         retire(std::move(m_current));
-    if (transition == FADE)
-        clip->setAlpha(0);
-    else if (transition == ENTER_FROM_RIGHT)
-        clip->setX(SLIDE_OFFSET);
-    else if (transition == ENTER_FROM_LEFT)
-        clip->setX(-SLIDE_OFFSET);
-    m_panels->addChild(clip);
-    if (transition == ENTER_FROM_LEFT) {
-        // The arriving panel is told to leave its background out.
-        if (data.isObject()) {
-            QJsonObject record = data.toObject();
-            record.insert(QStringLiteral("hideBackGround"), true);
-            data = record;
-        } else if (data.isNull() || data.isUndefined()) {
-            data = QJsonObject{{QStringLiteral("hideBackGround"), true}};
-        }
     }
+    m_current = std::move(panel);
+    m_currentActive = false;
+    IPanel *shown = m_current.get();
+    shown->init(data);
+    if (generation == m_generation)
+        setActive(shown, true);
+}
+
+bool MainContainer::arrive(std::unique_ptr<IPanel> panel, const QJsonValue &data, quint64 generation)
+{
+    m_spinner->setShow(-1);
+    m_panels->addChild(panel->clip());
     m_next = std::move(panel);
     m_next->init(data);
-    if (generation != m_generation)
-        return; // the panel's init showed another panel
+    return generation == m_generation; // else the panel's init showed another panel
+}
 
-    platform::DisplayContainer *leaving = m_current ? m_current->clip() : nullptr;
-    if (m_current)
-        setActive(m_current.get(), false);
-    if (transition == FADE) {
-        Tween *tween = startTween(FADE_MS, false);
-        if (leaving)
-            tween->to(leaving, Tween::Property::Alpha, 0);
-        tween->to(clip, Tween::Property::Alpha, 1);
-        tween->start();
-    } else if (transition == ENTER_FROM_RIGHT || transition == ENTER_FROM_LEFT) {
-        const qreal away = transition == ENTER_FROM_RIGHT ? -SLIDE_OFFSET : SLIDE_OFFSET;
-        Tween *tween = startTween(SLIDE_MS, false);
-        if (leaving)
-            tween->to(leaving, Tween::Property::X, away);
-        tween->to(clip, Tween::Property::X, 0);
-        tween->start();
-    } else {
-        // A picture of the new panel on white grows in from twice its size
-        // about the panel's centre; the panel itself shows at the end.
-        clip->setVisible(false);
-        const qreal w = clip->width(), h = clip->height();
-        auto *picture = new platform::Bitmap(
-            clip->drawToImage(QSize(int(std::ceil(w)), int(std::ceil(h))), {}, Qt::white), true);
-        picture->setPosition(-w / 2, -h / 2);
-        auto *holder = new platform::DisplayContainer;
-        holder->setMouseEnabled(false);
-        holder->addChild(picture);
-        holder->setPosition(w / 2, h / 2);
-        holder->setScale(2);
-        holder->setAlpha(0);
-        m_panels->addChild(holder);
-        m_zoomHolder = holder;
-        Tween *tween = startTween(ZOOM_MS, true);
-        tween->to(holder, Tween::Property::ScaleX, 1)
-            .to(holder, Tween::Property::ScaleY, 1)
-            .to(holder, Tween::Property::Alpha, 1);
-        tween->start();
+platform::DisplayContainer *MainContainer::leaveCurrent()
+{
+    if (!m_current)
+        return nullptr;
+    setActive(m_current.get(), false);
+    return m_current->clip();
+}
+
+void MainContainer::fadeIn(std::unique_ptr<IPanel> panel, QJsonValue data, quint64 generation)
+{
+    platform::DisplayContainer *clip = panel->clip();
+    clip->setAlpha(0);
+    if (!arrive(std::move(panel), data, generation))
+        return;
+    platform::DisplayContainer *leaving = leaveCurrent();
+    Tween *tween = startTween(FADE_MS, false);
+    if (leaving)
+        tween->to(leaving, Tween::Property::Alpha, 0);
+    tween->to(clip, Tween::Property::Alpha, 1);
+    tween->start();
+}
+
+void MainContainer::enterFromRight(std::unique_ptr<IPanel> panel, QJsonValue data, quint64 generation)
+{
+    slideIn(std::move(panel), data, generation, SLIDE_OFFSET);
+}
+
+void MainContainer::enterFromLeft(std::unique_ptr<IPanel> panel, QJsonValue data, quint64 generation)
+{
+    // The arriving panel is told to leave its background out.
+    if (data.isObject()) {
+        QJsonObject record = data.toObject();
+        record.insert(QStringLiteral("hideBackGround"), true);
+        data = record;
+    } else if (data.isNull() || data.isUndefined()) {
+        data = QJsonObject{{QStringLiteral("hideBackGround"), true}};
     }
+    slideIn(std::move(panel), data, generation, -SLIDE_OFFSET);
+}
+
+void MainContainer::slideIn(std::unique_ptr<IPanel> panel, const QJsonValue &data, quint64 generation, qreal from)
+{
+    platform::DisplayContainer *clip = panel->clip();
+    clip->setX(from);
+    if (!arrive(std::move(panel), data, generation))
+        return;
+    platform::DisplayContainer *leaving = leaveCurrent();
+    Tween *tween = startTween(SLIDE_MS, false);
+    if (leaving)
+        tween->to(leaving, Tween::Property::X, -from);
+    tween->to(clip, Tween::Property::X, 0);
+    tween->start();
+}
+
+void MainContainer::zoomIn(std::unique_ptr<IPanel> panel, QJsonValue data, quint64 generation)
+{
+    // The old panel goes at once; a picture of the new one on white grows in
+    // from twice its size about the panel's centre, and the panel itself
+    // shows at the end.
+    if (m_current)
+        retire(std::move(m_current));
+    platform::DisplayContainer *clip = panel->clip();
+    if (!arrive(std::move(panel), data, generation))
+        return;
+    clip->setVisible(false);
+    const qreal w = clip->width(), h = clip->height();
+    auto *picture = new platform::Bitmap(
+        clip->drawToImage(QSize(int(std::ceil(w)), int(std::ceil(h))), {}, Qt::white), true);
+    picture->setPosition(-w / 2, -h / 2);
+    auto *holder = new platform::DisplayContainer;
+    holder->setMouseEnabled(false);
+    holder->addChild(picture);
+    holder->setPosition(w / 2, h / 2);
+    holder->setScale(2);
+    holder->setAlpha(0);
+    m_panels->addChild(holder);
+    m_zoomHolder = holder;
+    Tween *tween = startTween(ZOOM_MS, true);
+    tween->to(holder, Tween::Property::ScaleX, 1)
+        .to(holder, Tween::Property::ScaleY, 1)
+        .to(holder, Tween::Property::Alpha, 1);
+    tween->start();
 }
 
 Tween *MainContainer::startTween(int ms, bool quadOut)

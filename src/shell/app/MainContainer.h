@@ -4,6 +4,7 @@
 
 #include "platform/display/DisplayContainer.h"
 
+#include <QHash>
 #include <QJsonValue>
 #include <QPointer>
 #include <QString>
@@ -48,14 +49,11 @@ public:
         std::function<void(std::shared_ptr<DataArchive>)> storeDataArchive;
         std::function<std::unique_ptr<IPanel>()> firstPanel;
     };
-    // The data manager's readiness and configuration, and the full-view
-    // panel.
-    static Startup defaultStartup();
 
     // The container made last and still alive.
     static MainContainer *that();
 
-    explicit MainContainer(Startup startup = defaultStartup(), QObject *parent = nullptr);
+    explicit MainContainer(Startup startup, QObject *parent = nullptr);
     ~MainContainer() override;
 
     // Shows the spinner and starts the per-frame start-up poll.
@@ -79,6 +77,24 @@ public:
     FullScreenSpinner *spinner() const { return m_spinner; }
 
 private:
+    // One transition: it shows the panel and starts its animation, if any.
+    // `generation` tells whether the panel's init showed another panel.
+    using Transition = void (MainContainer::*)(std::unique_ptr<IPanel> panel, QJsonValue data, quint64 generation);
+    // The animated transitions by name.
+    static const QHash<QString, Transition> &transitions();
+    void showAtOnce(std::unique_ptr<IPanel> panel, QJsonValue data, quint64 generation);
+    void fadeIn(std::unique_ptr<IPanel> panel, QJsonValue data, quint64 generation);
+    void enterFromRight(std::unique_ptr<IPanel> panel, QJsonValue data, quint64 generation);
+    void enterFromLeft(std::unique_ptr<IPanel> panel, QJsonValue data, quint64 generation);
+    void zoomIn(std::unique_ptr<IPanel> panel, QJsonValue data, quint64 generation);
+    // The clip enters from x = `from` while the current one leaves the other way.
+    void slideIn(std::unique_ptr<IPanel> panel, const QJsonValue &data, quint64 generation, qreal from);
+    // Blocks input, adds the arriving clip on top and calls the panel's init;
+    // false when that init showed another panel.
+    bool arrive(std::unique_ptr<IPanel> panel, const QJsonValue &data, quint64 generation);
+    // Sets the current panel inactive; its clip, or null without one.
+    platform::DisplayContainer *leaveCurrent();
+
     void onStartupProcess();
     void stopPoll();
     // Stops and forgets the tween and removes the zoom holder.

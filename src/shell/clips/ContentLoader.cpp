@@ -15,6 +15,7 @@ ContentLoader::ContentLoader(const QString &uri_load, bool lStartNow, QObject *p
 {
     LoaderSteps::relay<ContentLoaderEvent>(m_transfer, this, m_uri);
     connect(m_transfer, &platform::UrlTransfer::completed, this, &ContentLoader::onCompleted);
+    addEventListener(REMOVED_FROM_STAGE, this, [this](platform::Event &) { destroy(); });
     if (lStartNow) {
         platform::Log::line(QStringLiteral("ContentLoader: Attenzione ad eventuali listener che potrebbero non funzionare"));
         start();

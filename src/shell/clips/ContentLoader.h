@@ -1,12 +1,12 @@
 #pragma once
 
+#include "platform/display/Bitmap.h"
 #include "platform/display/DisplayContainer.h"
 
 #include <QPointer>
 #include <QString>
 
 namespace platform {
-class Bitmap;
 class UrlTransfer;
 } // namespace platform
 
@@ -32,7 +32,8 @@ public:
     // True once loading completed.
     bool isReady() const { return m_ready; }
     // Stops a load in progress without further events; a picture that was
-    // shown is taken away again, with "unload".
+    // shown is taken away again, with "unload". Runs when the loader is
+    // taken off the root surface.
     void destroy();
 
     const QString &uri_load() const { return m_uri; }

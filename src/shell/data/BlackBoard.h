@@ -1,22 +1,27 @@
 #pragma once
 
-#include <QString>
+#include "interfaces/IDebug.h"
+
 #include <QVariant>
 #include <QVariantMap>
 
 #include <memory>
 
-// A string-keyed scratch board of any values.
-class BlackBoard {
+// A string-keyed scratch board of any values that can print itself into a
+// trace window.
+class BlackBoard : public IDebug {
 public:
-    void set(const QString &sKey, const QVariant &xValue) { m_board.insert(sKey, xValue); }
-    // An invalid QVariant when the key is absent.
-    QVariant get(const QString &sKey) const { return m_board.value(sKey); }
-    void clear() { m_board.clear(); }
-    const QVariantMap &getBoard() const { return m_board; }
+    void set(const QString &sKey, const QVariant &xValue);
+    // An invalid value for a key that is not there.
+    QVariant get(const QString &sKey) const;
+    void clear();
+    // For every entry: the key, "=", the value's text form and a line feed.
+    QString toString() const override;
+    // Traces the board (C64::trace).
+    void print() const override;
+    QVariantMap &getBoard() { return board; }
 
-private:
-    QVariantMap m_board;
+    QVariantMap board;
 };
 
 using BlackBoardPtr = std::shared_ptr<BlackBoard>;

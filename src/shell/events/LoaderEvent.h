@@ -9,10 +9,20 @@
 #include <memory>
 
 // A step of a loader of the kit: the loader that announced it and a fresh
-// board of its details.
+// board of its details. The steps both loaders announce are named here; each
+// loader's event adds its own.
 template <class Loader>
 class LoaderEvent : public platform::Event {
 public:
+    static inline const QString OPEN = QStringLiteral("open");
+    // "bytesLoaded", "bytesTotal" (0 while no total was announced).
+    static inline const QString PROGRESS = QStringLiteral("progress");
+    // "status".
+    static inline const QString HTTP_STATUS = QStringLiteral("httpStatus");
+    static inline const QString COMPLETE = QStringLiteral("complete");
+    // "text", the error text.
+    static inline const QString IO_ERROR = QStringLiteral("ioError");
+
     LoaderEvent(const QString &type, Loader *loader, BlackBoardPtr board = std::make_shared<BlackBoard>())
         : platform::Event(type), m_loader(loader), m_board(std::move(board))
     {

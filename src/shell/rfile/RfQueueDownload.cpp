@@ -61,8 +61,7 @@ void RfQueueDownload::dispose()
 {
     stop();
     m_current.reset();
-    if (m_downloader)
-        dropDownloader(m_downloader);
+    m_downloader.reset();
     m_queue.clear();
 }
 
@@ -112,9 +111,8 @@ void RfQueueDownload::onFrame(platform::Event &)
         return;
     m_current = m_queue.first();
     m_current->downloadStatus = RfSynchFile::DOWNLOAD_STATUS_PROGRESS;
-    RfSynchFileDowloader *downloader =
-        m_useStreams ? new RfSynchFileDowloaderStream(-1, this) : new RfSynchFileDowloader(-1, this);
-    m_downloader = downloader;
+    RfSynchFileDowloader *downloader = m_downloader.reset(
+        m_useStreams ? new RfSynchFileDowloaderStream(-1, this) : new RfSynchFileDowloader(-1, this));
     downloader->addEventListener(RfSynchFileDowloader::DOWNLOAD_INIT, this, &RfQueueDownload::onDownloaderEvent);
     downloader->addEventListener(RfSynchFileDowloader::DOWNLOAD_PROGRESS, this, &RfQueueDownload::onDownloaderEvent);
     downloader->addEventListener(RfSynchFileDowloader::DOWNLOAD_COMPLETED, this,
@@ -129,8 +127,8 @@ void RfQueueDownload::onDownloaderEvent(CustomEvent &e)
 
 void RfQueueDownload::onDownloaderCompleted(CustomEvent &e)
 {
-    if (auto *downloader = qobject_cast<RfSynchFileDowloader *>(e.target()))
-        dropDownloader(downloader);
+    if (e.target() == m_downloader.get())
+        m_downloader.reset();
     const RfSynchFilePtr file = e.args().value<RfSynchFilePtr>();
     if (!m_current || file != m_current)
         return;
@@ -151,15 +149,6 @@ void RfQueueDownload::onDownloaderCompleted(CustomEvent &e)
         m_queue.removeAt(index);
         fire(DOWNLOAD_COMPLETED, file);
     }
-}
-
-void RfQueueDownload::dropDownloader(RfSynchFileDowloader *downloader)
-{
-    downloader->removeEventListenersOf(this);
-    downloader->dispose();
-    downloader->deleteLater();
-    if (downloader == m_downloader)
-        m_downloader = nullptr;
 }
 
 void RfQueueDownload::fire(const QString &type, const RfSynchFilePtr &file)

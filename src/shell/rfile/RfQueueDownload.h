@@ -2,6 +2,7 @@
 
 #include "rfile/RfSynchFile.h"
 
+#include "platform/events/AsyncChild.h"
 #include "platform/events/EventDispatcher.h"
 
 #include <QList>
@@ -57,7 +58,6 @@ private:
     void onFrame(platform::Event &e);
     void onDownloaderEvent(CustomEvent &e);
     void onDownloaderCompleted(CustomEvent &e);
-    void dropDownloader(RfSynchFileDowloader *downloader);
     void fire(const QString &type, const RfSynchFilePtr &file);
 
     QPointer<platform::EventDispatcher> m_frames;
@@ -65,7 +65,7 @@ private:
     QList<RfSynchFilePtr> m_queue;
     QList<RfSynchFilePtr> m_done;
     RfSynchFilePtr m_current;
-    QPointer<RfSynchFileDowloader> m_downloader;
+    platform::AsyncChild<RfSynchFileDowloader> m_downloader{this};
     int m_successCount = 0;
     int m_errorCount = 0;
     bool m_keepDone = true;

@@ -72,7 +72,7 @@ bool RfSynchFileDowloader::wanted()
 
 void RfSynchFileDowloader::startTransfer()
 {
-    m_call = new WebCall(m_file->remoteUrl);
+    m_call.reset(new WebCall(m_file->remoteUrl));
     m_call->setTimeout(m_tmo);
     m_call->addEventListener(platform::ProgressEvent::PROGRESS, this, &RfSynchFileDowloader::onCallProgress);
     m_call->addEventListener(WebCallEvent::LOAD_COMPLETED, this, &RfSynchFileDowloader::onCallCompleted);
@@ -93,9 +93,7 @@ void RfSynchFileDowloader::onCallCompleted(WebCallEvent &e)
         m_file->obytes = m_call->ResponseAsBinary();
     else
         m_file->obytes.reset();
-    m_call->dispose();
-    m_call->deleteLater();
-    m_call = nullptr;
+    m_call.reset();
     if (!m_file->obytes) {
         finish(false);
         return;
@@ -149,11 +147,7 @@ void RfSynchFileDowloader::finish(bool ok)
 
 void RfSynchFileDowloader::stop()
 {
-    if (m_call) {
-        m_call->dispose();
-        m_call->deleteLater();
-        m_call = nullptr;
-    }
+    m_call.reset();
     platform::AsyncFileWriter::discard(m_writer, this);
 }
 

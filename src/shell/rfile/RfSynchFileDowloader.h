@@ -2,6 +2,7 @@
 
 #include "rfile/RfSynchFile.h"
 
+#include "platform/events/AsyncChild.h"
 #include "platform/events/EventDispatcher.h"
 #include "platform/files/AsyncFileWriter.h"
 
@@ -79,7 +80,7 @@ private:
     bool wanted();
 
     double m_tmo;
-    QPointer<WebCall> m_call;
+    platform::AsyncChild<WebCall> m_call{this};
     std::unique_ptr<platform::AsyncFileWriter> m_writer;
     bool m_active = false;
 

@@ -34,7 +34,7 @@ RfSynchFileDowloaderStream::~RfSynchFileDowloaderStream()
 void RfSynchFileDowloaderStream::startTransfer()
 {
     m_file->downloadRatio = 0;
-    m_stream = new StreamDownloader(this);
+    m_stream.reset(new StreamDownloader(this));
     m_stream->addEventListener(StreamDownloader::DOWNLOAD_INIT, this, &RfSynchFileDowloaderStream::onStreamInit);
     m_stream->addEventListener(StreamDownloader::DOWNLOAD_PROGRESS, this,
                                &RfSynchFileDowloaderStream::onStreamProgress);
@@ -137,11 +137,6 @@ void RfSynchFileDowloaderStream::onStreamEnded(CustomEvent &e)
 
 void RfSynchFileDowloaderStream::stop()
 {
-    if (m_stream) {
-        m_stream->removeEventListenersOf(this);
-        m_stream->dispose();
-        m_stream->deleteLater();
-        m_stream = nullptr;
-    }
+    m_stream.reset();
     RfSynchFileDowloader::stop();
 }

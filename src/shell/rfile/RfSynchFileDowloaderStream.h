@@ -2,7 +2,7 @@
 
 #include "rfile/RfSynchFileDowloader.h"
 
-#include <QPointer>
+#include "platform/events/AsyncChild.h"
 
 class CustomEvent;
 class StreamDownloader;
@@ -37,7 +37,7 @@ private:
     // file that does not is dropped with its validators.
     bool wholeLength();
 
-    QPointer<StreamDownloader> m_stream;
+    platform::AsyncChild<StreamDownloader> m_stream{this};
     bool m_answerNoted = false;
     qint64 m_length = -1; // of the whole body, as the answer gave it
 };

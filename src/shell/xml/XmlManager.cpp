@@ -1,5 +1,6 @@
 #include "xml/XmlManager.h"
 
+#include "C64.h"
 #include "clips/ContentUrlLoader.h"
 #include "clips/Loading.h"
 #include "events/ContentUrlLoaderEvent.h"
@@ -18,6 +19,15 @@ platform::UrlRequest xmlPost(const QString &address, const QString &xml)
     if (!xml.isNull())
         request.data = xml.toUtf8();
     return request;
+}
+
+// The XML text of a well-formed document; other texts as they stand.
+QString xmlText(const QString &text)
+{
+    QDomDocument doc;
+    if (text.isEmpty() || !doc.setContent(text))
+        return text.isNull() ? QStringLiteral("") : text;
+    return doc.toString();
 }
 
 } // namespace
@@ -43,8 +53,11 @@ void XmlManager::start()
 {
     if (m_loader->isStarted())
         return;
-    if (m_debug)
+    if (m_debug) {
         m_debugnumber = s_debugcount++;
+        C64::trace(QStringLiteral("Invio numero: ") + QString::number(m_debugnumber) + QStringLiteral("\nInvio a:\n")
+                   + m_uri + QStringLiteral("\n\nQuesto xml:\n") + xmlText(m_send));
+    }
     m_loader->start();
 }
 
@@ -70,18 +83,26 @@ void XmlManager::onComplete(ContentUrlLoaderEvent &event)
     stopListening();
     m_dataloaded = event.getBlackBoard()->get(QStringLiteral("data")).toString();
     QDomDocument reply;
-    if (!reply.setContent(m_dataloaded)) {
+    QString problem;
+    int line = 0, column = 0;
+    if (!reply.setContent(m_dataloaded, &problem, &line, &column)) {
+        traceReception(QStringLiteral("Xml non valido (riga %1, colonna %2): %3\nRicevo:\n%4")
+                           .arg(line)
+                           .arg(column)
+                           .arg(problem, m_dataloaded));
         platform::Log::line(QStringLiteral("errore caricamento file ") + m_uri);
         announce(XmlManagerEvent::ERROR);
         return;
     }
     m_xml = reply;
+    traceReception(QStringLiteral("Ricevo:\n") + m_xml.toString());
     announce(XmlManagerEvent::READY);
 }
 
 void XmlManager::onIoError(ContentUrlLoaderEvent &)
 {
     stopListening();
+    traceReception(QStringLiteral("Errore in ricezione!"));
     platform::Log::line(QStringLiteral("errore caricamento file ") + m_uri);
     announce(XmlManagerEvent::ERROR);
 }
@@ -89,7 +110,15 @@ void XmlManager::onIoError(ContentUrlLoaderEvent &)
 void XmlManager::onSecurity(ContentUrlLoaderEvent &)
 {
     stopListening();
+    traceReception(QStringLiteral("Security error!"));
     announce(XmlManagerEvent::ERROR);
+}
+
+void XmlManager::traceReception(const QString &what) const
+{
+    if (m_debug)
+        C64::trace(QStringLiteral("Ricezione relativa al numero: ") + QString::number(m_debugnumber)
+                   + QLatin1Char('\n') + what);
 }
 
 void XmlManager::stopListening()

@@ -51,6 +51,8 @@ private:
     void onComplete(ContentUrlLoaderEvent &event);
     void onIoError(ContentUrlLoaderEvent &event);
     void onSecurity(ContentUrlLoaderEvent &event);
+    // In debug mode: the head of the reception trace followed by `what`.
+    void traceReception(const QString &what) const;
     void stopListening();
     void announce(const QString &type);
 

@@ -101,3 +101,24 @@ TEST(AnalyticsTrackerTest, IsOffWithoutAValidTrackingIdOrCollectionAddress)
         EXPECT_EQ(AnalyticsTracker::forTrackingId(QStringLiteral("UA-1-2")), nullptr) << url.toStdString();
     }
 }
+
+TEST(AnalyticsTrackerTest, AHitIsPostedOnceWhenTheConnectionDrops)
+{
+    // The collector closes the connection after the hit arrived, on a fresh
+    // connection and on one kept alive from the hit before.
+    ResetTrackers reset;
+    TestHttpServer collector;
+    collector.answer("/collect", HttpAnswer(200).drop());
+    collector.answer("/collect", HttpAnswer::body("", 200, "image/gif"));
+    collector.answer("/collect", HttpAnswer(200).drop());
+    TestPlatform platform(withCollector(collector.url(QStringLiteral("/collect"))));
+    AnalyticsTracker::installFactory({});
+    AnalyticsTracker *tracker = AnalyticsTracker::forTrackingId(QStringLiteral("UA-1234-5"));
+    ASSERT_NE(tracker, nullptr);
+    for (int hit = 1; hit <= 3; ++hit) {
+        tracker->sendEvent(QStringLiteral("user"), QStringLiteral("hit %1").arg(hit));
+        ASSERT_TRUE(waitUntil([&] { return collector.count("/collect") >= hit; }));
+    }
+    testsupport::spinFor(200);
+    EXPECT_EQ(collector.count("/collect"), 3);
+}

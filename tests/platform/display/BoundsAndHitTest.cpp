@@ -1,5 +1,6 @@
 #include "platform/display/DisplayContainer.h"
 #include "platform/display/Shape.h"
+#include "platform/display/Stage.h"
 
 #include <gtest/gtest.h>
 
@@ -80,4 +81,54 @@ TEST(DisplayObject, BoundsInOtherSpacesWidthHeightAndHitTestPoint)
     EXPECT_TRUE(box->hitTestPoint(110, 60, true));
     EXPECT_FALSE(box->hitTestPoint(160, 110, true)); // the hidden circle
     EXPECT_FALSE(box->hitTestPoint(99, 60));
+}
+
+TEST(BoundsAndHit, AMaskClipsDrawingBoundsAndHitsAndIsNotDrawnItself)
+{
+    Stage stage(QSize(60, 40));
+    auto *content = new DisplayContainer;
+    content->graphics().beginFill(0xFF0000);
+    content->graphics().drawRect(0, 0, 60, 40);
+    auto *mask = new DisplayContainer;
+    mask->graphics().beginFill(0x00FF00);
+    mask->graphics().drawRect(0, 0, 20, 10);
+    mask->setPosition(5, 5);
+    stage.addChild(content);
+    stage.addChild(mask);
+    content->setMask(mask);
+    EXPECT_TRUE(mask->isMask());
+    EXPECT_EQ(content->maskArea(), QRectF(5, 5, 20, 10));
+
+    const QImage shot = stage.snapshot();
+    EXPECT_EQ(shot.pixel(10, 10), qRgb(255, 0, 0));
+    EXPECT_EQ(shot.pixel(40, 30), qRgb(0, 0, 0));
+    EXPECT_EQ(stage.getBounds(&stage), QRectF(5, 5, 20, 10));
+    EXPECT_EQ(stage.pointerTarget(QPointF(10, 10)), content);
+    EXPECT_EQ(stage.pointerTarget(QPointF(40, 30)), &stage);
+
+    content->setMask(nullptr);
+    EXPECT_FALSE(mask->isMask());
+    EXPECT_EQ(stage.snapshot().pixel(40, 30), qRgb(255, 0, 0));
+}
+
+TEST(BoundsAndHit, RemovingFromTheStageTellsTheWholeSubtree)
+{
+    Stage stage(QSize(10, 10));
+    auto *outer = new DisplayContainer;
+    auto *inner = new DisplayContainer;
+    outer->addChild(inner);
+    stage.addChild(outer);
+    QObject owner;
+    QList<DisplayObject *> told;
+    for (DisplayObject *o : QList<DisplayObject *>{outer, inner})
+        o->addEventListener(DisplayObject::REMOVED_FROM_STAGE, &owner, [&told, o](Event &) { told.append(o); });
+    // Moving within the stage is no removal.
+    stage.addChild(outer);
+    EXPECT_TRUE(told.isEmpty());
+    std::unique_ptr<DisplayObject> removed(stage.removeChild(outer));
+    EXPECT_EQ(told, (QList<DisplayObject *>{outer, inner}));
+    // Off the stage, removing is not leaving it.
+    told.clear();
+    std::unique_ptr<DisplayObject> innerRemoved(outer->removeChild(inner));
+    EXPECT_TRUE(told.isEmpty());
 }

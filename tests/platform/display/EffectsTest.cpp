@@ -104,3 +104,17 @@ TEST(CacheAsBitmap, IsDrawnAtTheDevicesOwnPixelRatio)
     EXPECT_EQ(device.pixelColor(20, 5), QColor(Qt::green));
     EXPECT_EQ(device.pixelColor(21, 5), QColor(Qt::black));
 }
+
+TEST(ColourOffset, AddsToTheDrawnColoursHeldWithinTheirRangeAndLeavesTransparencyAlone)
+{
+    Stage stage(QSize(40, 20));
+    DisplayContainer *box = square(0, 0, 20, 0x804020);
+    stage.addChild(box);
+    box->setColourOffset(0x10, 0xF0, -0x40);
+    const QImage shot = stage.snapshot();
+    EXPECT_EQ(shot.pixel(10, 10), qRgb(0x90, 0xFF, 0x00));
+    // Where the box draws nothing the black ground stays.
+    EXPECT_EQ(shot.pixel(30, 10), qRgb(0, 0, 0));
+    box->setColourOffset(0, 0, 0);
+    EXPECT_EQ(stage.snapshot().pixel(10, 10), qRgb(0x80, 0x40, 0x20));
+}

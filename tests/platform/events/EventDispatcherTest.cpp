@@ -1,5 +1,7 @@
+#include "platform/Log.h"
 #include "platform/display/DisplayContainer.h"
 #include "platform/events/EventDispatcher.h"
+#include "platform/events/ProgressEvent.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +16,7 @@ public:
     Recorder(QStringList *l, QString n) : log(l), name(std::move(n)) {}
     void on(Event &e) { log->append(name + ":" + e.type()); }
     void other(Event &e) { log->append(name + "-other:" + e.type()); }
+    void progress(platform::ProgressEvent &e) { log->append(name + "-progress:" + e.type()); }
 };
 } // namespace
 
@@ -92,6 +95,27 @@ TEST(EventDispatcher, MemberListenerIdentityIsOwnerAndMethodInEitherForm)
         EXPECT_EQ(d.hasEventListener("x", L::of(&a, &Recorder::on)), c.hasOn) << c.what;
         EXPECT_EQ(d.hasEventListener("x", L::of(&a, &Recorder::other)), c.hasOther) << c.what;
     }
+}
+
+TEST(EventDispatcher, AnEventOfAnotherClassThanTheListenerTakesIsLoggedNotDelivered)
+{
+    EventDispatcher d;
+    QStringList log;
+    Recorder a(&log, "a"), b(&log, "b");
+    d.addEventListener("x", &a, &Recorder::progress);
+    d.addEventListener("x", &b, &Recorder::on);
+    QStringList lines;
+    const int sink = platform::Log::addSink([&](const QString &line) { lines << line; });
+    Event plain("x");
+    d.dispatchEvent(plain);
+    platform::ProgressEvent progress("x", 1, 2);
+    d.dispatchEvent(progress);
+    platform::Log::removeSink(sink);
+    EXPECT_EQ(log, (QStringList{"b:x", "a-progress:x", "b:x"})) << "the others still get the event";
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_TRUE(lines[0].startsWith("PROGRAMMING ERROR: a listener of \"x\" takes platform::ProgressEvent but was given "
+                                    "platform::Event"))
+        << lines[0].toStdString();
 }
 
 TEST(EventDispatcher, ListenersOfADestroyedOwnerAreNeverCalled)

@@ -1,4 +1,5 @@
 #include "platform/files/ThreadedFileWriter.h"
+#include "platform/thread/WorkerThreads.h"
 
 #include "support/TestFiles.h"
 #include "support/LoopHelpers.h"
@@ -89,4 +90,25 @@ TEST(ThreadedFileWriterTest, CloseRightAfterOpenStillLeavesTheFileOpenedEmpty)
         ASSERT_TRUE(QFile::exists(path)) << i;
         EXPECT_EQ(QFile(path).size(), 0) << i;
     }
+}
+
+TEST(ThreadedFileWriterTest, WritersShareOneThreadAndClosingOneLeavesTheOthersWrites)
+{
+    QTemporaryDir dir;
+    auto first = std::make_unique<ThreadedFileWriter>();
+    const int threads = platform::WorkerThreads::count();
+    ThreadedFileWriter second, third;
+    EXPECT_EQ(platform::WorkerThreads::count(), threads) << "no thread per writer";
+
+    int secondReports = 0;
+    QObject::connect(&second, &ThreadedFileWriter::outputProgress, [&] { ++secondReports; });
+    first->open(dir.filePath("first.bin"));
+    second.open(dir.filePath("second.bin"));
+    first->write(QByteArray(8 * ThreadedFileWriter::SLICE, 'f'));
+    second.write("kept");
+    first.reset(); // closed while its slices may still be queued ahead of the other's
+    ASSERT_TRUE(waitUntil([&] { return secondReports == 1; }));
+    second.close();
+    EXPECT_EQ(testsupport::readAll(dir.filePath("second.bin")), "kept");
+    EXPECT_EQ(platform::WorkerThreads::count(), threads);
 }

@@ -1,6 +1,7 @@
 #include "platform/display/Stage.h"
 #include "platform/events/KeyboardEvent.h"
 #include "platform/events/MouseEvent.h"
+#include "platform/host/AboveNativesLayer.h"
 #include "platform/host/WindowHost.h"
 
 #include <QApplication>
@@ -72,6 +73,39 @@ TEST(WindowHost, EscapeAndBackBecomeTheBackKeyOtherKeysKeepQtCodes)
     EXPECT_EQ(seen.size(), 1);
 }
 
+TEST(WindowHost, AReleaseCarriesTheCharacterTypedAtThePress)
+{
+    // A shifted key released after the shift comes back from the window
+    // system as the unshifted key ("-" for "_"); the stage gets "_", in the
+    // window itself and in a focused native component alike.
+    Stage stage(QSize(100, 80));
+    WindowHost host(&stage);
+    host.show();
+    QApplication::setActiveWindow(&host);
+    auto *native = new QLineEdit(host.nativeParent());
+    native->show();
+    QObject owner;
+    QList<uint> released;
+    stage.addEventListener(KeyboardEvent::KEY_UP, &owner,
+                           [&](Event &e) { released.append(static_cast<KeyboardEvent &>(e).charCode()); });
+    const quint32 scanOfMinus = 20;
+    auto typeUnderscore = [&](QWidget *target) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Underscore, Qt::ShiftModifier, scanOfMinus, 0, 0, QStringLiteral("_"));
+        QApplication::sendEvent(target, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Minus, Qt::NoModifier, scanOfMinus, 0, 0, QStringLiteral("-"));
+        QApplication::sendEvent(target, &release);
+    };
+    host.setFocus();
+    typeUnderscore(&host);
+    native->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), native);
+    typeUnderscore(native);
+    // A release whose press went unseen keeps its own character.
+    QKeyEvent lone(QEvent::KeyRelease, Qt::Key_Minus, Qt::NoModifier, scanOfMinus, 0, 0, QStringLiteral("-"));
+    QApplication::sendEvent(native, &lone);
+    EXPECT_EQ(released, (QList<uint>{'_', '_', '-'}));
+}
+
 TEST(WindowHost, MouseOnTheNativeLayerReachesTheStageAndSetsTheHandCursor)
 {
     Stage stage(QSize(100, 80));
@@ -140,4 +174,48 @@ TEST(WindowHost, PaintsTheStageOneToOne)
     painted = host.grab().toImage();
     EXPECT_EQ(painted.pixel(25, 20), qRgb(0, 255, 0));
     EXPECT_EQ(painted.pixel(5, 5), qRgb(0, 0, 0));
+}
+
+// The stage's child shown above native components is painted over them and
+// takes the pointer only where it has something.
+TEST(WindowHost, TheLayerAboveNativesCoversOnlyItsChildrenAndFeedsTheStage)
+{
+    Stage stage(QSize(100, 80));
+    WindowHost host(&stage);
+    auto *native = new QLineEdit(host.nativeParent());
+    native->setGeometry(host.rect());
+    native->show();
+    auto *console = new DisplayContainer;
+    auto *box = new DisplayContainer;
+    box->graphics().beginFill(0x0000FF);
+    box->graphics().drawRect(0, 0, 20, 20);
+    box->setPosition(10, 10);
+    console->addChild(box);
+    stage.addChild(console);
+    stage.setAboveNatives(console);
+    QApplication::processEvents();
+
+    auto *layer = host.findChild<AboveNativesLayer *>();
+    ASSERT_TRUE(layer);
+    EXPECT_EQ(layer->coveredRegion(), QRegion(10, 10, 20, 20));
+    EXPECT_EQ(host.childAt(QPoint(15, 15)), layer);
+    EXPECT_EQ(host.childAt(QPoint(60, 60)), native);
+    const QImage painted = host.grab().toImage();
+    EXPECT_EQ(painted.pixel(15, 15), qRgb(0, 0, 255));
+    EXPECT_NE(painted.pixel(60, 60), qRgb(0, 0, 255));
+
+    QObject owner;
+    int presses = 0;
+    box->addEventListener(MouseEvent::MOUSE_DOWN, &owner, [&](Event &) { ++presses; });
+    sendMouse(layer, QEvent::MouseButtonPress, QPointF(15, 15));
+    sendMouse(layer, QEvent::MouseButtonRelease, QPointF(15, 15));
+    EXPECT_EQ(presses, 1);
+
+    // Moved away, the covered area follows; with nothing left, no layer.
+    box->setPosition(50, 40);
+    QApplication::processEvents();
+    EXPECT_EQ(layer->coveredRegion(), QRegion(50, 40, 20, 20));
+    box->setVisible(false);
+    QApplication::processEvents();
+    EXPECT_FALSE(layer->isVisible());
 }

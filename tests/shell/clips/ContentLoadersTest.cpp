@@ -116,6 +116,21 @@ platform::UrlRequest get(const QString &url)
     return request;
 }
 
+// A data loader and a picture loader for the same address, started together.
+struct BothLoaders {
+    ContentUrlLoader data;
+    DataEvents dataEvents{data};
+    ContentLoader picture;
+    PictureEvents pictureEvents{picture};
+
+    BothLoaders(const QString &address, const QString &type) : data(get(address), false, type), picture(address, false)
+    {
+        data.start();
+        picture.start();
+    }
+    bool waitEnd() { return dataEvents.waitEnd() && pictureEvents.waitEnd(); }
+};
+
 // Restores the shared client's idle time-out.
 struct ShortIdleTimeout {
     explicit ShortIdleTimeout(int ms) { platform::NetworkAccess::manager().setTransferTimeout(ms); }
@@ -309,14 +324,11 @@ TEST(ContentLoadersTest, TransferFailuresAreIoErrors)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         LogCapture log;
-        ContentUrlLoader data(get(c.address), false, c.type);
-        DataEvents dataEvents(data);
-        data.start();
-        ContentLoader picture(c.address, false);
-        PictureEvents pictureEvents(picture);
-        picture.start();
-        ASSERT_TRUE(dataEvents.waitEnd());
-        ASSERT_TRUE(pictureEvents.waitEnd());
+        BothLoaders both(c.address, c.type);
+        ASSERT_TRUE(both.waitEnd());
+        const DataEvents &dataEvents = both.dataEvents;
+        const PictureEvents &pictureEvents = both.pictureEvents;
+        const ContentLoader &picture = both.picture;
         for (const QStringList &types : {dataEvents.types, pictureEvents.types}) {
             EXPECT_EQ(types.first(), "open");
             EXPECT_EQ(types.last(), "ioError");
@@ -357,14 +369,11 @@ TEST(ContentLoadersTest, RefusedAddressesGiveTheSecurityEventWithoutTransfer)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.address.left(60).toStdString());
         LogCapture log;
-        ContentUrlLoader data(get(c.address), false, ContentUrlLoader::BINARY);
-        DataEvents dataEvents(data);
-        data.start();
-        ContentLoader picture(c.address, false);
-        PictureEvents pictureEvents(picture);
-        picture.start();
-        ASSERT_TRUE(dataEvents.waitEnd());
-        ASSERT_TRUE(pictureEvents.waitEnd());
+        BothLoaders both(c.address, ContentUrlLoader::BINARY);
+        ASSERT_TRUE(both.waitEnd());
+        const DataEvents &dataEvents = both.dataEvents;
+        const PictureEvents &pictureEvents = both.pictureEvents;
+        const ContentLoader &picture = both.picture;
         if (c.allowed) {
             EXPECT_EQ(dataEvents.board("complete").value("data"), png);
             EXPECT_TRUE(picture.isReady());

@@ -160,9 +160,10 @@ TEST(StreamDownloaderTest, WriteErrorFailsOnceAndNothingFollows)
     w->fail();
     const int seen = int(r.events.size());
     EXPECT_EQ(r.events.last(), StreamDownloader::DOWNLOAD_FAILED);
+    // Read now: the downloader lets go of its writer once it is closed.
+    EXPECT_TRUE(w->closed);
     testsupport::spinFor(300);
     EXPECT_EQ(r.events.size(), seen) << "no progress or completion after the failure";
-    EXPECT_TRUE(w->closed);
 }
 
 TEST(StreamDownloaderTest, DisposeEndsWithoutAnEvent)

@@ -1,7 +1,7 @@
 #include "app/data/ContentRollback.h"
 
 #include "Int21h.h"
-#include "app/data/DataManager.h"
+#include "app/data/StoreFiles.h"
 
 #include "platform/Log.h"
 #include "platform/files/Files.h"
@@ -22,7 +22,7 @@ const QString BAD_ZIP_URLS = QStringLiteral("BadZipUrls");
 
 QString path(const QString &relative)
 {
-    return DataManager::resolveStorePath(relative);
+    return StoreFiles::resolveStorePath(relative);
 }
 
 // Where a new last good content is built before it replaces the old one.
@@ -34,16 +34,16 @@ QString lastGoodStaging()
 
 QJsonObject ContentRollback::readRecord()
 {
-    const QString file = DataManager::resolveStorePathMain(RECORD_FILE);
+    const QString file = StoreFiles::resolveStorePathMain(RECORD_FILE);
     if (file.isNull())
         return {};
-    return Int21h::jsonDecode(DataManager::readTextFile(file, false)).toObject();
+    return Int21h::jsonDecode(StoreFiles::readTextFile(file, false)).toObject();
 }
 
 void ContentRollback::writeRecord(const QJsonObject &record)
 {
-    const QString file = DataManager::resolveStorePathMain(RECORD_FILE);
-    if (!DataManager::writeTextFile(file, Int21h::jsonEncode(record), false))
+    const QString file = StoreFiles::resolveStorePathMain(RECORD_FILE);
+    if (!StoreFiles::writeTextFile(file, Int21h::jsonEncode(record), false))
         Log::line(QStringLiteral("ERROR: cannot write ") + file);
 }
 
@@ -68,7 +68,7 @@ void ContentRollback::recover()
 
 bool ContentRollback::keepLastGood(const QString &currentVersion, const QString &version, const QString &zipUrl)
 {
-    const QString content = path(DataManager::CONTENT_FOLDER);
+    const QString content = path(StoreFiles::CONTENT_FOLDER);
     const QString lastGood = path(LAST_GOOD_FOLDER);
     if (content.isNull())
         return false;
@@ -165,7 +165,7 @@ bool ContentRollback::rollBack(const QString &reason)
 
 bool ContentRollback::restore()
 {
-    const QString content = path(DataManager::CONTENT_FOLDER);
+    const QString content = path(StoreFiles::CONTENT_FOLDER);
     const QString lastGood = path(LAST_GOOD_FOLDER);
     const QString aside = path(ROLLED_BACK_FOLDER);
     QString error;

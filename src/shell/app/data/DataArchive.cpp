@@ -1,7 +1,7 @@
 #include "app/data/DataArchive.h"
 
 #include "Int21h.h"
-#include "app/data/DataManager.h"
+#include "app/data/StoreFiles.h"
 #include "rfile/RfQueueDownload.h"
 #include "rfile/RfSynchFile.h"
 #include "rfile/RfSynchFileDowloader.h"
@@ -16,28 +16,19 @@ DataArchive::DataArchive(const QJsonValue &document)
         m_document = document.toObject();
 }
 
-DataArchive::~DataArchive()
-{
-    setDownloader(nullptr);
-}
+DataArchive::~DataArchive() = default;
 
 RfQueueDownload &DataArchive::downloader()
 {
     if (!m_downloader)
-        m_downloader = new RfQueueDownload();
-    return *m_downloader;
+        m_downloader.reset(new RfQueueDownload());
+    return *m_downloader.get();
 }
 
 void DataArchive::setDownloader(RfQueueDownload *queue)
 {
-    if (m_downloader == queue)
-        return;
-    if (m_downloader) {
-        m_downloader->dispose();
-        // The queue may be the one firing right now.
-        m_downloader->deleteLater();
-    }
-    m_downloader = queue;
+    // The queue let go of may be the one firing right now.
+    m_downloader.reset(queue);
 }
 
 void DataArchive::forceDownloads()
@@ -69,7 +60,7 @@ QString DataArchive::toJson(const DataArchive *archive)
 
 std::shared_ptr<DataArchive> DataArchive::load(const QString &file)
 {
-    const std::shared_ptr<DataArchive> archive = fromJson(DataManager::readTextFile(file, false));
+    const std::shared_ptr<DataArchive> archive = fromJson(StoreFiles::readTextFile(file, false));
     return archive ? archive : std::make_shared<DataArchive>();
 }
 
@@ -77,8 +68,8 @@ bool DataArchive::save(const DataArchive *archive, const QString &file)
 {
     const QString text = toJson(archive);
     if (text.isNull())
-        return DataManager::removeFile(file);
-    return DataManager::writeTextFile(file, text, false);
+        return StoreFiles::removeFile(file);
+    return StoreFiles::writeTextFile(file, text, false);
 }
 
 QString DataArchive::member(const QString &name) const

@@ -2,6 +2,8 @@
 
 #include "rfile/RfDataForDownload.h"
 
+#include "platform/events/AsyncChild.h"
+
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QList>
@@ -97,5 +99,5 @@ private:
 
     std::optional<QJsonObject> m_document;
     std::shared_ptr<DataArchive> m_lastVersion;
-    RfQueueDownload *m_downloader = nullptr;
+    platform::AsyncChild<RfQueueDownload> m_downloader;
 };

@@ -1,46 +1,33 @@
 #pragma once
 
+#include "app/data/ContentUpdate.h"
+#include "app/data/StoreFiles.h"
+
 #include <QObject>
 #include <QString>
 #include <QStringList>
 
 #include <memory>
 
-class ActionQSGetConfig;
-class CustomEvent;
 class DataArchive;
 class Database;
 class MeSessionInfo;
 class SchedulerActionOutput;
 
-namespace platform {
-class Event;
-class ZipExtractor;
-class ZipErrorEvent;
-} // namespace platform
-
-// Owns the application's local data and brings it up at start-up: seeds the
-// web-content folder from the package, fetches the configuration document,
-// downloads and unpacks a newer content archive when the document names one,
-// and opens the database. Ready once the tokens "folders", "globals" and
-// "config" are in. Also the access point to the store paths, the stored
-// configuration, the session, the database and the outgoing queue.
-//
-// Storage folder layout: "storage/www/" (the content the web view shows) and
-// the digest folder MD5(application id) with its main store "_/" holding
-// "config.json", "meSessionInfo" and the database.
+// Owns the application's local data: the stored configuration, the session,
+// the database and the outgoing queue, and the start-up steps that bring
+// them up (ContentUpdate). Ready once those steps are. The single access
+// point to the store paths and files as well, which StoreFiles holds.
 class DataManager : public QObject {
     Q_OBJECT
 public:
-    static inline const QString TOKEN_FOLDERS = QStringLiteral("folders");
-    static inline const QString TOKEN_GLOBALS = QStringLiteral("globals");
-    static inline const QString TOKEN_CONFIG = QStringLiteral("config");
-    static inline const QString CONFIG_FILE = QStringLiteral("config.json");
-    static inline const QString SESSION_FILE = QStringLiteral("meSessionInfo");
-    static inline const QString CONTENT_FOLDER = QStringLiteral("storage/www");
-    // The store folder's name when the package names no application
-    // identifier (its descriptor cannot be read), in place of the digest.
-    static inline const QString FALLBACK_STORE_FOLDER = QStringLiteral("unidentified");
+    static inline const QString TOKEN_FOLDERS = ContentUpdate::TOKEN_FOLDERS;
+    static inline const QString TOKEN_GLOBALS = ContentUpdate::TOKEN_GLOBALS;
+    static inline const QString TOKEN_CONFIG = ContentUpdate::TOKEN_CONFIG;
+    static inline const QString CONFIG_FILE = StoreFiles::CONFIG_FILE;
+    static inline const QString SESSION_FILE = StoreFiles::SESSION_FILE;
+    static inline const QString CONTENT_FOLDER = StoreFiles::CONTENT_FOLDER;
+    static inline const QString FALLBACK_STORE_FOLDER = StoreFiles::FALLBACK_STORE_FOLDER;
 
     static DataManager &that();
     // Drops the singleton and its work in flight, so that the next that()
@@ -49,8 +36,8 @@ public:
 
     // Runs the start-up steps; called once.
     void init();
-    bool ready() const { return m_tokens.size() >= 3; }
-    const QStringList &readyTokens() const { return m_tokens; }
+    bool ready() const { return m_update.ready(); }
+    const QStringList &readyTokens() const { return m_update.readyTokens(); }
 
     // Created on first use; opened by init().
     Database &db();
@@ -62,7 +49,7 @@ public:
     // Replaces the stored configuration and writes it; null deletes the file.
     void setDataArchive(std::shared_ptr<DataArchive> archive);
     // The archive of this run's successful configuration fetch, or null.
-    const std::shared_ptr<DataArchive> &fetchedArchive() const { return m_fetched; }
+    const std::shared_ptr<DataArchive> &fetchedArchive() const { return m_update.fetchedArchive(); }
 
     // The persisted session, loaded on first read; never null.
     std::shared_ptr<MeSessionInfo> me();
@@ -70,23 +57,18 @@ public:
     // null forgets it and deletes the file.
     void setMe(std::shared_ptr<MeSessionInfo> info);
 
-    // The storage folder's entry at `path`. These three give null while no
-    // platform (storage folder, application identifier) is up.
-    static QString resolveStorePath(const QString &path);
-    // The entry at `path` inside the main store, the folder created when missing.
-    static QString resolveStorePathMain(const QString &path);
-    // The entry at `path` inside the digest folder, created when missing.
-    static QString resolveStorePathSlave(const QString &path);
-
-    // The whole file as UTF-8 text, unscrambled (no key, checksum) when
-    // `scrambled`; null on any failure.
-    static QString readTextFile(const QString &file, bool scrambled);
-    // Replaces the file's content by the text in UTF-8 (scrambled first when
-    // `scrambled`), through a new file renamed over the old one: an
-    // interruption leaves the old content or the new, never a torn file.
-    static bool writeTextFile(const QString &file, const QString &text, bool scrambled);
-    // Deletes the file if it is there; false when it stays.
-    static bool removeFile(const QString &file);
+    static QString resolveStorePath(const QString &path) { return StoreFiles::resolveStorePath(path); }
+    static QString resolveStorePathMain(const QString &path) { return StoreFiles::resolveStorePathMain(path); }
+    static QString resolveStorePathSlave(const QString &path) { return StoreFiles::resolveStorePathSlave(path); }
+    static QString readTextFile(const QString &file, bool scrambled)
+    {
+        return StoreFiles::readTextFile(file, scrambled);
+    }
+    static bool writeTextFile(const QString &file, const QString &text, bool scrambled)
+    {
+        return StoreFiles::writeTextFile(file, text, scrambled);
+    }
+    static bool removeFile(const QString &file) { return StoreFiles::removeFile(file); }
 
     // Abandons the fetch, the download and the extraction without events.
     void dispose();
@@ -95,27 +77,11 @@ private:
     DataManager();
     ~DataManager() override;
 
-    void addToken(const QString &token);
-    void removeStaleTemporaries();
-    void seedContent();
-    void copyStoredConfiguration();
-    void startFetch();
-    void onConfigResponse(platform::Event &event);
-    void dropFetch();
-    void startArchiveDownload();
-    void onDownloadCompleted(CustomEvent &event);
-    void onExtractionComplete(platform::Event &event);
-    void onExtractionError(platform::ZipErrorEvent &event);
-    void endExtraction();
-    // Stops listening to the extractor, disposes of it and forgets it.
-    void dropExtractor();
+    // Opens the database; once it is open the outgoing queue starts.
+    void openDatabase();
 
-    QStringList m_tokens;
-    bool m_initDone = false;
-    std::shared_ptr<DataArchive> m_fetched;
     std::shared_ptr<DataArchive> m_stored;
     std::shared_ptr<MeSessionInfo> m_me;
     Database *m_db = nullptr;
-    ActionQSGetConfig *m_fetch = nullptr;
-    platform::ZipExtractor *m_extractor = nullptr;
+    ContentUpdate m_update;
 };

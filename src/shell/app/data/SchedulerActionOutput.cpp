@@ -8,9 +8,7 @@
 #include "actions/IActionSeralizable.h"
 #include "actions/qs/ActionQSPushRegister.h"
 #include "actions/qs/ActionQSUserRemoteInfoUpdate.h"
-#include "app/data/DataManager.h"
 #include "app/data/Database.h"
-#include "app/data/MeSessionInfo.h"
 
 #include "platform/Log.h"
 #include "platform/storage/SqlError.h"
@@ -69,6 +67,19 @@ const QMap<QString, SchedulerActionOutput::Factory> &SchedulerActionOutput::regi
     return types;
 }
 
+void SchedulerActionOutput::setUp(Database &db, SessionSource session)
+{
+    m_db = &db;
+    m_session = std::move(session);
+}
+
+Database *SchedulerActionOutput::store(const char *what) const
+{
+    if (!m_db)
+        Log::line(QStringLiteral("ERROR: the outgoing queue has no database to %1").arg(QLatin1String(what)));
+    return m_db;
+}
+
 void SchedulerActionOutput::init()
 {
     m_started = true;
@@ -77,7 +88,10 @@ void SchedulerActionOutput::init()
 
 void SchedulerActionOutput::addAction(const IActionSeralizable &action, int priority)
 {
-    DataManager::that().db().execute(
+    Database *db = store("store an action in");
+    if (!db)
+        return;
+    db->execute(
         {QStringLiteral("INSERT INTO ActionQueue (TS, PRIORITY, ActionId, ActionType, JsonStream) "
                         "VALUES (:ts, :priority, :id, :type, :json)"),
          {{QStringLiteral(":ts"), QDateTime::currentMSecsSinceEpoch()},
@@ -96,7 +110,10 @@ void SchedulerActionOutput::scheduleRead(int ms)
 
 void SchedulerActionOutput::readNextEntry()
 {
-    DataManager::that().db().execute(
+    Database *db = store("read");
+    if (!db)
+        return;
+    db->execute(
         {QStringLiteral("SELECT * FROM ActionQueue ORDER BY PRIORITY DESC, ID ASC LIMIT 1"), {}},
         {this, [this](const SqlResult &result) { onRow(result); },
          [this](const SqlError &error) {
@@ -126,8 +143,8 @@ void SchedulerActionOutput::onRow(const SqlResult &result)
         deleteRow(row.value(QStringLiteral("ID")));
         return;
     }
-    const auto me = DataManager::that().me();
-    ActionAbstract *action = (*factory)(me->session().get());
+    const std::shared_ptr<QuarnSession> session = m_session ? m_session() : nullptr;
+    ActionAbstract *action = (*factory)(session.get());
     action->setParent(this);
     action->fromJson(json);
     // An action without identity cannot be told from another: it goes unrun.
@@ -138,7 +155,7 @@ void SchedulerActionOutput::onRow(const SqlResult &result)
         deleteRow(row.value(QStringLiteral("ID")));
         return;
     }
-    m_current = action;
+    m_current.reset(action);
     m_takenRowId = row.value(QStringLiteral("ID"));
     m_takenTime = QDateTime::currentMSecsSinceEpoch();
     m_current->addEventListener(EventActionResponse::EVENT_ACTION_DONE, this, &SchedulerActionOutput::onExecuteResponse);
@@ -159,7 +176,7 @@ void SchedulerActionOutput::runCurrent(bool first)
 void SchedulerActionOutput::onExecuteResponse(platform::Event &)
 {
     Log::line(QStringLiteral("onExecuteResponse"));
-    ActionAbstract *action = m_current;
+    ActionAbstract *action = m_current.get();
     if (!action)
         return;
     if (action->wantsAnotherAttempt()) {
@@ -173,10 +190,15 @@ void SchedulerActionOutput::onExecuteResponse(platform::Event &)
 void SchedulerActionOutput::deleteRow(const QVariant &rowId)
 {
     auto done = [this] {
-        dropCurrent();
+        m_current.reset();
         scheduleRead(kPollMs);
     };
-    DataManager::that().db().execute(
+    Database *db = store("delete a row from");
+    if (!db) {
+        done();
+        return;
+    }
+    db->execute(
         {QStringLiteral("DELETE FROM ActionQueue WHERE ID = :id"), {{QStringLiteral(":id"), rowId}}},
         {this,
          [done](const SqlResult &) {
@@ -199,16 +221,5 @@ void SchedulerActionOutput::dispose()
 {
     m_read.stop();
     m_rerun.stop();
-    dropCurrent();
-}
-
-void SchedulerActionOutput::dropCurrent()
-{
-    if (!m_current)
-        return;
-    m_current->removeEventListenersOf(this);
-    m_current->dispose();
-    // The action may still be firing its done event.
-    m_current->deleteLater();
-    m_current = nullptr;
+    m_current.reset();
 }

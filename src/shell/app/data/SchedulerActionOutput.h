@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/events/AsyncChild.h"
 #include "platform/events/EventDispatcher.h"
 
 #include <QMap>
@@ -11,6 +12,7 @@
 #include <memory>
 
 class ActionAbstract;
+class Database;
 class IActionSeralizable;
 class QuarnSession;
 
@@ -38,10 +40,18 @@ public:
     // builds a fresh queue (a new run in the same process).
     static void reset();
 
+    // The session whose actions the queue rebuilds, asked for at each row.
+    using SessionSource = std::function<std::shared_ptr<QuarnSession>()>;
+    // Where the rows are kept and whose session the rebuilt actions carry;
+    // given by the data manager that owns both. Until then nothing is
+    // stored or read.
+    void setUp(Database &db, SessionSource session);
+
     // Marks the queue started; the first row is read 500 ms later.
     void init();
     bool started() const { return m_started; }
-    // Stores the action as a new row; works whether or not the queue runs.
+    // Stores the action as a new row; works whether or not the queue runs,
+    // once it is set up.
     // The outcome is only logged.
     void addAction(const IActionSeralizable &action, int priority = 0);
 
@@ -62,14 +72,16 @@ private:
     void onExecuteResponse(platform::Event &event);
     // Deletes the row of that ID, then drops the current action and reads on.
     void deleteRow(const QVariant &rowId);
-    // Stops listening to the current action, disposes of it and forgets it.
-    void dropCurrent();
     void fire(const QString &type, const QVariant &args = {});
+    // The database, or null with a log line naming `what` while not set up.
+    Database *store(const char *what) const;
 
+    QPointer<Database> m_db;
+    SessionSource m_session;
     bool m_started = false;
     QTimer m_read;
     QTimer m_rerun;
-    QPointer<ActionAbstract> m_current;
+    platform::AsyncChild<ActionAbstract> m_current{this};
     QVariant m_takenRowId; // ID of the current action's row
     qint64 m_takenTime = 0;
 };

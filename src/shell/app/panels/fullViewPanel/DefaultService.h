@@ -5,6 +5,8 @@
 
 #include <QPointer>
 
+#include <functional>
+
 class OcrDetect;
 
 namespace platform {

@@ -1,7 +1,6 @@
 #include "app/panels/fullViewPanel/FullViewPanel.h"
 
 #include "app/FullScreenSpinner.h"
-#include "app/MainContainer.h"
 #include "app/data/DataManager.h"
 #include "app/panels/fullViewPanel/ContentTrial.h"
 #include "app/panels/fullViewPanel/DefaultService.h"
@@ -18,7 +17,7 @@
 
 #include <QUrl>
 
-FullViewPanel::FullViewPanel(QObject *parent) : DisplayContainer(parent)
+FullViewPanel::FullViewPanel(DefaultService::ScannerPlace scannerPlace, QObject *parent) : DisplayContainer(parent)
 {
     const QRectF bounds = Layout::that().visibleBounds();
     std::unique_ptr<WvAbstract> host = WvAbstract::factory(Size(bounds.width(), bounds.height()));
@@ -28,13 +27,8 @@ FullViewPanel::FullViewPanel(QObject *parent) : DisplayContainer(parent)
     addChild(host.release());
     m_bridge = m_host->bridge();
     m_service = std::make_shared<DefaultService>();
-    m_service->setScannerPlace({
-        [] { return MainContainer::that() ? MainContainer::that()->superDesk() : nullptr; },
-        [](int value) {
-            if (MainContainer::that())
-                MainContainer::that()->spinner()->setShow(value);
-        },
-    });
+    m_showSpinner = scannerPlace.spinner;
+    m_service->setScannerPlace(std::move(scannerPlace));
     m_bridge->setDefaultService(m_service);
     m_bridge->addEventListener(WvAbstractBridge::STARTED, this, &FullViewPanel::onBridgeStarted);
     m_host->addEventListener(WvEvent::RENDER_PROCESS_TERMINATED, this, &FullViewPanel::onPageCrashed);
@@ -94,8 +88,8 @@ void FullViewPanel::onPageCrashed(WvEvent &e)
         platform::Log::line(QStringLiteral("web page %1 again (exit code %2): showing the error state")
                                 .arg(e.data())
                                 .arg(e.code()));
-        if (MainContainer::that())
-            MainContainer::that()->spinner()->setShow(FullScreenSpinner::ERROR);
+        if (m_showSpinner)
+            m_showSpinner(FullScreenSpinner::ERROR);
         return;
     }
     platform::Log::line(QStringLiteral("web page %1 (exit code %2): loading it again").arg(e.data()).arg(e.code()));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/IPanel.h"
+#include "app/panels/fullViewPanel/DefaultService.h"
 #include "wv/IWvBridge.h"
 #include "wv/WvAbstract.h"
 
@@ -10,10 +11,10 @@
 #include <QJsonValue>
 #include <QPointer>
 
+#include <functional>
 #include <memory>
 
 class ContentTrial;
-class DefaultService;
 class WvEvent;
 
 namespace platform {
@@ -22,16 +23,17 @@ class Event;
 
 // The app's one panel: a web view host over the layout's visible area that
 // shows the shipped web content, with the default service on its bridge.
-// The code scanner goes on the main container's upper layer. The first page
-// of a content update on trial is watched (ContentTrial). When the page's
-// render process dies the start address is loaded again; a second death
-// within CRASH_WINDOW_MS shows the spinner's error state instead.
+// The default service shows the code scanner where `scannerPlace` says,
+// whose spinner also shows the error state. The first page of a content update on trial is watched (ContentTrial).
+// When the page's render process dies the start address is loaded again; a
+// second death within CRASH_WINDOW_MS shows the spinner's error state
+// instead.
 class FullViewPanel : public platform::DisplayContainer, public IPanel {
     Q_OBJECT
 public:
     static constexpr qint64 CRASH_WINDOW_MS = 60000;
 
-    explicit FullViewPanel(QObject *parent = nullptr);
+    explicit FullViewPanel(DefaultService::ScannerPlace scannerPlace = {}, QObject *parent = nullptr);
     ~FullViewPanel() override;
 
     // Creates the view hidden and loads storage/www/index.html?start from
@@ -55,6 +57,8 @@ private:
     QPointer<WvAbstract> m_host;
     QPointer<IWvBridge> m_bridge;
     std::shared_ptr<DefaultService> m_service;
+    // Sets the spinner's show value; from the scanner's place.
+    std::function<void(int value)> m_showSpinner;
     QPointer<ContentTrial> m_trial;
     // Runs from the last reload after a crash.
     QElapsedTimer m_sinceCrash;

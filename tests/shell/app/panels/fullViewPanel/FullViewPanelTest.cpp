@@ -1,7 +1,6 @@
 #include "app/panels/fullViewPanel/FullViewPanel.h"
 
 #include "app/FullScreenSpinner.h"
-#include "app/MainContainer.h"
 
 #include "Common.h"
 
@@ -20,8 +19,8 @@ TEST(FullViewPanel, ACrashedPageIsLoadedAgainOnceAndASecondCrashWithinAMinuteSho
     stage.stopFrames();
     Common::init(&stage);
     testsupport::FakeWebViewBackend views;
-    MainContainer container;
-    auto *panel = new FullViewPanel;
+    FullScreenSpinner spinner;
+    auto *panel = new FullViewPanel({{}, [&](int value) { spinner.setShow(value); }});
     stage.addChild(panel);
     panel->init(QJsonValue());
     testsupport::FakeWebView *view = views.last();
@@ -30,12 +29,12 @@ TEST(FullViewPanel, ACrashedPageIsLoadedAgainOnceAndASecondCrashWithinAMinuteSho
 
     view->fireRenderProcessTerminated();
     EXPECT_EQ(view->loadedUrls, once + once);
-    EXPECT_FALSE(container.spinner()->errorMessage()->isVisible());
+    EXPECT_FALSE(spinner.errorMessage()->isVisible());
 
     view->fireRenderProcessTerminated("killed", 9);
     EXPECT_EQ(view->loadedUrls, once + once);
-    EXPECT_TRUE(container.spinner()->errorMessage()->isVisible());
-    EXPECT_TRUE(container.spinner()->dimmingBackdrop()->isVisible());
+    EXPECT_TRUE(spinner.errorMessage()->isVisible());
+    EXPECT_TRUE(spinner.dimmingBackdrop()->isVisible());
 
     panel->dispose();
     delete panel;

@@ -1,0 +1,49 @@
+#include "platform/thread/WorkerThreads.h"
+
+#include <QCoreApplication>
+#include <QHash>
+#include <QMutex>
+
+namespace platform {
+
+namespace {
+QMutex s_sharedLock;
+
+QHash<QString, std::shared_ptr<WorkerThread>> &sharedThreads()
+{
+    static QHash<QString, std::shared_ptr<WorkerThread>> threads;
+    return threads;
+}
+
+// The shared threads end with the application object, while Qt is still
+// whole; the last user may hold one a little longer.
+void endSharedThreads()
+{
+    QMutexLocker lock(&s_sharedLock);
+    sharedThreads().clear();
+}
+} // namespace
+
+std::unique_ptr<WorkerThread> WorkerThreads::own(const QString &name)
+{
+    return std::unique_ptr<WorkerThread>(new WorkerThread(name));
+}
+
+std::shared_ptr<WorkerThread> WorkerThreads::shared(const QString &name)
+{
+    QMutexLocker lock(&s_sharedLock);
+    std::shared_ptr<WorkerThread> &thread = sharedThreads()[name];
+    if (!thread) {
+        if (sharedThreads().size() == 1 && QCoreApplication::instance())
+            qAddPostRoutine(endSharedThreads);
+        thread.reset(new WorkerThread(name));
+    }
+    return thread;
+}
+
+int WorkerThreads::count()
+{
+    return WorkerThread::s_alive.load();
+}
+
+} // namespace platform

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "platform/events/AsyncChild.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+class ActionQSGetConfig;
+class CustomEvent;
+class DataArchive;
+
+namespace platform {
+class Event;
+class ZipExtractor;
+class ZipErrorEvent;
+} // namespace platform
+
+// The start-up steps of the local data, in their order: finish a content
+// update that a cut-off run left half merged, clear what cut-off saves left
+// in the main store, seed the web-content folder
+// from the package, copy a stored configuration into place, fetch the
+// configuration document, download and unpack the content archive it names,
+// open the database. Ready once the tokens "folders", "globals" and "config"
+// are in; "config" comes last, when the fetch, the download and the
+// extraction have settled.
+class ContentUpdate : public QObject {
+    Q_OBJECT
+public:
+    static inline const QString TOKEN_FOLDERS = QStringLiteral("folders");
+    static inline const QString TOKEN_GLOBALS = QStringLiteral("globals");
+    static inline const QString TOKEN_CONFIG = QStringLiteral("config");
+
+    // What the update needs of the data it belongs to.
+    struct Store {
+        // The stored configuration, which a newer fetched one becomes
+        // pending on.
+        std::function<std::shared_ptr<DataArchive>()> storedArchive;
+        // A configuration document was copied into the main store: the
+        // stored configuration is to be read again.
+        std::function<void()> storedArchiveCopied;
+        // Opens the database.
+        std::function<void()> openDatabase;
+    };
+
+    explicit ContentUpdate(Store store, QObject *parent = nullptr);
+    ~ContentUpdate() override;
+
+    // Runs the steps; only the first call does anything.
+    void start();
+    bool ready() const { return m_tokens.size() >= 3; }
+    const QStringList &readyTokens() const { return m_tokens; }
+    // The archive of this run's successful configuration fetch, or null.
+    const std::shared_ptr<DataArchive> &fetchedArchive() const { return m_fetched; }
+
+    // Abandons the fetch, the download and the extraction without events.
+    void dispose();
+
+private:
+    void recoverContent();
+    void seedContent();
+    void copyStoredConfiguration();
+    void startFetch();
+    void onConfigResponse(platform::Event &event);
+    void startArchiveDownload();
+    void onDownloadCompleted(CustomEvent &event);
+    void startExtraction(const QString &archive);
+    void onExtractionComplete(platform::Event &event);
+    void onExtractionError(platform::ZipErrorEvent &event);
+    void endExtraction();
+
+    Store m_store;
+    bool m_started = false;
+    QStringList m_tokens;
+    std::shared_ptr<DataArchive> m_fetched;
+    platform::AsyncChild<ActionQSGetConfig> m_fetch{this};
+    platform::AsyncChild<platform::ZipExtractor> m_extractor{this};
+};

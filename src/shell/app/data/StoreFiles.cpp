@@ -1,0 +1,153 @@
+#include "app/data/StoreFiles.h"
+
+#include "Globals.h"
+#include "Int21h.h"
+
+#include "platform/Log.h"
+#include "platform/app/Platform.h"
+#include "platform/files/Files.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSaveFile>
+
+using platform::Log;
+
+namespace {
+// Named by the digest of the application identifier, or by a fixed name
+// without one, so the store never lands in the storage folder itself. Null
+// without a storage folder.
+QString digestFolder()
+{
+    const QString id = Globals::applicationID();
+    return StoreFiles::resolveStorePath(id.isEmpty() ? StoreFiles::FALLBACK_STORE_FOLDER : Int21h::MD5(id));
+}
+} // namespace
+
+QString StoreFiles::applicationFolder()
+{
+    auto *p = platform::Platform::current();
+    return p ? p->folders().applicationDirectory() : QString();
+}
+
+QString StoreFiles::cacheFolder()
+{
+    auto *p = platform::Platform::current();
+    return p ? p->folders().cacheDirectory() : QString();
+}
+
+QString StoreFiles::resolveStorePath(const QString &path)
+{
+    const QString storage = Globals::BaseLocalStore();
+    if (storage.isEmpty())
+        return {};
+    return storage + QLatin1Char('/') + path;
+}
+
+QString StoreFiles::resolveStorePathMain(const QString &path)
+{
+    const QString digest = digestFolder();
+    if (digest.isNull())
+        return {};
+    const QString main = digest + QStringLiteral("/_");
+    QDir().mkpath(main);
+    return main + QLatin1Char('/') + path;
+}
+
+QString StoreFiles::resolveStorePathSlave(const QString &path)
+{
+    const QString digest = digestFolder();
+    if (digest.isNull())
+        return {};
+    QDir().mkpath(digest);
+    return digest + QLatin1Char('/') + path;
+}
+
+QString StoreFiles::readTextFile(const QString &file, bool scrambled)
+{
+    QFile in(file);
+    if (!in.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray bytes = in.readAll();
+    if (in.error() != QFileDevice::NoError)
+        return {};
+    const QString text = QString::fromUtf8(bytes);
+    return scrambled ? Int21h::ZorSimpleDeCrypt(text, QString(), true) : text;
+}
+
+bool StoreFiles::writeTextFile(const QString &file, const QString &text, bool scrambled)
+{
+    if (text.isNull())
+        return false;
+    const QByteArray bytes = (scrambled ? Int21h::ZorSimpleCrypt(text, QString(), true) : text).toUtf8();
+    QSaveFile out(file);
+    if (!out.open(QIODevice::WriteOnly))
+        return false;
+    if (out.write(bytes) != bytes.size()) {
+        out.cancelWriting();
+        return false;
+    }
+    return out.commit();
+}
+
+bool StoreFiles::removeFile(const QString &file)
+{
+    return !QFileInfo::exists(file) || QFile::remove(file);
+}
+
+bool StoreFiles::copyFile(const QString &from, const QString &to, QString &error)
+{
+    const QString part = to + QStringLiteral(".part");
+    QFile::remove(part);
+    QFile source(from);
+    if (!source.copy(part)) {
+        error = source.errorString();
+        return false;
+    }
+    if (!platform::Files::replace(part, to)) {
+        error = QStringLiteral("cannot rename %1").arg(part);
+        QFile::remove(part);
+        return false;
+    }
+    return true;
+}
+
+void StoreFiles::copyTree(const QString &from, const QString &to, const QString &skip)
+{
+    QDir().mkpath(to);
+    const QFileInfoList entries =
+        QDir(from).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QFileInfo &entry : entries) {
+        if (!entry.exists() || entry.filePath() == skip)
+            continue;
+        const QString there = to + QLatin1Char('/') + entry.fileName();
+        if (entry.isDir()) {
+            copyTree(entry.filePath(), there, skip);
+            continue;
+        }
+        QString error;
+        if (!copyFile(entry.filePath(), there, error))
+            Log::line(QStringLiteral("ERROR:") + entry.filePath() + QLatin1Char(' ') + error);
+    }
+}
+
+void StoreFiles::removeStaleTemporaries()
+{
+    const QString anyFile = resolveStorePathMain(CONFIG_FILE);
+    if (anyFile.isNull())
+        return;
+    static const QRegularExpression temporary(
+        QStringLiteral("^(%1|%2)\\.([A-Za-z0-9]{6}|part)$")
+            .arg(QRegularExpression::escape(CONFIG_FILE), QRegularExpression::escape(SESSION_FILE)));
+    const QDir main = QFileInfo(anyFile).dir();
+    for (const QString &name : main.entryList(QDir::Files | QDir::Hidden)) {
+        if (!temporary.match(name).hasMatch())
+            continue;
+        if (QFile::remove(main.filePath(name)))
+            Log::line(QStringLiteral("removed the temporary file of a cut-off save: ") + main.filePath(name));
+        else
+            Log::line(QStringLiteral("ERROR: cannot delete ") + main.filePath(name));
+    }
+}

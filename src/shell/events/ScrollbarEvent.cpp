@@ -1,0 +1,3 @@
+#include "events/ScrollbarEvent.h"
+
+ScrollbarEvent::ScrollbarEvent(const QString &type, Scrollbar *sb) : platform::Event(type), sb(sb) {}

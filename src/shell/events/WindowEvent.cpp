@@ -1,0 +1,3 @@
+#include "events/WindowEvent.h"
+
+WindowEvent::WindowEvent(const QString &type) : platform::Event(type) {}
