@@ -6,8 +6,11 @@
 //                           "saved" after each save
 //   extract ARCHIVE FOLDER  unpacks ARCHIVE over FOLDER; prints "started",
 //                           then "done" or "error: ..."
+//   rollback APP STORAGE    rolls the content update on trial back; prints
+//                           "started", then "done" or "error"
 
 #include "Int21h.h"
+#include "app/data/ContentRollback.h"
 #include "app/data/DataManager.h"
 #include "app/data/MeSessionInfo.h"
 
@@ -43,14 +46,19 @@ std::shared_ptr<MeSessionInfo> bigSession(char fill)
     return MeSessionInfo::fromJson(Int21h::jsonEncode(QJsonObject{{"_session", session}}));
 }
 
-int saveSessions(const QString &app, const QString &storage)
+platform::Platform::Options platformOptions(const QString &app, const QString &storage)
 {
     platform::Platform::Options options;
     options.applicationDirectory = app;
     options.storageDirectory = storage;
     options.cacheDirectory = storage + QStringLiteral("/../cache");
     options.offline = true;
-    platform::Platform platform(options);
+    return options;
+}
+
+int saveSessions(const QString &app, const QString &storage)
+{
+    platform::Platform platform(platformOptions(app, storage));
     const auto a = bigSession('A');
     const auto b = bigSession('B');
     for (bool first = true;; first = !first) {
@@ -79,6 +87,15 @@ int extract(const QString &archive, const QString &folder)
     return status;
 }
 
+int rollBack(const QString &app, const QString &storage)
+{
+    platform::Platform platform(platformOptions(app, storage));
+    say("started");
+    const bool done = ContentRollback::rollBack(QStringLiteral("asked by the test"));
+    say(done ? "done" : "error");
+    return done ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -92,6 +109,9 @@ int main(int argc, char **argv)
         return saveSessions(args[1], args[2]);
     if (args.size() == 3 && args[0] == QLatin1String("extract"))
         return extract(args[1], args[2]);
-    std::fputs("usage: brentola_localdata_helper session APP STORAGE | extract ARCHIVE FOLDER\n", stderr);
+    if (args.size() == 3 && args[0] == QLatin1String("rollback"))
+        return rollBack(args[1], args[2]);
+    std::fputs("usage: brentola_localdata_helper session APP STORAGE | extract ARCHIVE FOLDER | rollback APP STORAGE\n",
+               stderr);
     return 2;
 }

@@ -3,6 +3,10 @@
 #include "JSON2.h"
 #include "support/LoopHelpers.h"
 
+#include <QDir>
+
+#include <sqlite3.h>
+
 namespace testsupport {
 
 DevServiceProcess::DevServiceProcess(QStringList extraArgs) : m_args(std::move(extraArgs))
@@ -50,6 +54,32 @@ QList<QJsonObject> DevServiceProcess::requestsTo(const QString &path, const QStr
             found.append(r);
     }
     return found;
+}
+
+QList<QStringList> DevServiceProcess::storedRows() const
+{
+    QList<QStringList> rows;
+    sqlite3 *db = nullptr;
+    if (sqlite3_open_v2(QDir(dataDir()).filePath("devservice.sqlite").toUtf8().constData(), &db, SQLITE_OPEN_READONLY,
+                        nullptr)
+        != SQLITE_OK) {
+        sqlite3_close(db);
+        return rows;
+    }
+    sqlite3_stmt *stmt = nullptr;
+    sqlite3_prepare_v2(db,
+                       "SELECT action, method, variables, accepted, path, status, receivedAt FROM ServiceRequest"
+                       " ORDER BY id",
+                       -1, &stmt, nullptr);
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+        QStringList row;
+        for (int i = 0; i < 7; ++i)
+            row << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, i)));
+        rows << row;
+    }
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+    return rows;
 }
 
 void DevServiceProcess::readLines()

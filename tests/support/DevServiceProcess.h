@@ -27,6 +27,9 @@ public:
     // The requests to `path` (any path when empty) whose variables name
     // `action` (any when null), oldest first.
     QList<QJsonObject> requestsTo(const QString &path, const QString &action = QString());
+    // The rows of the service's request store, oldest first: action, method,
+    // variables, accepted, path, status, receivedAt, as texts.
+    QList<QStringList> storedRows() const;
 
 private:
     void readLines();

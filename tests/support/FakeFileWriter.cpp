@@ -4,11 +4,11 @@
 
 namespace testsupport {
 
-void FakeFileWriter::open(const QString &path)
+void FakeFileWriter::open(const QString &path, OpenMode mode)
 {
     openedPath = path;
     QFile file(path);
-    file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    file.open(QIODevice::WriteOnly | (mode == OpenMode::Append ? QIODevice::Append : QIODevice::Truncate));
 }
 
 qint64 FakeFileWriter::bytesPending() const

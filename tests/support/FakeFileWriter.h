@@ -8,12 +8,13 @@
 namespace testsupport {
 
 // A file writer that keeps what it is given and finishes writes only when
-// the test says so. open() creates the file empty; finished writes are
+// the test says so. open() creates the file empty (or keeps it to append
+// to); finished writes are
 // appended to it and to `content`.
 class FakeFileWriter : public platform::AsyncFileWriter {
     Q_OBJECT
 public:
-    void open(const QString &path) override;
+    void open(const QString &path, OpenMode mode = OpenMode::Replace) override;
     void write(const QByteArray &bytes) override { pending.append(bytes); }
     void close() override { closed = true; }
     qint64 bytesPending() const override;

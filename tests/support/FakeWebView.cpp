@@ -53,6 +53,12 @@ void FakeWebView::fireError(int code, const QString &text)
     dispatchEvent(e);
 }
 
+void FakeWebView::fireRenderProcessTerminated(const QString &how, int exitCode)
+{
+    WebViewEvent e(RENDER_PROCESS_TERMINATED, m_location, how, exitCode);
+    dispatchEvent(e);
+}
+
 void FakeWebView::fireScriptMessage(const QString &text)
 {
     WebViewEvent e(SCRIPT_MESSAGE, m_location, text);

@@ -37,6 +37,7 @@ public:
     void fireComplete();
     void fireError(int code, const QString &text);
     void fireScriptMessage(const QString &text);
+    void fireRenderProcessTerminated(const QString &how = QStringLiteral("crashed"), int exitCode = 11);
 
     QVariantMap options;
     QList<QRect> viewPortHistory;

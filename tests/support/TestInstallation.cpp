@@ -71,7 +71,7 @@ void TestInstallation::newPlatform(const RunSetup &run)
     m_platform.reset();
     TestPlatform::Setup setup;
     setup.descriptor = TestPlatform::descriptorXml("portrait", "high", run.version);
-    setup.settingsIni = "base-url=" + m_service.baseUrl() + "\n";
+    setup.settingsIni = "base-url=" + m_service.baseUrl() + "\n" + run.settings;
     setup.offline = run.offline;
     setup.debugger = run.debugger;
     setup.storageDirectory = storageDirectory();

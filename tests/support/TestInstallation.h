@@ -30,6 +30,8 @@ struct RunSetup {
     QString version = QStringLiteral("8.5.1");
     QByteArray shippedApp = "shipped app";
     bool shipsDocument = true;
+    // More lines of the package's settings.ini.
+    QString settings = {};
 };
 
 // One installation of the application: a storage folder that successive runs

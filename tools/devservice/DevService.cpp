@@ -6,6 +6,8 @@
 #include "JSON2.h"
 
 #include <algorithm>
+
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -204,7 +206,7 @@ void DevService::handle(QTcpSocket *socket, const HttpRequest &request)
                                                  {QStringLiteral("error"), QStringLiteral("simulated failure")}})
                         .toUtf8()};
     } else {
-        response = route(request, variables, unscrambleError);
+        response = archiveAnswer(request, route(request, variables, unscrambleError));
     }
     response = recorded(request, variables, response);
     QPointer<QTcpSocket> target(socket);
@@ -418,13 +420,56 @@ DevService::Response DevService::staticFile(const HttpRequest &request) const
     return {200, contentTypeFor(file), f.readAll()};
 }
 
+DevService::Response DevService::archiveAnswer(const HttpRequest &request, Response response)
+{
+    if (response.status != 200 || response.contentType != "application/zip")
+        return response;
+    const QByteArray etag = '"' + QCryptographicHash::hash(response.body, QCryptographicHash::Md5).toHex() + '"';
+    response.headers.append(qMakePair(QByteArray("ETag"), etag));
+    response.headers.append(qMakePair(QByteArray("Accept-Ranges"), QByteArray("bytes")));
+    const QByteArray range = request.header("Range").trimmed();
+    const QByteArray ifRange = request.header("If-Range").trimmed();
+    const qint64 size = response.body.size();
+    if (range.startsWith("bytes=") && (ifRange.isNull() || ifRange == etag)) {
+        const QList<QByteArray> bounds = range.mid(6).split('-');
+        bool okFirst = false, okLast = true;
+        const qint64 first = bounds.value(0).toLongLong(&okFirst);
+        qint64 last = size - 1;
+        if (bounds.size() == 2 && !bounds[1].isEmpty())
+            last = qMin(bounds[1].toLongLong(&okLast), size - 1);
+        if (bounds.size() == 2 && okFirst && okLast && first >= size) {
+            response.status = 416;
+            response.headers.append(qMakePair(QByteArray("Content-Range"), "bytes */" + QByteArray::number(size)));
+            response.body.clear();
+        } else if (bounds.size() == 2 && okFirst && okLast && first <= last) {
+            response.status = 206;
+            response.headers.append(qMakePair(QByteArray("Content-Range"),
+                                              "bytes " + QByteArray::number(first) + '-' + QByteArray::number(last)
+                                                  + '/' + QByteArray::number(size)));
+            response.body = response.body.mid(first, last - first + 1);
+        }
+    }
+    if (m_options.cutArchive >= 0) {
+        response.cutAfter = m_options.cutArchive;
+        m_options.cutArchive = -1;
+    }
+    return response;
+}
+
 void DevService::send(QTcpSocket *socket, const Response &response, int rateKiB)
 {
     QByteArray head = statusLine(response.status) + "Content-Type: " + response.contentType
-                      + "\r\nContent-Length: " + QByteArray::number(response.body.size())
-                      + "\r\nConnection: close\r\n\r\n";
+                      + "\r\nContent-Length: " + QByteArray::number(response.body.size()) + "\r\n";
+    for (const auto &[name, value] : response.headers)
+        head += name + ": " + value + "\r\n";
+    head += "Connection: close\r\n\r\n";
+    // A cut answer ends early although the head promised the whole body: the
+    // client sees a cut transfer.
+    const QByteArray body = response.cutAfter >= 0 && response.cutAfter < response.body.size()
+                                ? response.body.left(response.cutAfter)
+                                : response.body;
     if (rateKiB <= 0) {
-        socket->write(head + response.body);
+        socket->write(head + body);
         socket->disconnectFromHost();
         return;
     }
@@ -432,7 +477,7 @@ void DevService::send(QTcpSocket *socket, const Response &response, int rateKiB)
     socket->write(head);
     auto *pace = new QTimer(socket);
     const qsizetype step = std::max<qsizetype>(1, qsizetype(rateKiB) * 1024 / 10);
-    QObject::connect(pace, &QTimer::timeout, socket, [socket, pace, body = response.body, step, sent = qsizetype(0)]() mutable {
+    QObject::connect(pace, &QTimer::timeout, socket, [socket, pace, body, step, sent = qsizetype(0)]() mutable {
         socket->write(body.mid(sent, step));
         sent += step;
         if (sent >= body.size()) {

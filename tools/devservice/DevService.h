@@ -32,6 +32,10 @@ class QTcpSocket;
 // content folder was given.
 // In scrambled mode a request's "xdata" is unscrambled into its variables and
 // every rest/ answer is sent as {"xdata": scrambled JSON text}.
+// An archive answer (any application/zip file) carries an ETag and honours
+// "Range: bytes=<first>-[<last>]" with a 206, or a 416 past its end; with an
+// If-Range that is not its ETag the whole archive is sent. With --cut-archive
+// N the first archive transfer stops after N bytes of its body.
 // Every request received, whatever its path and whether --fail answered it,
 // is kept in the store with the time and the status of its answer. The two
 // device actions also want the "sessionless" variable and header to be true.
@@ -48,6 +52,7 @@ public:
         int rateKiB = 0;   // send answer bodies at most this many KiB a second; 0: at once
         bool crypt = false;
         QString contentDir; // packed into the content archive at start; empty: none
+        qint64 cutArchive = -1; // cut the first archive transfer after this many body bytes; -1: never
     };
     using Output = std::function<void(const QString &line)>;
 
@@ -63,6 +68,8 @@ private:
         QByteArray body;
         bool accepted = true; // false: the request was refused (stored so)
         QJsonObject stored = QJsonObject(); // what the store keeps as variables; empty: the request's
+        QList<QPair<QByteArray, QByteArray>> headers = {}; // more header lines
+        qint64 cutAfter = -1; // send only this many body bytes, then close; -1: all
     };
 
     // The configuration file as read for one request.
@@ -88,6 +95,8 @@ private:
     // The path of the content archive (the document's relative ZipUrl), or null.
     static QString archivePathOf(const QJsonObject &config);
     Response staticFile(const HttpRequest &request) const;
+    // The ETag, the asked range and the cut of an archive answer.
+    Response archiveAnswer(const HttpRequest &request, Response response);
     static void send(QTcpSocket *socket, const Response &response, int rateKiB = 0);
 
     Options m_options;

@@ -54,18 +54,23 @@ int main(int argc, char **argv)
                                      QStringLiteral("Content folder packed into the archive named by the document's "
                                                     "relative ZipUrl (e.g. content/www)."),
                                      QStringLiteral("DIR"));
-    parser.addOptions({port, data, config, staticDir, fail, delay, rate, crypt, content});
+    const QCommandLineOption cutArchive(QStringLiteral("cut-archive"),
+                                        QStringLiteral("Cut the first archive transfer after N bytes of its body."),
+                                        QStringLiteral("N"), QStringLiteral("-1"));
+    parser.addOptions({port, data, config, staticDir, fail, delay, rate, crypt, content, cutArchive});
     parser.process(app);
 
     DevService::Options options;
-    bool okPort = false, okFail = false, okDelay = false, okRate = false;
+    bool okPort = false, okFail = false, okDelay = false, okRate = false, okCut = false;
     const uint portValue = parser.value(port).toUInt(&okPort);
     options.failNext = parser.value(fail).toInt(&okFail);
     options.delayMs = parser.value(delay).toInt(&okDelay);
     options.rateKiB = parser.value(rate).toInt(&okRate);
+    options.cutArchive = parser.value(cutArchive).toLongLong(&okCut);
     if (!okPort || portValue > 65535 || !okFail || options.failNext < 0 || !okDelay || options.delayMs < 0 || !okRate
-        || options.rateKiB < 0) {
-        std::fputs("brentola-devservice: --port, --fail, --delay and --rate take non-negative numbers\n", stderr);
+        || options.rateKiB < 0 || !okCut || options.cutArchive < -1) {
+        std::fputs("brentola-devservice: --port, --fail, --delay, --rate and --cut-archive take non-negative numbers\n",
+                   stderr);
         return 2;
     }
     options.port = quint16(portValue);

@@ -36,6 +36,13 @@ qint64 Settings::contentUnpackLimit() const
     return (ok && mib > 0 ? mib : DEFAULT_CONTENT_UNPACK_LIMIT_MIB) * 1024 * 1024;
 }
 
+qint64 Settings::contentStartLimit() const
+{
+    bool ok = false;
+    const qint64 ms = value(CONTENT_START_LIMIT_MS).toLongLong(&ok);
+    return ok && ms > 0 ? ms : DEFAULT_CONTENT_START_LIMIT_MS;
+}
+
 bool Settings::isServiceAddress(const QString &address)
 {
     const QUrl url(address, QUrl::StrictMode);

@@ -23,6 +23,11 @@ public:
     // Largest total size in MiB a content archive may unpack to.
     static inline const QString CONTENT_UNPACK_LIMIT_MIB = QStringLiteral("content-unpack-limit-mib");
     static constexpr qint64 DEFAULT_CONTENT_UNPACK_LIMIT_MIB = 512;
+    // How long, in ms from its load start, the first page of a content
+    // update may take to send its start message before the update is
+    // rolled back.
+    static inline const QString CONTENT_START_LIMIT_MS = QStringLiteral("content-start-limit-ms");
+    static constexpr qint64 DEFAULT_CONTENT_START_LIMIT_MS = 20000;
 
     Settings(const QString &iniPath, const QMap<QString, QString> &overrides = {});
 
@@ -32,6 +37,8 @@ public:
     // The unpack limit of content archives in bytes (the default when the
     // setting is absent).
     qint64 contentUnpackLimit() const;
+    // The start limit of an updated page in ms (the default when absent).
+    qint64 contentStartLimit() const;
 
     // What is wrong with the service addresses, or the empty text: the
     // service and text-recognition addresses must be http or https

@@ -27,8 +27,13 @@ public:
 
     ~AsyncFileWriter() override;
 
-    // Opens `path` for writing, created empty. A failure comes as ioError.
-    virtual void open(const QString &path) = 0;
+    enum class OpenMode {
+        Replace, // the file is created empty
+        Append,  // writes go after what the file holds; created when missing
+    };
+
+    // Opens `path` for writing. A failure comes as ioError.
+    virtual void open(const QString &path, OpenMode mode = OpenMode::Replace) = 0;
     // Appends `bytes` at the end of the file.
     virtual void write(const QByteArray &bytes) = 0;
     // Drops the writes not yet started, lets the one in progress finish and

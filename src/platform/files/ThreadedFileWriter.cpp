@@ -21,11 +21,12 @@ struct ThreadedFileWriter::State {
     std::atomic<int> opensNotRun{0};
     std::atomic<qint64> pending{0};
 
-    // Opens the file on `path`, created empty.
-    bool openFile(const QString &path)
+    // Opens the file on `path` in `mode`.
+    bool openFile(const QString &path, OpenMode mode)
     {
         file.setFileName(path);
-        return file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered);
+        const QIODevice::OpenMode how = mode == OpenMode::Append ? QIODevice::Append : QIODevice::Truncate;
+        return file.open(QIODevice::WriteOnly | how | QIODevice::Unbuffered);
     }
 };
 
@@ -40,16 +41,17 @@ ThreadedFileWriter::~ThreadedFileWriter()
     close();
 }
 
-void ThreadedFileWriter::open(const QString &path)
+void ThreadedFileWriter::open(const QString &path, OpenMode mode)
 {
     if (m_closed)
         return;
     m_lastOpenPath = path;
+    m_lastOpenMode = mode;
     ++m_state->opensNotRun;
-    m_worker->post([this, state = m_state, path]() -> WorkerThread::Continuation {
+    m_worker->post([this, state = m_state, path, mode]() -> WorkerThread::Continuation {
         QMutexLocker lock(&state->lock);
         --state->opensNotRun;
-        if (state->closing || state->openFile(path))
+        if (state->closing || state->openFile(path, mode))
             return {};
         state->failed = true;
         const QString message = QStringLiteral("cannot open %1: %2").arg(path, state->file.errorString());
@@ -111,10 +113,10 @@ void ThreadedFileWriter::close()
     QMutexLocker lock(&m_state->lock);
     m_state->closing = true;
     m_state->pending = 0;
-    // An open not yet carried out still happens: the file exists, empty, as
-    // open() promised.
+    // An open not yet carried out still happens: the file exists, as open()
+    // promised.
     if (m_state->opensNotRun > 0)
-        m_state->openFile(m_lastOpenPath);
+        m_state->openFile(m_lastOpenPath, m_lastOpenMode);
     m_state->file.close();
 }
 

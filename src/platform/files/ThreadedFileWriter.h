@@ -21,7 +21,7 @@ public:
     explicit ThreadedFileWriter(QObject *parent = nullptr);
     ~ThreadedFileWriter() override;
 
-    void open(const QString &path) override;
+    void open(const QString &path, OpenMode mode = OpenMode::Replace) override;
     void write(const QByteArray &bytes) override;
     void close() override;
     qint64 bytesPending() const override;
@@ -36,6 +36,7 @@ private:
     std::shared_ptr<State> m_state;
     std::shared_ptr<WorkerThread> m_worker;
     QString m_lastOpenPath;
+    OpenMode m_lastOpenMode = OpenMode::Replace;
     // Bytes handed to write(), and bytes up to the end of the last slice
     // posted: a slice's report tells what is handed and not yet written
     // once it is written, whatever the worker has done since.

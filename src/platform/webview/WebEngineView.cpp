@@ -265,6 +265,17 @@ WebEngineView::WebEngineView(WebViewKind kind, const QRect &rect, const QVariant
             connect(shortcut, &QShortcut::activated, d->page, [page = d->page] { openInspectorWindow(page); });
         }
     }
+    // A page that ends normally (the view is going away) is not reported.
+    connect(d->page, &QWebEnginePage::renderProcessTerminated, this,
+            [this](QWebEnginePage::RenderProcessTerminationStatus status, int exitCode) {
+                if (status == QWebEnginePage::NormalTerminationStatus)
+                    return;
+                const QString how = status == QWebEnginePage::CrashedTerminationStatus  ? QStringLiteral("crashed")
+                                    : status == QWebEnginePage::KilledTerminationStatus ? QStringLiteral("killed")
+                                                                                        : QStringLiteral("abnormal");
+                WebViewEvent e(RENDER_PROCESS_TERMINATED, location(), how, exitCode);
+                dispatchEvent(e);
+            });
 
     setViewPort(rect);
     d->view->show();

@@ -23,8 +23,11 @@ enum class ConsoleLevel { Info, Warning, Error };
 // A platform web view: a native widget placed by a rectangle in root-surface
 // coordinates over everything the display tree paints. Events (WebViewEvent):
 // "locationChanging" (cancelable, before every navigation), "locationChange",
-// "complete", "error", and for the native kind "scriptMessage" with the text
-// the page posted. A cancelled navigation is not reported as an error.
+// "complete", "error", for the native kind "scriptMessage" with the text
+// the page posted, and "renderProcessTerminated" when the process that runs
+// the page has died (crashed or killed; data: "crashed", "killed" or
+// "abnormal", code: its exit code): the view then shows nothing until it
+// loads again. A cancelled navigation is not reported as an error.
 // The page's console messages go to the diagnostic log, one line each.
 class WebView : public EventDispatcher {
     Q_OBJECT
@@ -34,6 +37,7 @@ public:
     static inline const QString COMPLETE = QStringLiteral("complete");
     static inline const QString ERROR = QStringLiteral("error");
     static inline const QString SCRIPT_MESSAGE = QStringLiteral("scriptMessage");
+    static inline const QString RENDER_PROCESS_TERMINATED = QStringLiteral("renderProcessTerminated");
 
     // Receives a script's result as a JSON value (null for undefined or
     // when the script failed).

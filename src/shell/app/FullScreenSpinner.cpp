@@ -5,10 +5,13 @@
 #include "Layout.h"
 
 #include "platform/display/MovieClip.h"
+#include "platform/display/TextField.h"
 
 #include <algorithm>
 
 namespace {
+constexpr int ERROR_FONT_SIZE = 48;
+constexpr quint32 ERROR_COLOUR = 0xFFFFFF;
 // The progress bar under the animation, in design pixels.
 constexpr qreal PROGRESS_WIDTH = 360;
 constexpr qreal PROGRESS_HEIGHT = 10;
@@ -26,9 +29,19 @@ FullScreenSpinner::FullScreenSpinner(int defaultShow, QObject *parent) : platfor
     m_dim->setCacheAsBitmap(true);
     m_animation = Assets::McSpinner();
     m_animation->setMouseEnabled(false);
+    m_error = new platform::TextField;
+    m_error->setFieldSize(size.width * 0.8, ERROR_FONT_SIZE * 4);
+    m_error->setPosition(-size.width * 0.4, -ERROR_FONT_SIZE * 2);
+    m_error->setFontSize(ERROR_FONT_SIZE);
+    m_error->setTextColor(ERROR_COLOUR);
+    m_error->setAlign(platform::TextField::Align::Center);
+    m_error->setMultiline(true);
+    m_error->setWordWrap(true);
+    m_error->setText(ERROR_TEXT);
     for (platform::DisplayObject *layer : {static_cast<platform::DisplayObject *>(m_dim),
                                            static_cast<platform::DisplayObject *>(m_clear),
-                                           static_cast<platform::DisplayObject *>(m_animation)}) {
+                                           static_cast<platform::DisplayObject *>(m_animation),
+                                           static_cast<platform::DisplayObject *>(m_error)}) {
         layer->setVisible(false);
         addChild(layer);
     }
@@ -57,13 +70,14 @@ void FullScreenSpinner::setProgress(double ratio)
 
 void FullScreenSpinner::setShow(int value)
 {
-    if (value < -1 || value > 1)
+    if (value < -1 || value > ERROR)
         return;
-    m_dim->setVisible(value == 1);
+    m_dim->setVisible(value == 1 || value == ERROR);
     m_clear->setVisible(value == -1);
     m_animation->setVisible(value == 1);
     if (value != 1)
         m_progress->setVisible(false);
+    m_error->setVisible(value == ERROR);
     // A hidden animation does not run, so it asks for no repaints.
     if (value == 1)
         m_animation->play();

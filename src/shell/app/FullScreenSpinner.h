@@ -4,16 +4,22 @@
 
 namespace platform {
 class MovieClip;
-}
+class TextField;
+} // namespace platform
 
 // The busy layer over the whole design canvas, placed at its centre: a
 // dimming backdrop, a clear backdrop that only blocks input, and the spinner
 // animation. show 1: dimmed, blocked, animated; 0: nothing; -1: blocked
-// without dimming (a transition runs). Other values change nothing.
+// without dimming (a transition runs); ERROR: dimmed, blocked and a message
+// in place of the animation (the page cannot be shown). Other values change
+// nothing.
 class FullScreenSpinner : public platform::DisplayContainer {
     Q_OBJECT
 public:
     // -1 as `defaultShow` shows nothing; any other value goes through show.
+    static constexpr int ERROR = 2;
+    static inline const QString ERROR_TEXT = QStringLiteral("Impossibile mostrare l'app. Riavviala.");
+
     explicit FullScreenSpinner(int defaultShow = -1, QObject *parent = nullptr);
     ~FullScreenSpinner() override;
 
@@ -26,6 +32,7 @@ public:
     platform::DisplayContainer *clearBackdrop() const { return m_clear; }
     platform::MovieClip *animation() const { return m_animation; }
     platform::DisplayContainer *progressBar() const { return m_progress; }
+    platform::TextField *errorMessage() const { return m_error; }
 
 private:
     platform::DisplayContainer *m_dim;
@@ -33,4 +40,5 @@ private:
     platform::MovieClip *m_animation;
     platform::DisplayContainer *m_progress;
     platform::DisplayContainer *m_progressFill;
+    platform::TextField *m_error;
 };

@@ -54,6 +54,11 @@ public:
     QByteArray bytes;
     QVariant response;
     QVariant payLoad;
+    // Where the streaming downloader writes in place of the temporary file
+    // when set: a cut download stays there, with the server's validators
+    // (RfPartialFile), for a later attempt to ask only for the rest. Null by
+    // default.
+    QString resumeFile;
 
     // The address after its last "/", or the whole address.
     QString remoteName() const;

@@ -133,12 +133,13 @@ void RfSynchFileDowloader::finish(bool ok)
 {
     stop();
     m_active = false;
-    const QString temp = m_file->localPathTemp();
+    const QString temp = transferFile();
     if (ok && platform::Files::replace(temp, m_file->localPath)) {
         s_session.insert(m_file->remoteUrl);
         m_file->downloadStatus = RfSynchFile::DOWNLOAD_STATUS_OK;
     } else {
-        QFile::remove(temp);
+        if (!keepsPartial())
+            QFile::remove(temp);
         m_file->downloadStatus = RfSynchFile::DOWNLOAD_STATUS_KO;
     }
     fire(DOWNLOAD_COMPLETED);
@@ -153,8 +154,8 @@ void RfSynchFileDowloader::stop()
 void RfSynchFileDowloader::dispose()
 {
     stop();
-    if (m_active && m_file)
-        QFile::remove(m_file->localPathTemp());
+    if (m_active && m_file && !keepsPartial())
+        QFile::remove(transferFile());
     m_active = false;
 }
 

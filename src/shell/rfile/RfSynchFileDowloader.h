@@ -57,9 +57,14 @@ protected:
     virtual void startTransfer();
     // Drops the transfer and the writer; no event.
     virtual void stop();
-    // Ends the download: a successful one moves the temporary file onto the
+    // Ends the download: a successful one moves the transfer file onto the
     // local copy first; then the status is set and DOWNLOAD_COMPLETED fired.
     void finish(bool ok);
+    // The file the transfer writes: the record's temporary file.
+    virtual QString transferFile() const { return m_file->localPathTemp(); }
+    // Whether the transfer file of an unfinished download stays, for a later
+    // attempt to resume.
+    virtual bool keepsPartial() const { return false; }
     // Whether a complete answer of that status may become the local copy;
     // logs the status of one that may not.
     bool acceptable(int httpStatus) const;

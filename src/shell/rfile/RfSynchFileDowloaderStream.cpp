@@ -1,9 +1,26 @@
 #include "rfile/RfSynchFileDowloaderStream.h"
 
 #include "CustomEvent.h"
+#include "rfile/RfPartialFile.h"
 #include "web/StreamDownloader.h"
 
+#include "platform/Log.h"
+
+#include <QFileInfo>
 #include <QUrl>
+
+using platform::Log;
+
+namespace {
+// The total of "bytes <first>-<last>/<total>"; -1 when it is not given.
+qint64 rangeTotal(const QByteArray &contentRange)
+{
+    const qsizetype slash = contentRange.lastIndexOf('/');
+    bool ok = false;
+    const qint64 total = slash < 0 ? -1 : contentRange.mid(slash + 1).trimmed().toLongLong(&ok);
+    return ok ? total : -1;
+}
+} // namespace
 
 RfSynchFileDowloaderStream::RfSynchFileDowloaderStream(double tmo, QObject *parent) : RfSynchFileDowloader(tmo, parent)
 {
@@ -23,7 +40,71 @@ void RfSynchFileDowloaderStream::startTransfer()
                                &RfSynchFileDowloaderStream::onStreamProgress);
     m_stream->addEventListener(StreamDownloader::DOWNLOAD_COMPLETED, this, &RfSynchFileDowloaderStream::onStreamEnded);
     m_stream->addEventListener(StreamDownloader::DOWNLOAD_FAILED, this, &RfSynchFileDowloaderStream::onStreamEnded);
-    m_stream->download(QNetworkRequest(QUrl(m_file->remoteUrl, QUrl::TolerantMode)), m_file->localPathTemp());
+    QNetworkRequest request(QUrl(m_file->remoteUrl, QUrl::TolerantMode));
+    qint64 resumeFrom = 0;
+    m_answerNoted = false;
+    m_length = -1;
+    if (!m_file->resumeFile.isEmpty()) {
+        RfPartialFile partial(m_file->resumeFile);
+        if (partial.resumable()) {
+            resumeFrom = partial.size();
+            request.setRawHeader("Range", "bytes=" + QByteArray::number(resumeFrom) + '-');
+            request.setRawHeader("If-Range", partial.ifRange());
+            Log::line(QStringLiteral("download of %1 resumed at %2 of %3 bytes")
+                          .arg(m_file->remoteUrl)
+                          .arg(resumeFrom)
+                          .arg(partial.length()));
+        } else {
+            partial.discard();
+        }
+    }
+    m_stream->download(request, transferFile(), resumeFrom);
+}
+
+QString RfSynchFileDowloaderStream::transferFile() const
+{
+    return m_file->resumeFile.isEmpty() ? m_file->localPathTemp() : m_file->resumeFile;
+}
+
+bool RfSynchFileDowloaderStream::keepsPartial() const
+{
+    return !m_file->resumeFile.isEmpty() && RfPartialFile(m_file->resumeFile).resumable();
+}
+
+void RfSynchFileDowloaderStream::noteAnswer()
+{
+    if (m_answerNoted || m_file->resumeFile.isEmpty() || !m_stream || m_stream->httpStatus() < 0)
+        return;
+    m_answerNoted = true;
+    const int status = m_stream->httpStatus();
+    RfPartialFile partial(m_file->resumeFile);
+    if (status == 206 && m_stream->appended())
+        m_length = rangeTotal(m_stream->responseHeader("Content-Range"));
+    else if (status == 200)
+        m_length = m_stream->responseHeader("Content-Length").trimmed().toLongLong();
+    if (m_length > 0)
+        partial.save(m_stream->responseHeader("ETag"), m_stream->responseHeader("Last-Modified"), m_length);
+    else
+        partial.forgetValidators();
+}
+
+bool RfSynchFileDowloaderStream::wholeLength()
+{
+    RfPartialFile partial(m_file->resumeFile);
+    const qint64 held = QFileInfo(m_file->resumeFile).size();
+    // A range that does not start where the file ended replaced the file
+    // with a piece of the body.
+    const bool piece = m_stream->httpStatus() == 206 && !m_stream->appended();
+    if (piece || (m_length > 0 && held != m_length)) {
+        Log::line(QStringLiteral("ERROR: download of %1 holds %2 bytes, not %3")
+                      .arg(m_file->remoteUrl)
+                      .arg(held)
+                      .arg(m_length));
+        partial.discard();
+        return false;
+    }
+    partial.forgetValidators();
+    return true;
 }
 
 void RfSynchFileDowloaderStream::onStreamInit(CustomEvent &)
@@ -33,6 +114,7 @@ void RfSynchFileDowloaderStream::onStreamInit(CustomEvent &)
 
 void RfSynchFileDowloaderStream::onStreamProgress(CustomEvent &)
 {
+    noteAnswer();
     m_file->downloadRatio = m_stream->progressRatio();
     m_file->downloadTotal = m_stream->totalBytes();
     fire(DOWNLOAD_PROGRESS);
@@ -40,7 +122,16 @@ void RfSynchFileDowloaderStream::onStreamProgress(CustomEvent &)
 
 void RfSynchFileDowloaderStream::onStreamEnded(CustomEvent &e)
 {
-    const bool completed = e.type() == StreamDownloader::DOWNLOAD_COMPLETED && acceptable(m_stream->httpStatus());
+    bool completed = e.type() == StreamDownloader::DOWNLOAD_COMPLETED && acceptable(m_stream->httpStatus());
+    if (!m_file->resumeFile.isEmpty()) {
+        noteAnswer();
+        if (completed)
+            completed = wholeLength();
+        else if (keepsPartial())
+            Log::line(QStringLiteral("download of %1 cut at %2 bytes: kept to resume")
+                          .arg(m_file->remoteUrl)
+                          .arg(RfPartialFile(m_file->resumeFile).size()));
+    }
     m_file->downloadRatio = 1;
     finish(completed);
 }

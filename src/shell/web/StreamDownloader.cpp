@@ -16,7 +16,7 @@ StreamDownloader::~StreamDownloader()
     tearDown();
 }
 
-void StreamDownloader::download(const QNetworkRequest &request, const QString &file)
+void StreamDownloader::download(const QNetworkRequest &request, const QString &file, qint64 resumeFrom)
 {
     tearDown();
     const quint64 generation = ++m_generation;
@@ -28,11 +28,15 @@ void StreamDownloader::download(const QNetworkRequest &request, const QString &f
     m_received = 0;
     m_httpStatus = -1;
     m_writing = false;
+    m_resumeFrom = resumeFrom;
+    m_appended = false;
+    m_opened = false;
+    m_headers.clear();
 
     QNetworkRequest uncached = request;
     uncached.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     uncached.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
-    if (QFile::exists(file))
+    if (resumeFrom <= 0 && QFile::exists(file))
         QFile::remove(file);
     m_file = file;
     fire(DOWNLOAD_INIT);
@@ -42,9 +46,14 @@ void StreamDownloader::download(const QNetworkRequest &request, const QString &f
     m_writer = platform::AsyncFileWriter::create();
     connect(m_writer.get(), &platform::AsyncFileWriter::outputProgress, this, &StreamDownloader::onWritten);
     connect(m_writer.get(), &platform::AsyncFileWriter::ioError, this, &StreamDownloader::onWriteError);
-    m_writer->open(m_file);
+    // A resumed file is opened once the answer tells how.
+    if (resumeFrom <= 0) {
+        m_writer->open(m_file);
+        m_opened = true;
+    }
 
     m_stream = platform::NetworkAccess::send(uncached, "GET");
+    connect(m_stream, &QNetworkReply::metaDataChanged, this, &StreamDownloader::onAnswer);
     m_stream->setReadBufferSize(READ_BUFFER);
     // The client reports progress at a limited rate; bytes are taken at every arrival.
     connect(m_stream, &QNetworkReply::readyRead, this, [this] { pull(false); });
@@ -56,6 +65,35 @@ void StreamDownloader::dispose()
 {
     ++m_generation;
     tearDown();
+}
+
+QByteArray StreamDownloader::responseHeader(const QByteArray &name) const
+{
+    for (const auto &[key, value] : m_headers)
+        if (key.compare(name, Qt::CaseInsensitive) == 0)
+            return value;
+    return {};
+}
+
+void StreamDownloader::onAnswer()
+{
+    if (!m_stream)
+        return;
+    const QVariant status = m_stream->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!status.isValid())
+        return; // no answer (yet): a resumed file stays as it is
+    m_headers = m_stream->rawHeaderPairs();
+    m_httpStatus = status.toInt();
+    if (m_opened)
+        return;
+    // "bytes <first>-<last>/<total>"
+    const QByteArray range = responseHeader("Content-Range").trimmed();
+    const qsizetype dash = range.indexOf('-');
+    m_appended = m_httpStatus == 206 && range.startsWith("bytes ") && dash > 6
+                 && range.mid(6, dash - 6).toLongLong() == m_resumeFrom;
+    m_writer->open(m_file, m_appended ? platform::AsyncFileWriter::OpenMode::Append
+                                      : platform::AsyncFileWriter::OpenMode::Replace);
+    m_opened = true;
 }
 
 void StreamDownloader::onProgress(qint64 received, qint64 total)
@@ -72,9 +110,8 @@ void StreamDownloader::onFinished()
 {
     if (!m_stream)
         return;
+    onAnswer();
     pull(true);
-    const QVariant status = m_stream->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    m_httpStatus = status.isValid() ? status.toInt() : -1;
     if (!platform::NetworkAccess::completed(*m_stream, m_received)) {
         fail();
         return;
@@ -102,7 +139,9 @@ void StreamDownloader::pull(bool all)
 
 void StreamDownloader::writeNext()
 {
-    if (m_incoming.empty() || !m_writer)
+    if (!m_opened)
+        onAnswer();
+    if (m_incoming.empty() || !m_writer || !m_opened)
         return;
     QByteArray block = std::move(m_incoming.front());
     m_incoming.pop_front();

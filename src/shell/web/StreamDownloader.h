@@ -32,7 +32,11 @@ public:
 
     // Starts a GET of `request` into `file`, replacing the file. A download
     // in flight is abandoned without an event.
-    void download(const QNetworkRequest &request, const QString &file);
+    // With `resumeFrom` > 0 the file already holds that many bytes and the
+    // request asks for the rest (its Range header is the caller's): a 206
+    // answer whose range starts there is appended to the file; any other
+    // answer replaces it.
+    void download(const QNetworkRequest &request, const QString &file, qint64 resumeFrom = 0);
     // Ends the download at once; no event follows.
     void dispose();
 
@@ -43,6 +47,11 @@ public:
     const QString &file() const { return m_file; }
     // The HTTP status of the download that ended; -1 without an answer.
     int httpStatus() const { return m_httpStatus; }
+    // Whether the body of the current or last answer went after what the
+    // file held (see resumeFrom).
+    bool appended() const { return m_appended; }
+    // A header of the current or last answer; null bytes before one came.
+    QByteArray responseHeader(const QByteArray &name) const;
 
     // While the blocks waiting for the writer hold this much, no more is
     // taken from the reply; the client then stops reading from the network.
@@ -53,6 +62,8 @@ public:
 private:
     void onProgress(qint64 received, qint64 total);
     void onFinished();
+    // Takes the answer's status and headers and opens the file for them.
+    void onAnswer();
     void onWritten(qint64 pending);
     void onWriteError();
     // Moves what the reply holds into a new block, unless enough waits already.
@@ -72,6 +83,10 @@ private:
     qint64 m_incomingBytes = 0;
     qint64 m_received = 0; // body bytes taken from the reply
     int m_httpStatus = -1;
+    qint64 m_resumeFrom = 0;
+    bool m_appended = false;
+    bool m_opened = false;
+    QList<QPair<QByteArray, QByteArray>> m_headers;
     bool m_writing = false;
     bool m_completed = false;
     quint64 m_generation = 0;

@@ -45,7 +45,7 @@ platform::Shape *makeBackground(const WvAbstract::Bounds &bounds)
 const QStringList &forwardedTypes()
 {
     static const QStringList types = {WvEvent::LOCATION_CHANGING, WvEvent::LOCATION_CHANGE, WvEvent::COMPLETE,
-                                      WvEvent::ERROR};
+                                      WvEvent::ERROR, WvEvent::RENDER_PROCESS_TERMINATED};
     return types;
 }
 } // namespace

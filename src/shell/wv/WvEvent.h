@@ -17,6 +17,8 @@ public:
     static inline const QString LOCATION_CHANGE = QStringLiteral("locationChange");
     static inline const QString COMPLETE = QStringLiteral("complete");
     static inline const QString ERROR = QStringLiteral("error");
+    // The page's render process died; the view shows nothing until it loads again.
+    static inline const QString RENDER_PROCESS_TERMINATED = QStringLiteral("renderProcessTerminated");
 
     explicit WvEvent(platform::WebViewEvent &source);
 

@@ -5,6 +5,7 @@
 
 #include "platform/display/MovieClip.h"
 #include "platform/display/Stage.h"
+#include "platform/display/TextField.h"
 
 #include <gtest/gtest.h>
 
@@ -20,9 +21,10 @@ TEST(FullScreenSpinner, ShowValuesPickTheLayers)
         return QString::number(spinner->dimmingBackdrop()->isVisible()) +
                QString::number(spinner->clearBackdrop()->isVisible()) +
                QString::number(spinner->animation()->isVisible()) +
-               QString::number(spinner->animation()->isPlaying());
+               QString::number(spinner->animation()->isPlaying()) +
+               QString::number(spinner->errorMessage()->isVisible());
     };
-    EXPECT_EQ(layers(), "0000");
+    EXPECT_EQ(layers(), "00000");
     EXPECT_EQ(spinner->x(), 720);
     EXPECT_EQ(spinner->y(), 960);
     // The backdrops cover the whole canvas around the centre.
@@ -32,7 +34,8 @@ TEST(FullScreenSpinner, ShowValuesPickTheLayers)
         int show;
         QString layers;
     };
-    for (const Row &row : {Row{1, "1011"}, Row{7, "1011"}, Row{-1, "0100"}, Row{0, "0000"}, Row{-2, "0000"}}) {
+    for (const Row &row : {Row{1, "10110"}, Row{7, "10110"}, Row{FullScreenSpinner::ERROR, "10001"},
+                          Row{1, "10110"}, Row{-1, "01000"}, Row{0, "00000"}, Row{-2, "00000"}}) {
         spinner->setShow(row.show);
         EXPECT_EQ(layers(), row.layers) << row.show;
     }

@@ -6,6 +6,7 @@
 #include "platform/events/Event.h"
 #include "platform/zip/ZipExtractor.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QJsonArray>
@@ -13,8 +14,6 @@
 #include <QNetworkReply>
 #include <QTcpSocket>
 #include <QTemporaryDir>
-
-#include <sqlite3.h>
 
 #include <gtest/gtest.h>
 
@@ -50,14 +49,15 @@ Answer request(const QString &method, const QString &url, const QByteArray &form
     return a;
 }
 
-// A request written by hand, so that no client tidies up its path.
-QByteArray rawGet(quint16 port, const QByteArray &target)
+// A request written by hand, so that no client tidies up its path; `headers`
+// are more header lines, each ending in CRLF.
+QByteArray rawGet(quint16 port, const QByteArray &target, const QByteArray &headers = {})
 {
     QTcpSocket socket;
     socket.connectToHost("127.0.0.1", port);
     if (!socket.waitForConnected(5000))
         return {};
-    socket.write("GET " + target + " HTTP/1.1\r\nHost: x\r\n\r\n");
+    socket.write("GET " + target + " HTTP/1.1\r\nHost: x\r\n" + headers + "\r\n");
     QByteArray all;
     testsupport::waitUntil([&] {
         all += socket.readAll();
@@ -87,31 +87,6 @@ QJsonObject validPushRegister()
             {"DeviceSaveUtcTime", "1766480000000"}, {"Locale", "it_IT"}};
 }
 
-QList<QStringList> storedRows(const QString &dataDir)
-{
-    QList<QStringList> rows;
-    sqlite3 *db = nullptr;
-    if (sqlite3_open_v2(QDir(dataDir).filePath("devservice.sqlite").toUtf8().constData(), &db, SQLITE_OPEN_READONLY,
-                        nullptr)
-        != SQLITE_OK) {
-        sqlite3_close(db);
-        return rows;
-    }
-    sqlite3_stmt *stmt = nullptr;
-    sqlite3_prepare_v2(db,
-                       "SELECT action, method, variables, accepted, path, status, receivedAt FROM ServiceRequest"
-                       " ORDER BY id",
-                       -1, &stmt, nullptr);
-    while (sqlite3_step(stmt) == SQLITE_ROW) {
-        QStringList row;
-        for (int i = 0; i < 7; ++i)
-            row << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, i)));
-        rows << row;
-    }
-    sqlite3_finalize(stmt);
-    sqlite3_close(db);
-    return rows;
-}
 } // namespace
 
 TEST(DevService, AnswersConfigActionsAndStoresRequests)
@@ -144,7 +119,7 @@ TEST(DevService, AnswersConfigActionsAndStoresRequests)
     EXPECT_EQ(noHeader["error"], "the sessionless header is not true");
 
     // Every request is kept, the configuration's GET too, with its answer's status.
-    const QList<QStringList> rows = storedRows(service.dataDir());
+    const QList<QStringList> rows = service.storedRows();
     ASSERT_EQ(rows.size(), 5);
     EXPECT_EQ(rows[0].mid(4, 2), (QStringList{"xml/config.aspx", "200"}));
     EXPECT_EQ(rows[0][1], "GET");
@@ -215,7 +190,7 @@ TEST(DevService, FailsDelaysAndServesOnlyInsideTheStaticFolder)
 
     // The failed ones are kept too, with the status they were answered with.
     QStringList statuses;
-    for (const QStringList &row : storedRows(service.dataDir()))
+    for (const QStringList &row : service.storedRows())
         statuses << row[5];
     EXPECT_EQ(statuses.mid(0, 4), (QStringList{"500", "500", "200", "404"}));
 }
@@ -247,7 +222,7 @@ TEST(DevService, ServesTheContentArchiveNamedByTheDocumentAndCollectsHits)
     EXPECT_EQ(request("POST", service.baseUrl() + "collect", "v=1&tid=UA-1-2&cid=c1&t=event&ec=user&ea=index").status,
               200);
     EXPECT_EQ(request("POST", service.baseUrl() + "collect", "v=1&cid=c1&t=event").status, 400);
-    const QList<QStringList> rows = storedRows(service.dataDir());
+    const QList<QStringList> rows = service.storedRows();
     ASSERT_EQ(rows.size(), 4);
     EXPECT_EQ(rows[0][4], "xml/config.aspx");
     EXPECT_EQ(rows[1].mid(4, 2), (QStringList{"content/www.zip", "200"}));
@@ -287,4 +262,51 @@ TEST(DevService, TextRecognitionRefusesWhatIsNoPngStrip)
         // No codice: the scanner shows its not-recognised message.
         EXPECT_EQ(answerObject(a), (QJsonObject{{"error", c.error}}));
     }
+}
+
+TEST(DevService, AnswersRangesOfAnArchiveAndCutsOneTransferOnRequest)
+{
+    QTemporaryDir files;
+    QByteArray zip;
+    for (int i = 0; i < 1000; ++i)
+        zip += char('a' + i % 26);
+    ASSERT_TRUE(testsupport::writeFile(files.filePath("a.zip"), zip));
+    DevServiceProcess service({"--static", files.path(), "--cut-archive", "300"});
+    ASSERT_TRUE(service.start());
+    const QByteArray etag = '"' + QCryptographicHash::hash(zip, QCryptographicHash::Md5).toHex() + '"';
+    auto body = [](const QByteArray &answer) { return answer.mid(answer.indexOf("\r\n\r\n") + 4); };
+
+    // The first transfer promises the whole archive and stops after 300 bytes.
+    const QByteArray cut = rawGet(service.port(), "/a.zip");
+    EXPECT_TRUE(cut.startsWith("HTTP/1.1 200")) << cut.left(100).toStdString();
+    EXPECT_TRUE(cut.contains("Content-Length: 1000\r\n"));
+    EXPECT_TRUE(cut.contains("ETag: " + etag + "\r\n"));
+    EXPECT_EQ(body(cut), zip.left(300));
+
+    struct Case {
+        QByteArray headers;
+        QByteArray statusLine;
+        QByteArray body;
+        QByteArray contentRange;
+    };
+    const Case cases[] = {
+        {"", "HTTP/1.1 200", zip, {}},
+        {"Range: bytes=400-\r\n", "HTTP/1.1 206", zip.mid(400), "bytes 400-999/1000"},
+        {"Range: bytes=400-\r\nIf-Range: " + etag + "\r\n", "HTTP/1.1 206", zip.mid(400), "bytes 400-999/1000"},
+        {"Range: bytes=10-19\r\n", "HTTP/1.1 206", zip.mid(10, 10), "bytes 10-19/1000"},
+        // A changed archive (another ETag) is sent whole.
+        {"Range: bytes=400-\r\nIf-Range: \"other\"\r\n", "HTTP/1.1 200", zip, {}},
+        {"Range: bytes=1000-\r\n", "HTTP/1.1 416", {}, "bytes */1000"},
+    };
+    for (const Case &c : cases) {
+        const QByteArray answer = rawGet(service.port(), "/a.zip", c.headers);
+        EXPECT_TRUE(answer.startsWith(c.statusLine)) << c.headers.toStdString() << answer.left(100).toStdString();
+        EXPECT_EQ(body(answer), c.body) << c.headers.toStdString();
+        if (!c.contentRange.isEmpty()) {
+            EXPECT_TRUE(answer.contains("Content-Range: " + c.contentRange + "\r\n")) << c.headers.toStdString();
+        }
+    }
+    const QList<QStringList> rows = service.storedRows();
+    ASSERT_EQ(rows.size(), 7);
+    EXPECT_EQ(rows[2].mid(4, 2), (QStringList{"a.zip", "206"}));
 }

@@ -7,8 +7,10 @@
 #include "actions/EventActionResponse.h"
 #include "actions/qs/ActionQSGetConfig.h"
 #include "app/data/ArchiveDownloadLog.h"
+#include "app/data/ContentRollback.h"
 #include "app/data/DataArchive.h"
 #include "app/data/StoreFiles.h"
+#include "rfile/RfPartialFile.h"
 #include "rfile/RfQueueDownload.h"
 #include "rfile/RfSynchFile.h"
 
@@ -17,6 +19,7 @@
 #include "platform/zip/ZipErrorEvent.h"
 #include "platform/zip/ZipExtractor.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 using platform::Log;
@@ -50,6 +53,7 @@ void ContentUpdate::recoverContent()
     const QString unfinished = platform::ZipExtractor::recover(StoreFiles::resolveStorePath(StoreFiles::CONTENT_FOLDER));
     if (!unfinished.isEmpty())
         Log::line(QStringLiteral("ERROR: content update not finished: ") + unfinished);
+    ContentRollback::recover();
 }
 
 void ContentUpdate::seedContent()
@@ -126,9 +130,12 @@ void ContentUpdate::onConfigResponse(platform::Event &)
             Log::line(QStringLiteral("content archive not fetched: the page comes from ") + StoreFiles::contentFolder());
             m_fetched->setZipUrl(QStringLiteral(""));
         } else if (m_fetched->namesNewZipThan(*stored)) {
-            m_fetch.reset();
-            startArchiveDownload();
-            return;
+            if (!ContentRollback::isBad(m_fetched->ZipUrl())) {
+                m_fetch.reset();
+                startArchiveDownload();
+                return;
+            }
+            Log::line(QStringLiteral("content archive rolled back before, not downloaded again: ") + m_fetched->ZipUrl());
         }
     }
     m_fetch.reset();
@@ -143,6 +150,10 @@ void ContentUpdate::startArchiveDownload()
     queue.addEventListener(RfQueueDownload::DOWNLOAD_COMPLETED, this, &ContentUpdate::onDownloadCompleted);
     m_archiveFile = StoreFiles::cacheFolder() + QLatin1Char('/') + Int21h::NewGuid() + QStringLiteral(".zip");
     auto file = std::make_shared<RfSynchFile>(m_fetched->ZipUrl(), m_archiveFile, RfSynchFile::RESPONSE_BINARY, false);
+    // A cut download of this address, in this run or an earlier one, goes on.
+    file->resumeFile =
+        StoreFiles::cacheFolder() + QLatin1Char('/') + Int21h::MD5(file->remoteUrl) + QStringLiteral(".zip.part");
+    RfPartialFile(file->resumeFile).discardOthers();
     queue.append(file);
     queue.start(true, false);
 }
@@ -161,6 +172,16 @@ void ContentUpdate::onDownloadCompleted(CustomEvent &event)
         m_tokens.append(TOKEN_CONFIG);
         return;
     }
+    if (!m_fetched->zipDigestMatches(file->localPath)) {
+        Log::line(QStringLiteral("ERROR: content archive refused, its SHA-256 is not %1: %2")
+                      .arg(m_fetched->ZipSHA256(), m_fetched->ZipUrl()));
+        QFile::remove(file->localPath);
+        m_fetched->setZipUrl(QStringLiteral(""));
+        m_tokens.append(TOKEN_CONFIG);
+        return;
+    }
+    ContentRollback::keepLastGood(m_store.storedArchive()->UpdateFullVersion(), m_fetched->UpdateFullVersion(),
+                                  m_fetched->ZipUrl());
     startExtraction(file->localPath);
 }
 
@@ -190,6 +211,7 @@ void ContentUpdate::onExtractionComplete(platform::Event &)
 void ContentUpdate::onExtractionError(platform::ZipErrorEvent &event)
 {
     Log::line(QStringLiteral("ERROR: content archive not unpacked: ") + event.message());
+    ContentRollback::cancelTrial();
     if (m_fetched)
         m_fetched->setZipUrl(QStringLiteral(""));
     endExtraction();

@@ -52,6 +52,12 @@ public:
     QString StoreAppleUrl() const { return member(QStringLiteral("StoreAppleUrl")); }
     QString StoreGoogleUrl() const { return member(QStringLiteral("StoreGoogleUrl")); }
     QString ZipUrl() const { return member(QStringLiteral("ZipUrl")); }
+    // Our own optional member: the SHA-256 of the archive at ZipUrl, in hex.
+    QString ZipSHA256() const { return member(QStringLiteral("ZipSHA256")); }
+    // Whether `file` may be unpacked as this document's archive: true when
+    // the document names no ZipSHA256, else when the file's SHA-256 is that
+    // digest (in either case of hex digits).
+    bool zipDigestMatches(const QString &file) const;
     // UpdateIPAVersion "/" UpdateDATAVersion, a null part written "null".
     QString UpdateFullVersion() const;
     // Ignored without a document.

@@ -8,10 +8,12 @@
 #include "support/LoopHelpers.h"
 #include "support/TestInstallation.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QJsonObject>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
@@ -264,4 +266,118 @@ TEST(DataManagerTest, StorePathsAndTextFiles)
     DataManager::that().setDataArchive(nullptr);
     EXPECT_FALSE(QFileInfo::exists(DataManager::resolveStorePathMain("config.json")));
     DataManager::reset();
+}
+
+TEST(DataManagerTest, AnArchiveWhoseSha256DiffersFromTheDocumentsIsRefusedAndDeleted)
+{
+    struct Case {
+        const char *name;
+        bool rightDigest;
+        QByteArray indexAfter;
+    };
+    for (const Case &c : {Case{"right digest", true, "downloaded"}, Case{"wrong digest", false, "shipped index"}}) {
+        Installation installation;
+        const QString zip = installation.serveZip("content-1.zip", {{"index.html", "downloaded"}});
+        const QByteArray digest =
+            QCryptographicHash::hash(readAll(installation.path("service/static/content-1.zip")), QCryptographicHash::Sha256);
+        QJsonObject doc = configDocument("SERVED", zip, "service");
+        doc["ZipSHA256"] = QString::fromLatin1((c.rightDigest ? digest : QByteArray(32, 'x')).toHex().toUpper());
+        installation.serve(doc);
+        testsupport::LogCapture log;
+        DataManager &dm = installation.start();
+        ASSERT_TRUE(installation.waitReady()) << c.name;
+        EXPECT_EQ(readAll(installation.content("index.html")), c.indexAfter) << c.name;
+        const QStringList cached = QDir(installation.platform().platform().folders().cacheDirectory()).entryList({"*.zip"});
+        // Unpacked or refused, the archive leaves the cache.
+        EXPECT_TRUE(cached.isEmpty()) << c.name;
+        EXPECT_EQ(log.lines.filter("content archive refused").size(), c.rightDigest ? 0 : 1) << c.name;
+        // A refused archive is not remembered, so the next start tries again.
+        EXPECT_EQ(dm.fetchedArchive()->ZipUrl().isEmpty(), !c.rightDigest) << c.name;
+    }
+}
+
+namespace {
+// Bytes that do not compress, so an archive holding them is about as long.
+QByteArray noise(int size)
+{
+    QRandomGenerator random(42);
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (char &b : bytes)
+        b = char(random.bounded(256));
+    return bytes;
+}
+
+QStringList statusesOf(const testsupport::DevServiceProcess &service, const QString &path)
+{
+    QStringList statuses;
+    for (const QStringList &row : service.storedRows())
+        if (row[4] == path)
+            statuses << row[5];
+    return statuses;
+}
+
+QStringList partialFiles(Installation &installation)
+{
+    return QDir(installation.platform().platform().folders().cacheDirectory()).entryList({"*.part*"});
+}
+} // namespace
+
+TEST(DataManagerTest, AnArchiveDownloadCutHalfwayAsksOnlyForTheRestOnItsRetry)
+{
+    Installation installation({"--cut-archive", "10000"});
+    const QString zip = installation.serveZip("content-1.zip", {{"index.html", "downloaded"}, {"noise.bin", noise(20000)}});
+    installation.serve(configDocument("SERVED", zip, "service"));
+    installation.start();
+    ASSERT_TRUE(installation.waitReady());
+
+    EXPECT_EQ(readAll(installation.content("index.html")), "downloaded");
+    EXPECT_EQ(readAll(installation.content("noise.bin")), noise(20000));
+    const QList<QJsonObject> requests = installation.service().requestsTo("content-1.zip");
+    ASSERT_EQ(requests.size(), 2);
+    EXPECT_FALSE(requests[0]["headers"].toObject().contains("Range"));
+    const QJsonObject retry = requests[1]["headers"].toObject();
+    EXPECT_EQ(retry["Range"], "bytes=10000-");
+    EXPECT_TRUE(retry["If-Range"].toString().startsWith('"')) << retry["If-Range"].toString().toStdString();
+    EXPECT_EQ(statusesOf(installation.service(), "content-1.zip"), (QStringList{"200", "206"}));
+    EXPECT_TRUE(partialFiles(installation).isEmpty()) << partialFiles(installation).join(' ').toStdString();
+}
+
+TEST(DataManagerTest, APartialArchiveOfAnEarlierRunIsResumedUnlessTheArchiveChanged)
+{
+    struct Case {
+        const char *name;
+        bool sameArchive;
+        QString status;
+    };
+    for (const Case &c : {Case{"same archive", true, "206"}, Case{"changed archive", false, "200"}}) {
+        Installation installation;
+        const QString zip = installation.serveZip("content-1.zip", {{"index.html", "downloaded"}, {"noise.bin", noise(20000)}});
+        installation.serve(configDocument("SERVED", zip, "service"));
+        const QByteArray bytes = readAll(installation.path("service/static/content-1.zip"));
+        const QByteArray etag = '"' + QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex() + '"';
+
+        // What an earlier run left in the cache when its transfer was cut.
+        installation.newPlatform();
+        const QString partial =
+            installation.platform().platform().folders().cacheDirectory() + "/" + Int21h::MD5(zip) + ".zip.part";
+        writeFile(partial, c.sameArchive ? bytes.left(8000) : QByteArray(8000, 'x'));
+        // One of an address no longer named goes.
+        const QString other = QFileInfo(partial).dir().filePath(Int21h::MD5("http://127.0.0.1:1/old.zip") + ".zip.part");
+        writeFile(other, "old");
+        writeFile(other + ".json", "{}");
+        writeFile(partial + ".json",
+                  Int21h::jsonEncode(QJsonObject{{"ETag", QString::fromLatin1(c.sameArchive ? etag : "\"old\"")},
+                                                 {"Last-Modified", ""},
+                                                 {"Length", double(c.sameArchive ? bytes.size() : 30000)}})
+                      .toUtf8());
+        DataManager::that().init();
+        ASSERT_TRUE(installation.waitReady()) << c.name;
+
+        EXPECT_EQ(readAll(installation.content("noise.bin")), noise(20000)) << c.name;
+        const QList<QJsonObject> requests = installation.service().requestsTo("content-1.zip");
+        ASSERT_EQ(requests.size(), 1) << c.name;
+        EXPECT_EQ(requests[0]["headers"].toObject()["Range"], "bytes=8000-") << c.name;
+        EXPECT_EQ(statusesOf(installation.service(), "content-1.zip"), QStringList{c.status}) << c.name;
+        EXPECT_TRUE(partialFiles(installation).isEmpty()) << c.name;
+    }
 }

@@ -1,3 +1,4 @@
+#include "app/data/ContentRollback.h"
 #include "app/data/DataManager.h"
 #include "app/data/MeSessionInfo.h"
 #include "social/data/QuarnSocialUser.h"
@@ -144,4 +145,46 @@ TEST(LocalDataKillTest, ASessionSaveKilledMidWayLeavesTheOldSessionOrTheNew)
         EXPECT_TRUE(uid == "A" || uid == "B") << uid.toStdString();
         EXPECT_EQ(me->user()->NickName(), QString(kNickLength, uid.at(0)));
     }
+}
+
+TEST(LocalDataKillTest, AContentRollBackKilledMidWayLeavesAWholeContentAndTheNextStartTheOld)
+{
+    testsupport::TestInstallation installation;
+    installation.newPlatform({.offline = true});
+    const QString parent = installation.path("storage/storage");
+    const QString folder = parent + "/www";
+    const QString lastGood = parent + "/.www.lastgood";
+    // The update merged over the old content, which stays as the last good one.
+    for (int i = 0; i < kFiles; ++i) {
+        ASSERT_TRUE(testsupport::writeFile(lastGood + QString("/f/%1.txt").arg(i), "old"));
+        ASSERT_TRUE(testsupport::writeFile(folder + QString("/f/%1.txt").arg(i), "new"));
+    }
+    for (const QString &place : {folder, lastGood})
+        ASSERT_TRUE(testsupport::writeFile(place + "/only-old.txt", "old"));
+    ASSERT_TRUE(testsupport::writeFile(folder + "/only-new.txt", "new"));
+    // Both carry the stored marker of this version: the package is not copied over them.
+    for (const QString &place : {folder, lastGood})
+        ASSERT_TRUE(testsupport::writeFile(place + "/vers.8.5.1.txt", ""));
+    const QString zipUrl = "http://127.0.0.1:1/new.zip";
+    ASSERT_TRUE(testsupport::writeFile(
+        installation.mainStore(ContentRollback::RECORD_FILE),
+        QString(R"({"LastGoodVersion": "8.0.0/V1", "Trial": {"Version": "8.0.0/V2", "ZipUrl": "%1", "RollingBack": false}})")
+            .arg(zipUrl)
+            .toUtf8()));
+
+    // Killed once the new content is moved aside, while it is being removed.
+    Helper helper({"rollback", installation.platform().path("app"), installation.storageDirectory()});
+    const bool caught = testsupport::waitUntil([&] { return QFileInfo::exists(parent + "/.www.rolledback"); }, 10000);
+    helper.kill();
+    EXPECT_TRUE(caught || helper.out.contains("done")) << helper.out.toStdString();
+    const QString killed = QFileInfo::exists(folder) ? contentState(folder) : contentState(lastGood);
+    EXPECT_TRUE(killed == "old" || killed == "new") << killed.toStdString();
+
+    installation.newPlatform({.offline = true});
+    DataManager::that().init();
+    // The address was marked before anything moved, so the roll-back was finished.
+    EXPECT_EQ(contentState(folder), "old");
+    EXPECT_TRUE(ContentRollback::isBad(zipUrl));
+    EXPECT_TRUE(ContentRollback::trialVersion().isNull());
+    EXPECT_FALSE(hasEntry(parent, ".www.*", false)) << "leftovers are removed";
 }

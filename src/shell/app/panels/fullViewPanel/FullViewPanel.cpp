@@ -1,10 +1,13 @@
 #include "app/panels/fullViewPanel/FullViewPanel.h"
 
+#include "app/FullScreenSpinner.h"
 #include "app/data/DataManager.h"
+#include "app/panels/fullViewPanel/ContentTrial.h"
 #include "app/panels/fullViewPanel/DefaultService.h"
 #include "wv/IWvBridge.h"
 #include "wv/WvAbstract.h"
 #include "wv/WvAbstractBridge.h"
+#include "wv/WvEvent.h"
 
 #include "Layout.h"
 #include "Size.h"
@@ -25,9 +28,11 @@ FullViewPanel::FullViewPanel(DefaultService::ScannerPlace scannerPlace, QObject 
     addChild(host.release());
     m_bridge = m_host->bridge();
     m_service = std::make_shared<DefaultService>();
+    m_showSpinner = scannerPlace.spinner;
     m_service->setScannerPlace(std::move(scannerPlace));
     m_bridge->setDefaultService(m_service);
     m_bridge->addEventListener(WvAbstractBridge::STARTED, this, &FullViewPanel::onBridgeStarted);
+    m_host->addEventListener(WvEvent::RENDER_PROCESS_TERMINATED, this, &FullViewPanel::onPageCrashed);
 }
 
 FullViewPanel::~FullViewPanel() = default;
@@ -49,15 +54,24 @@ void FullViewPanel::init(const QJsonValue &)
             new platform::FolderWatcher(DataManager::contentFolder(), platform::FolderWatcher::DEFAULT_SETTLE_MS, this));
         m_contentWatcher->addEventListener(platform::FolderWatcher::CHANGE, this, &FullViewPanel::onContentChanged);
     }
+    auto *p = platform::Platform::current();
+    delete m_trial;
+    m_trial = new ContentTrial(m_host, startUrl(),
+                               p ? p->settings().contentStartLimit() : platform::Settings::DEFAULT_CONTENT_START_LIMIT_MS,
+                               this);
 }
 
 void FullViewPanel::dispose()
 {
     m_contentWatcher.reset();
+    if (m_trial)
+        m_trial->dispose();
     if (m_bridge)
         m_bridge->removeEventListener(WvAbstractBridge::STARTED, this, &FullViewPanel::onBridgeStarted);
-    if (m_host)
+    if (m_host) {
+        m_host->removeEventListener(WvEvent::RENDER_PROCESS_TERMINATED, this, &FullViewPanel::onPageCrashed);
         m_host->dispose(true);
+    }
 }
 
 void FullViewPanel::setActive(bool active)
@@ -82,4 +96,19 @@ void FullViewPanel::onContentChanged(platform::Event &)
     platform::Log::line(QStringLiteral("content changed: loading the page again"));
     if (m_host)
         m_host->loadUrl(startUrl());
+}
+
+void FullViewPanel::onPageCrashed(WvEvent &e)
+{
+    if (m_sinceCrash.isValid() && m_sinceCrash.elapsed() < CRASH_WINDOW_MS) {
+        platform::Log::line(QStringLiteral("web page %1 again (exit code %2): showing the error state")
+                                .arg(e.data())
+                                .arg(e.code()));
+        if (m_showSpinner)
+            m_showSpinner(FullScreenSpinner::ERROR);
+        return;
+    }
+    platform::Log::line(QStringLiteral("web page %1 (exit code %2): loading it again").arg(e.data()).arg(e.code()));
+    m_sinceCrash.start();
+    m_host->loadUrl(startUrl());
 }

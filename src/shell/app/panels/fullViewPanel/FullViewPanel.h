@@ -8,10 +8,15 @@
 #include "platform/display/DisplayContainer.h"
 #include "platform/events/AsyncChild.h"
 
+#include <QElapsedTimer>
 #include <QJsonValue>
 #include <QPointer>
 
+#include <functional>
 #include <memory>
+
+class ContentTrial;
+class WvEvent;
 
 namespace platform {
 class Event;
@@ -20,10 +25,16 @@ class FolderWatcher;
 
 // The app's one panel: a web view host over the layout's visible area that
 // shows the shipped web content, with the default service on its bridge.
-// The default service shows the code scanner where `scannerPlace` says.
+// The default service shows the code scanner where `scannerPlace` says,
+// whose spinner also shows the error state. The first page of a content update on trial is watched (ContentTrial).
+// When the page's render process dies the start address is loaded again; a
+// second death within CRASH_WINDOW_MS shows the spinner's error state
+// instead.
 class FullViewPanel : public platform::DisplayContainer, public IPanel {
     Q_OBJECT
 public:
+    static constexpr qint64 CRASH_WINDOW_MS = 60000;
+
     explicit FullViewPanel(DefaultService::ScannerPlace scannerPlace = {}, QObject *parent = nullptr);
     ~FullViewPanel() override;
 
@@ -45,9 +56,15 @@ public:
 private:
     void onBridgeStarted(platform::Event &event);
     void onContentChanged(platform::Event &event);
+    void onPageCrashed(WvEvent &event);
 
     QPointer<WvAbstract> m_host;
     QPointer<IWvBridge> m_bridge;
     std::shared_ptr<DefaultService> m_service;
     platform::AsyncChild<platform::FolderWatcher> m_contentWatcher{this};
+    // Sets the spinner's show value; from the scanner's place.
+    std::function<void(int value)> m_showSpinner;
+    QPointer<ContentTrial> m_trial;
+    // Runs from the last reload after a crash.
+    QElapsedTimer m_sinceCrash;
 };

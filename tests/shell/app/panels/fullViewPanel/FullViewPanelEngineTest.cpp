@@ -22,6 +22,7 @@
 #include "platform/webview/WebView.h"
 
 #include "support/DevServiceProcess.h"
+#include "support/LogCapture.h"
 #include "support/LoopHelpers.h"
 #include "support/TestPlatform.h"
 #include "support/HttpClient.h"
@@ -255,3 +256,26 @@ TEST(FullViewPanelEngine, ThePageScansACodeAndOpensItsLinksThroughTheDefaultServ
 }
 
 #include "FullViewPanelEngineTest.moc"
+
+TEST(FullViewPanelEngine, ACrashedPageIsLoadedAgainOnceAndASecondCrashGivesUp)
+{
+    Installation app;
+    testsupport::LogCapture log;
+    auto starts = [&] { return log.lines.count(QStringLiteral("onBridgeStarted")); };
+    auto crashLines = [&] { return log.lines.filter(QStringLiteral("web page crashed")); };
+    app.start();
+    ASSERT_TRUE(waitUntil([&] { return starts() == 1; }, 10000));
+
+    app.panel->host()->loadUrl(QStringLiteral("chrome://crash"));
+    ASSERT_TRUE(waitUntil([&] { return starts() == 2; }, 30000)) << log.lines.join('\n').toStdString();
+    EXPECT_EQ(app.panel->host()->location(), FullViewPanel::startUrl());
+    ASSERT_EQ(crashLines().size(), 1);
+    EXPECT_TRUE(crashLines()[0].endsWith("loading it again")) << crashLines()[0].toStdString();
+
+    // A second crash within the minute is not reloaded.
+    app.panel->host()->loadUrl(QStringLiteral("chrome://crash"));
+    ASSERT_TRUE(waitUntil([&] { return crashLines().size() == 2; }, 30000));
+    EXPECT_TRUE(crashLines()[1].endsWith("showing the error state")) << crashLines()[1].toStdString();
+    testsupport::spinFor(500);
+    EXPECT_EQ(starts(), 2) << log.lines.join('\n').toStdString();
+}
