@@ -3,12 +3,12 @@
 #include "platform/net/LoadPolicy.h"
 #include "platform/net/NetworkAccess.h"
 
-#include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
 #include <QTimer>
 
+#include <optional>
 #include <utility>
 
 namespace platform {
@@ -42,14 +42,11 @@ void UrlTransfer::start(const UrlRequest &request)
         networkRequest.setRawHeader(name, value);
     if (!request.contentType.isNull())
         networkRequest.setRawHeader("Content-Type", request.contentType.toUtf8());
-    QNetworkAccessManager &manager = NetworkAccess::manager();
+    // Through the shared sender: an unencoded body whose length is checked,
+    // and one request on the wire per load.
     const QByteArray method = request.method.toUpper().toLatin1();
-    if (method == "GET")
-        m_reply = manager.get(networkRequest);
-    else if (request.data.isNull())
-        m_reply = manager.sendCustomRequest(networkRequest, method);
-    else
-        m_reply = manager.sendCustomRequest(networkRequest, method, request.data);
+    m_reply = NetworkAccess::send(networkRequest, method,
+                                  request.data.isNull() ? std::nullopt : std::optional<QByteArray>(request.data));
 
     connect(m_reply, &QNetworkReply::metaDataChanged, this, [this] { takeStatus(); });
     connect(m_reply, &QNetworkReply::readyRead, this, [this] {
