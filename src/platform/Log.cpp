@@ -1,5 +1,7 @@
 #include "platform/Log.h"
 
+#include <QUrl>
+
 #include <QDateTime>
 #include <QFile>
 #include <QMap>
@@ -73,6 +75,11 @@ QString Log::setFile(const QString &path)
 void Log::setEchoToStderr(bool echo)
 {
     state().echo = echo;
+}
+
+QString Log::address(const QString &url)
+{
+    return QUrl(url).adjusted(QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo).toString();
 }
 
 } // namespace platform

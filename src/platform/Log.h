@@ -22,6 +22,9 @@ public:
     // Appends every later line to `path`, creating it; the empty text ends
     // the file. Returns why the file cannot be written, or the empty text.
     static QString setFile(const QString &path);
+    // An address as log lines show it: without its query, fragment and user
+    // part, which may carry a token.
+    static QString address(const QString &url);
 };
 
 } // namespace platform

@@ -110,7 +110,7 @@ bool RfSynchFileDowloader::acceptable(int httpStatus) const
     if (httpStatus >= 200 && httpStatus < 300)
         return true;
     Log::line(QStringLiteral("ERROR: download of %1 answered with HTTP status %2")
-                  .arg(m_file->remoteUrl)
+                  .arg(Log::address(m_file->remoteUrl))
                   .arg(httpStatus));
     return false;
 }

@@ -51,7 +51,7 @@ void RfSynchFileDowloaderStream::startTransfer()
             request.setRawHeader("Range", "bytes=" + QByteArray::number(resumeFrom) + '-');
             request.setRawHeader("If-Range", partial.ifRange());
             Log::line(QStringLiteral("download of %1 resumed at %2 of %3 bytes")
-                          .arg(m_file->remoteUrl)
+                          .arg(Log::address(m_file->remoteUrl))
                           .arg(resumeFrom)
                           .arg(partial.length()));
         } else {
@@ -97,7 +97,7 @@ bool RfSynchFileDowloaderStream::wholeLength()
     const bool piece = m_stream->httpStatus() == 206 && !m_stream->appended();
     if (piece || (m_length > 0 && held != m_length)) {
         Log::line(QStringLiteral("ERROR: download of %1 holds %2 bytes, not %3")
-                      .arg(m_file->remoteUrl)
+                      .arg(Log::address(m_file->remoteUrl))
                       .arg(held)
                       .arg(m_length));
         partial.discard();
@@ -123,13 +123,16 @@ void RfSynchFileDowloaderStream::onStreamProgress(CustomEvent &)
 void RfSynchFileDowloaderStream::onStreamEnded(CustomEvent &e)
 {
     bool completed = e.type() == StreamDownloader::DOWNLOAD_COMPLETED && acceptable(m_stream->httpStatus());
+    if (e.type() != StreamDownloader::DOWNLOAD_COMPLETED)
+        Log::line(QStringLiteral("ERROR: download of %1 failed: no whole answer (refused, cut off, stalled or not written)")
+                      .arg(Log::address(m_file->remoteUrl)));
     if (!m_file->resumeFile.isEmpty()) {
         noteAnswer();
         if (completed)
             completed = wholeLength();
         else if (keepsPartial())
             Log::line(QStringLiteral("download of %1 cut at %2 bytes: kept to resume")
-                          .arg(m_file->remoteUrl)
+                          .arg(Log::address(m_file->remoteUrl))
                           .arg(RfPartialFile(m_file->resumeFile).size()));
     }
     m_file->downloadRatio = 1;

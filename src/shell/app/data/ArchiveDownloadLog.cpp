@@ -7,7 +7,6 @@
 #include "platform/Log.h"
 
 #include <QFileInfo>
-#include <QUrl>
 
 #include <algorithm>
 #include <cmath>
@@ -20,8 +19,7 @@ ArchiveDownloadLog::ArchiveDownloadLog(RfQueueDownload &queue, const QString &ad
     m_started.start();
     queue.addEventListener(RfQueueDownload::DOWNLOAD_PROGRESS, this, &ArchiveDownloadLog::onProgress);
     queue.addEventListener(RfQueueDownload::DOWNLOAD_COMPLETED, this, &ArchiveDownloadLog::onCompleted);
-    const QString shown = QUrl(address).adjusted(QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo).toString();
-    Log::line(QStringLiteral("content archive download started: ") + shown);
+    Log::line(QStringLiteral("content archive download started: ") + Log::address(address));
 }
 
 ArchiveDownloadLog::~ArchiveDownloadLog()

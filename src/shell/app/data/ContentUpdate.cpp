@@ -135,7 +135,8 @@ void ContentUpdate::onConfigResponse(platform::Event &)
                 startArchiveDownload();
                 return;
             }
-            Log::line(QStringLiteral("content archive rolled back before, not downloaded again: ") + m_fetched->ZipUrl());
+            Log::line(QStringLiteral("content archive rolled back before, not downloaded again: ")
+                      + Log::address(m_fetched->ZipUrl()));
         }
     }
     m_fetch.reset();
@@ -166,7 +167,7 @@ void ContentUpdate::onDownloadCompleted(CustomEvent &event)
     delete std::exchange(m_downloadLog, nullptr);
     const auto file = event.args().value<RfSynchFilePtr>();
     if (!file || file->downloadStatus != RfSynchFile::DOWNLOAD_STATUS_OK) {
-        Log::line(QStringLiteral("ERROR: content archive not downloaded: ") + m_fetched->ZipUrl());
+        Log::line(QStringLiteral("ERROR: content archive not downloaded: ") + Log::address(m_fetched->ZipUrl()));
         removeArchiveFile();
         m_fetched->setZipUrl(QStringLiteral(""));
         m_tokens.append(TOKEN_CONFIG);
@@ -174,7 +175,7 @@ void ContentUpdate::onDownloadCompleted(CustomEvent &event)
     }
     if (!m_fetched->zipDigestMatches(file->localPath)) {
         Log::line(QStringLiteral("ERROR: content archive refused, its SHA-256 is not %1: %2")
-                      .arg(m_fetched->ZipSHA256(), m_fetched->ZipUrl()));
+                      .arg(m_fetched->ZipSHA256(), Log::address(m_fetched->ZipUrl())));
         QFile::remove(file->localPath);
         m_fetched->setZipUrl(QStringLiteral(""));
         m_tokens.append(TOKEN_CONFIG);
