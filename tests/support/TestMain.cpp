@@ -15,5 +15,9 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     if (qEnvironmentVariableIsEmpty("BRENTOLA_TEST_LOG"))
         platform::Log::setEchoToStderr(false);
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    // Objects a test let go of with deleteLater() go now, before the
+    // application, as a running program's would on its next loop turn.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return result;
 }
