@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 using testsupport::HttpAnswer;
 using testsupport::TestHttpServer;
 using testsupport::waitUntil;
@@ -67,7 +69,8 @@ TEST(BufferLoader, AtMostBufferSizeInFlightAndEachEndStartsTheNextWaiting)
         server.answer(path, HttpAnswer(200).stall());
     testsupport::LogCapture log;
     Ends ends;
-    BufferLoader loader;
+    auto owned = std::make_unique<BufferLoader>();
+    BufferLoader &loader = *owned;
     ASSERT_EQ(loader.bufferSize(), 5);
     for (const char *path : {"/q0", "/s1", "/s2", "/s3", "/s4", "/q5", "/s6"})
         loader.Load(server.url(path), QString(), ends.listener());
@@ -83,6 +86,10 @@ TEST(BufferLoader, AtMostBufferSizeInFlightAndEachEndStartsTheNextWaiting)
     EXPECT_EQ(log.lines.filter("cross-domain policy file").size(), 1);
     EXPECT_TRUE(log.lines.contains("cross-domain policy file not needed on the desktop: http://127.0.0.1:"
                                    + QString::number(server.port()) + "/crossdomain.xml"));
+    // The loads still stalled are abandoned with the loader; their transfers
+    // wind down on the next turns of the loop, as in the running program.
+    owned.reset();
+    testsupport::spinFor(50);
 }
 
 TEST(BufferLoader, FirstInLineJumpsTheWaitingButNotTheLoadsInFlight)
