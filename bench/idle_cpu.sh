@@ -12,9 +12,7 @@ BUILD_DIR=${1:-build/dev}
 IDLE_SECONDS=${IDLE_SECONDS:-30}
 
 . bench/lib.sh
-engine_env
-cmake --build "$BUILD_DIR" --target brentola brentola-devservice BareViewTool >/dev/null
-start_devservice "$WORK/service" --content content/www
+shell_setup
 
 # idle_percent PATTERN COMMAND...: starts the command, waits for an output
 # line holding PATTERN, then gives the CPU use of it and its descendants over
@@ -67,9 +65,7 @@ print("%.2f" % (100.0 * used / os.sysconf("SC_CLK_TCK") / elapsed))
 PY
 }
 
-SHELL_PCT=$(idle_percent onBridgeStarted "$BUILD_DIR/brentola" --app-dir "$BUILD_DIR/package" \
-  --storage-dir "$WORK/storage" --cache-dir "$WORK/cache" --base-url "$DEVSERVICE_URL" \
-  --ocr-url "$DEVSERVICE_URL" --analytics-url "${DEVSERVICE_URL}collect" --headless)
+SHELL_PCT=$(idle_percent onBridgeStarted "$BUILD_DIR/brentola" "${SHELL_ARGS[@]}")
 BARE_PCT=$(idle_percent loaded "$BUILD_DIR/bench/BareViewTool" "file://$WORK/storage/storage/www/index.html?start")
 echo "idle CPU over ${IDLE_SECONDS}s after the page started (% of one core, process and engine children)"
 printf '  %-30s %8s\n  %-30s %8s\n' shell "$SHELL_PCT" "bare view (for reference)" "$BARE_PCT"

@@ -128,3 +128,15 @@ start_devservice() {
   [ -n "$port" ] || { echo "the stand-in service did not start (see $data/stderr.log)" >&2; exit 1; }
   DEVSERVICE_URL="http://127.0.0.1:$port/"
 }
+
+# shell_setup: the shell, the stand-in and the bare view built, the engine's
+# environment, the stand-in started with the shipped content as its archive,
+# and SHELL_ARGS: the shell's options for a headless run against it on
+# folders under $WORK.
+shell_setup() {
+  engine_env
+  cmake --build "$BUILD_DIR" --target brentola brentola-devservice BareViewTool >/dev/null
+  start_devservice "$WORK/service" --content content/www
+  SHELL_ARGS=(--app-dir "$BUILD_DIR/package" --storage-dir "$WORK/storage" --cache-dir "$WORK/cache"
+    --base-url "$DEVSERVICE_URL" --ocr-url "$DEVSERVICE_URL" --analytics-url "${DEVSERVICE_URL}collect" --headless)
+}

@@ -13,11 +13,7 @@ BUILD_DIR=${1:-build/dev}
 RUNS=${RUNS:-5}
 
 . bench/lib.sh
-engine_env
-cmake --build "$BUILD_DIR" --target brentola brentola-devservice BareViewTool >/dev/null
-start_devservice "$WORK/service" --content content/www
-SHELL_ARGS=(--app-dir "$BUILD_DIR/package" --storage-dir "$WORK/storage" --cache-dir "$WORK/cache"
-  --base-url "$DEVSERVICE_URL" --ocr-url "$DEVSERVICE_URL" --analytics-url "${DEVSERVICE_URL}collect" --headless)
+shell_setup
 
 # time_to_line PATTERN COMMAND...: ms from launch to the first output line
 # holding PATTERN; the command (and its children) is ended then.
