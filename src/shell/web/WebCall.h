@@ -123,11 +123,11 @@ public:
     // The application/x-www-form-urlencoded text of `variables`: names and
     // values percent-encoded, pairs joined by "&".
     static QString variablesText(const QJsonObject &variables);
-
-private:
     // The pairs of `variables` joined by "&", values percent-encoded, names
     // too when `encodeNames`.
     static QString formText(const QJsonObject &variables, bool encodeNames);
+
+private:
     void send(const QString &method, const QVariant &body, const QString &requestType, const QString &responseType,
               const QVariant &eventData, const QJsonObject &getData = {});
     void releaseTransfer();

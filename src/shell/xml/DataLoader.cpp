@@ -1,25 +1,8 @@
 #include "xml/DataLoader.h"
 
-#include "Int21h.h"
 #include "event/WebCallEvent.h"
 #include "web/WebCall.h"
 #include "xml/DataLoaderEvent.h"
-
-#include <QStringList>
-#include <QUrl>
-
-namespace {
-QString queryText(const QJsonObject &variables)
-{
-    QStringList pairs;
-    for (auto it = variables.begin(); it != variables.end(); ++it) {
-        const QString value = Int21h::textOf(it.value());
-        pairs.append(it.key() + QLatin1Char('=')
-                     + QString::fromLatin1(QUrl::toPercentEncoding(value.isNull() ? QString() : value, "!~*'()")));
-    }
-    return pairs.join(QLatin1Char('&'));
-}
-} // namespace
 
 DataLoader::DataLoader(QObject *parent) : platform::EventDispatcher(parent) {}
 
@@ -30,7 +13,7 @@ void DataLoader::load(const QString &url, const QJsonObject &variables, const QV
     dispose();
     QString address = url;
     if (!variables.isEmpty())
-        address += (address.contains(QLatin1Char('?')) ? QLatin1Char('&') : QLatin1Char('?')) + queryText(variables);
+        address += (address.contains(QLatin1Char('?')) ? QLatin1Char('&') : QLatin1Char('?')) + WebCall::formText(variables, false);
 
     m_call.reset(new WebCall(address));
     m_call->addEventListener(WebCallEvent::LOAD_COMPLETED, this, &DataLoader::onCompleted);
