@@ -31,7 +31,6 @@ public:
     platform::DisplayContainer *dimmingBackdrop() const { return m_dim; }
     platform::DisplayContainer *clearBackdrop() const { return m_clear; }
     platform::MovieClip *animation() const { return m_animation; }
-    platform::DisplayContainer *progressBar() const { return m_progress; }
     platform::TextField *errorMessage() const { return m_error; }
 
 private:

@@ -6,7 +6,6 @@
 
 #include "platform/Log.h"
 
-#include <QFileInfo>
 #include <QUrl>
 
 using platform::Log;
@@ -91,7 +90,7 @@ void RfSynchFileDowloaderStream::noteAnswer()
 bool RfSynchFileDowloaderStream::wholeLength()
 {
     RfPartialFile partial(m_file->resumeFile);
-    const qint64 held = QFileInfo(m_file->resumeFile).size();
+    const qint64 held = partial.size();
     // A range that does not start where the file ended replaced the file
     // with a piece of the body.
     const bool piece = m_stream->httpStatus() == 206 && !m_stream->appended();

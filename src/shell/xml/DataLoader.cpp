@@ -23,7 +23,6 @@ void DataLoader::load(const QString &url, const QJsonObject &variables, const QV
     }
     const QString type = contentType();
     m_call->setContentType(type);
-    m_call->setHeader(QStringLiteral("Content-Type"), type);
     m_call->doPostBinary(encodeBody(body), WebCall::RESPONSE_TYPE_BINARY);
 }
 

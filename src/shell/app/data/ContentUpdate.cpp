@@ -176,7 +176,7 @@ void ContentUpdate::onDownloadCompleted(CustomEvent &event)
     if (!m_fetched->zipDigestMatches(file->localPath)) {
         Log::line(QStringLiteral("ERROR: content archive refused, its SHA-256 is not %1: %2")
                       .arg(m_fetched->ZipSHA256(), Log::address(m_fetched->ZipUrl())));
-        QFile::remove(file->localPath);
+        removeArchiveFile();
         m_fetched->setZipUrl(QStringLiteral(""));
         m_tokens.append(TOKEN_CONFIG);
         return;

@@ -24,7 +24,6 @@ public:
     ContentTrial(WvAbstract *host, QString startUrl, qint64 limitMs, QObject *parent = nullptr);
     ~ContentTrial() override;
 
-    bool watching() const { return m_host != nullptr; }
     void dispose();
 
 private:
