@@ -10,11 +10,6 @@
 
 namespace platform {
 
-QString MemoryUse::measure()
-{
-    return QStringLiteral("resident set");
-}
-
 qint64 MemoryUse::inUseBytes()
 {
     // statm: total program size, then resident pages.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QString>
+#include <QtGlobal>
 
 namespace platform {
 
@@ -8,8 +8,6 @@ namespace platform {
 // memory back.
 class MemoryUse {
 public:
-    // What inUseBytes() measures, for people reading the figure.
-    static QString measure();
     // The memory in use by this process in bytes: its resident set (pages
     // in physical memory), or 0 when the system does not say.
     static qint64 inUseBytes();
