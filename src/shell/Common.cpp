@@ -2,9 +2,9 @@
 
 #include "CustomEvent.h"
 #include "Globals.h"
+#include "RootSurface.h"
 
 #include "platform/app/Platform.h"
-#include "platform/display/Stage.h"
 
 Common::Common() = default;
 
@@ -17,19 +17,17 @@ Common &Common::that()
 
 void Common::init(platform::Stage *stage)
 {
-    s_stage = stage;
-    if (stage)
-        s_frameRate = stage->frameRate();
+    RootSurface::init(stage);
 }
 
 platform::Stage *Common::stage()
 {
-    return s_stage;
+    return RootSurface::stage();
 }
 
 double Common::frameRate()
 {
-    return s_frameRate;
+    return RootSurface::frameRate();
 }
 
 QString Common::versionNumber()

@@ -3,7 +3,6 @@
 #include "platform/display/Stage.h"
 #include "platform/events/EventDispatcher.h"
 
-#include <QPointer>
 #include <QString>
 #include <QStringList>
 
@@ -43,7 +42,4 @@ public:
 
 private:
     Common();
-
-    static inline QPointer<platform::Stage> s_stage;
-    static inline double s_frameRate = 25;
 };

@@ -2,7 +2,6 @@
 
 #include "Int21h.h"
 #include "Layout.h"
-#include "app/data/DataManager.h"
 #include "azure/push/AzurePushNotification.h"
 #include "mobile/MobileDevice.h"
 
@@ -49,7 +48,14 @@ Layout &Globals::layout()
 
 DataManager &Globals::dataManager()
 {
-    return DataManager::that();
+    if (!s_dataManager)
+        qFatal("Globals::dataManager: the data manager is not part of this program");
+    return s_dataManager();
+}
+
+void Globals::provideDataManager(DataManager &(*that)())
+{
+    s_dataManager = that;
 }
 
 AzurePushNotification *Globals::pushManager()

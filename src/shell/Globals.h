@@ -31,7 +31,11 @@ public:
     static QString GA_TRACKING_ID();
 
     static Layout &layout();
+    // The data manager singleton. The data manager builds on these settings,
+    // so it hands its accessor over (provideDataManager, when the program's
+    // statics are set up) rather than Globals including it.
     static DataManager &dataManager();
+    static void provideDataManager(DataManager &(*that)());
     static AzurePushNotification *pushManager();
     // The push manager's device token; null until a registration succeeded.
     static QString devicePushToken();
@@ -52,4 +56,7 @@ public:
     static QString localeFor(const QString &language, const QStringList &supported);
 
     static inline const QString DEVICE_ID_ITEM = QStringLiteral("DeviceId");
+
+private:
+    static inline DataManager &(*s_dataManager)() = nullptr;
 };

@@ -1,6 +1,6 @@
 #include "Layout.h"
 
-#include "Common.h"
+#include "RootSurface.h"
 
 #include "platform/app/Platform.h"
 #include "platform/display/Stage.h"
@@ -15,10 +15,10 @@ const QString LANDSCAPE = QStringLiteral("landscape");
 Layout &Layout::that()
 {
     // One per root surface: a run has exactly one; a new surface given to
-    // Common::init (a fresh start in the same process) gets its own.
+    // RootSurface::init (a fresh start in the same process) gets its own.
     static std::unique_ptr<Layout> layout;
-    if (!layout || layout->m_stage != Common::stage())
-        layout = std::make_unique<Layout>(Common::stage());
+    if (!layout || layout->m_stage != RootSurface::stage())
+        layout = std::make_unique<Layout>(RootSurface::stage());
     return *layout;
 }
 

@@ -1,6 +1,6 @@
 #include "mobile/MobileDevice.h"
 
-#include "Common.h"
+#include "RootSurface.h"
 
 #include "platform/app/Platform.h"
 #include "platform/display/Stage.h"
@@ -25,7 +25,7 @@ bool installedWith(const QString &code)
 // The larger side of the root surface's full-screen size.
 int longSide()
 {
-    auto *stage = Common::stage();
+    auto *stage = RootSurface::stage();
     return stage ? std::max(stage->fullScreenWidth(), stage->fullScreenHeight()) : 0;
 }
 
@@ -104,7 +104,7 @@ double MobileDevice::screenInches()
     double w = d->screenResolution().width();
     double h = d->screenResolution().height();
     if (d->isDebugger()) {
-        auto *stage = Common::stage();
+        auto *stage = RootSurface::stage();
         w = stage ? stage->fullScreenWidth() : 0;
         h = stage ? stage->fullScreenHeight() : 0;
     }

@@ -18,6 +18,9 @@ using platform::Log;
 
 namespace {
 DataManager *s_instance = nullptr;
+
+// Globals gives the singleton through this accessor.
+const bool s_providedToGlobals = (Globals::provideDataManager(&DataManager::that), true);
 } // namespace
 
 DataManager &DataManager::that()
