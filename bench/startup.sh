@@ -3,9 +3,10 @@
 # storage folder a first run has filled) to the page's start message
 # ("onBridgeStarted" in its log), beside a bare browser-engine view
 # (BareViewTool) from launch to the end of loading the same page. RUNS of
-# each, alternating. Goal: the shell within twice the bare view's time (it
-# waits a fixed 300 ms before its data start-up, then fetches the
-# configuration and opens its store).
+# each, alternating. The shell waits 500 ms by design on the way: 300 ms
+# before its data start-up and 200 ms between the page's start handshake and
+# its start message. Goal: the rest (launch, configuration fetch, store,
+# bridge, engine and page) within 1.5 times the bare view's time.
 #   bench/startup.sh [BUILD_DIR]   (RUNS=5)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -48,9 +49,12 @@ for _ in $(seq "$RUNS"); do
   time_to_line onBridgeStarted "$BUILD_DIR/brentola" "${SHELL_ARGS[@]}" >>"$WORK/shell.ms"
   time_to_line loaded "$BUILD_DIR/bench/BareViewTool" "$PAGE" >>"$WORK/bare.ms"
 done
+WAITS_MS=500
 SHELL_MS=$(median <"$WORK/shell.ms")
 BARE_MS=$(median <"$WORK/bare.ms")
 echo "start-up to the page's start, $RUNS runs of each (median ms)"
-printf '  %-34s %8s\n  %-34s %8s\n' "shell, launch to onBridgeStarted" "$SHELL_MS" "bare view, launch to loaded" "$BARE_MS"
-goal "start-up time / bare view's" "$(ratio "$SHELL_MS" "$BARE_MS")" '<=' 2.0
+printf '  %-34s %8s\n  %-34s %8s\n  %-34s %8s\n' "shell, launch to onBridgeStarted" "$SHELL_MS" \
+  "of which fixed waits" "$WAITS_MS" "bare view, launch to loaded" "$BARE_MS"
+goal "start-up beyond the fixed waits / bare view's" "$(ratio "$((SHELL_MS - WAITS_MS))" "$BARE_MS")" '<=' 1.5 \
+  "whole start-up $(ratio "$SHELL_MS" "$BARE_MS")x"
 finish
