@@ -3,12 +3,8 @@
 #include "Common.h"
 #include "Int21h.h"
 #include "Vic20.h"
-#include "clips/BasicWindowsManager.h"
 #include "clips/ContentLoader.h"
 #include "clips/ScrollerBuilder.h"
-#include "clips/WindowFps.h"
-#include "clips/WindowMem.h"
-#include "clips/WindowTrace.h"
 #include "events/ActionEvent.h"
 #include "events/ContentLoaderEvent.h"
 #include "events/XmlManagerEvent.h"
@@ -48,13 +44,7 @@ quint32 colourOrRandom(qint64 colour)
 void C64::init(platform::Stage *stage)
 {
     s_context = stage;
-    if (stage && !s_container) {
-        auto *container = new DisplayContainer;
-        container->setName(QStringLiteral("C64"));
-        stage->addChild(container);
-        stage->setAboveNatives(container);
-        s_container = container;
-        s_wm = new BasicWindowsManager(container);
+    if (DisplayContainer *container = ConsoleWindows::open(stage)) {
         // Typing starts afresh on a new surface.
         s_cheat = QStringLiteral("");
         stage->addEventListener(platform::KeyboardEvent::KEY_UP, container, [](platform::Event &e) {
@@ -66,7 +56,7 @@ void C64::init(platform::Stage *stage)
 
 DisplayContainer *C64::container()
 {
-    return s_container;
+    return ConsoleWindows::container();
 }
 
 platform::Stage *C64::context()
@@ -76,12 +66,7 @@ platform::Stage *C64::context()
 
 BasicWindowsManager *C64::wm()
 {
-    return s_wm;
-}
-
-bool C64::initialised()
-{
-    return s_container && s_wm;
+    return ConsoleWindows::wm();
 }
 
 void C64::onKeyUp(platform::KeyboardEvent &e)
@@ -116,13 +101,7 @@ void C64::onKeyUp(platform::KeyboardEvent &e)
 
 void C64::trace(const QVariant &value)
 {
-    if (!initialised())
-        return traceError(NOT_INITIALISED);
-    bringToTop(s_container);
-    const QString text = cstring(value);
-    if (auto *w = qobject_cast<WindowTrace *>(s_wm->addWindow(BasicWindowsManager::WINDOW_TRACE)))
-        w->setText(text);
-    trace1(text);
+    ConsoleWindows::trace(value);
 }
 
 void C64::traceLine(const QVariantList &values)
@@ -142,34 +121,22 @@ void C64::traceWarning(const QString &text)
 
 WindowMem *C64::mem()
 {
-    if (!initialised()) {
-        traceError(NOT_INITIALISED);
-        return nullptr;
-    }
-    bringToTop(s_container);
-    return qobject_cast<WindowMem *>(s_wm->addWindow(BasicWindowsManager::WINDOW_MEM));
+    return ConsoleWindows::mem();
 }
 
 WindowFps *C64::fps()
 {
-    if (!initialised()) {
-        traceError(NOT_INITIALISED);
-        return nullptr;
-    }
-    bringToTop(s_container);
-    return qobject_cast<WindowFps *>(s_wm->addWindow(BasicWindowsManager::WINDOW_FPS));
+    return ConsoleWindows::fps();
 }
 
 void C64::closeAllTrace()
 {
-    if (s_wm)
-        s_wm->closeAllWindows(true);
+    ConsoleWindows::closeAllTrace();
 }
 
 void C64::closeMem()
 {
-    if (s_wm)
-        s_wm->closeAllWindows(false);
+    ConsoleWindows::closeMem();
 }
 
 void C64::sweep()

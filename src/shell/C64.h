@@ -3,6 +3,7 @@
 #include "TraceLog.h"
 #include "ValueText.h"
 #include "clips/ButtonMaker.h"
+#include "clips/ConsoleWindows.h"
 #include "data/BlackBoard.h"
 
 #include "platform/events/EventDispatcher.h"
@@ -44,10 +45,10 @@ class WindowMem;
 // and frame-rate windows, reclaim memory, switch the XML debug mode), opens
 // trace windows in a container above everything else, writes plain lines
 // to the diagnostic log and offers small display, drawing, text and
-// scrolling helpers to the kit. The log lines (TraceLog), the text forms
-// (ValueText), the buttons (ButtonMaker) and the scrollers
-// (ScrollerBuilder) are classes of their own, which the kit's lower parts
-// use directly; the hub's members forward to them.
+// scrolling helpers to the kit. The windows (ConsoleWindows), the log
+// lines (TraceLog), the text forms (ValueText), the buttons (ButtonMaker)
+// and the scrollers (ScrollerBuilder) are classes of their own, which the
+// kit's lower parts use directly; the hub's members forward to them.
 class C64 {
 public:
     // A callable value; cstring gives "function" for it.
@@ -58,9 +59,7 @@ public:
     static inline const QString KEY_MEM = QStringLiteral("_ramwin");
     static inline const QString KEY_FPS = QStringLiteral("_tik");
     static inline const QString KEY_PURGE = QStringLiteral("_purge");
-    static inline const QString NOT_INITIALISED =
-        QStringLiteral("La classe C64 deve essere prima inizializzata con il suo metodo statico init, "
-                       "passandole la superficie di visualizzazione principale (lo stage).");
+    static inline const QString &NOT_INITIALISED = ConsoleWindows::NOT_INITIALISED;
 
     // ---- console
 
@@ -249,12 +248,9 @@ public:
                                                                 platform::DisplayObject *xMask = nullptr);
 
 private:
-    static bool initialised();
     static void onKeyUp(platform::KeyboardEvent &e);
 
     static inline QPointer<platform::Stage> s_context;
-    static inline QPointer<platform::DisplayContainer> s_container;
-    static inline QPointer<BasicWindowsManager> s_wm;
     static inline QString s_cheat = QStringLiteral("");
     static inline bool s_globalXmlDebug = false;
 };
