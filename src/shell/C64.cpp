@@ -2,18 +2,9 @@
 
 #include "Common.h"
 #include "Int21h.h"
-#include "JSON2.h"
 #include "Vic20.h"
-#include "clips/BasicWindowsManager.h"
 #include "clips/ContentLoader.h"
-#include "clips/ClipScrollerHorizontal.h"
-#include "clips/ClipScrollerVertical.h"
-#include "clips/Scrollbar.h"
-#include "clips/TextScrollerHorizontal.h"
-#include "clips/TextScrollerVertical.h"
-#include "clips/WindowFps.h"
-#include "clips/WindowMem.h"
-#include "clips/WindowTrace.h"
+#include "clips/ScrollerBuilder.h"
 #include "events/ActionEvent.h"
 #include "events/ContentLoaderEvent.h"
 #include "events/XmlManagerEvent.h"
@@ -22,21 +13,14 @@
 #include "queue/SingleAction.h"
 #include "xml/XmlManager.h"
 
-#include "platform/Log.h"
 #include "platform/device/MemoryUse.h"
-#include "platform/display/MovieClip.h"
 #include "platform/display/Stage.h"
-#include "platform/display/TextField.h"
 #include "platform/events/KeyboardEvent.h"
 #include "platform/events/MouseEvent.h"
 #include "platform/storage/KeyValueStore.h"
 #include "platform/webview/WebViewFactory.h"
 
-#include <QJsonObject>
-#include <QJsonValue>
-#include <QMetaProperty>
 #include <QRandomGenerator>
-#include <QTextStream>
 
 #include <cmath>
 
@@ -44,105 +28,6 @@ using platform::DisplayContainer;
 using platform::DisplayObject;
 
 namespace {
-// The error lines of the scroller builders.
-const QString NO_TEXT = QStringLiteral("Il clip passato alla funzione makeScrollable non contiene \"txtToScroll\".");
-const QString NO_CONTENT = QStringLiteral("Il clip passato alla funzione makeScrollable non contiene \"mcToScroll\".");
-const QString NO_MASK = QStringLiteral("Il clip passato alla funzione makeScrollableClip non contiene \"mcMask\".");
-const QString NO_BAR = QStringLiteral(
-    "Il clip passato alla funzione makeScrollableClip non contiene ne' \"mcScrollbarV\" ne' \"mcScrollbarH\".");
-
-const QString BAR_V = QStringLiteral("mcScrollbarV");
-const QString BAR_H = QStringLiteral("mcScrollbarH");
-
-// The name of the helper object that holds a button's look listeners.
-const QString BUTTON_LOOK = QStringLiteral("C64.makeButton");
-
-bool isNumber(const QVariant &v)
-{
-    switch (v.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return true;
-    default:
-        return false;
-    }
-}
-
-QString numberText(const QVariant &v)
-{
-    if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float)
-        return JSON2::numberText(v.toDouble());
-    return v.toString();
-}
-
-// JSON values become the plain values they hold.
-QVariant plain(const QVariant &v)
-{
-    if (v.metaType() == QMetaType::fromType<QJsonValue>())
-        return v.value<QJsonValue>().toVariant();
-    if (v.metaType() == QMetaType::fromType<QJsonObject>())
-        return v.value<QJsonObject>().toVariantMap();
-    if (v.metaType() == QMetaType::fromType<QJsonArray>())
-        return v.value<QJsonArray>().toVariantList();
-    if (v.typeId() == QMetaType::QStringList)
-        return v.toList();
-    return v;
-}
-
-bool isList(const QVariant &v)
-{
-    return v.typeId() == QMetaType::QVariantList;
-}
-
-bool isXml(const QVariant &v)
-{
-    const QMetaType t = v.metaType();
-    return t == QMetaType::fromType<QDomNode>() || t == QMetaType::fromType<QDomElement>() ||
-           t == QMetaType::fromType<QDomDocument>();
-}
-
-QString xmlText(const QVariant &v)
-{
-    if (v.metaType() == QMetaType::fromType<QDomDocument>())
-        return v.value<QDomDocument>().toString();
-    QDomNode node = v.metaType() == QMetaType::fromType<QDomElement>() ? QDomNode(v.value<QDomElement>())
-                                                                       : v.value<QDomNode>();
-    QString out;
-    QTextStream stream(&out);
-    node.save(stream, 0);
-    return out;
-}
-
-// A record: a pointer to a QObject (null for a null pointer).
-bool isRecord(const QVariant &v)
-{
-    return v.metaType().flags().testFlag(QMetaType::PointerToQObject);
-}
-
-// The readable properties of a record, besides the object's name, then its
-// dynamic ones.
-QList<std::pair<QString, QVariant>> recordEntries(const QObject *o)
-{
-    QList<std::pair<QString, QVariant>> out;
-    const QMetaObject *meta = o->metaObject();
-    for (int i = 0; i < meta->propertyCount(); ++i) {
-        const QMetaProperty p = meta->property(i);
-        if (p.isReadable() && qstrcmp(p.name(), "objectName") != 0)
-            out.append({QString::fromLatin1(p.name()), p.read(o)});
-    }
-    for (const QByteArray &name : o->dynamicPropertyNames())
-        out.append({QString::fromLatin1(name), o->property(name.constData())});
-    return out;
-}
-
 quint32 randomColour()
 {
     return QRandomGenerator::global()->bounded(65550u);
@@ -159,25 +44,19 @@ quint32 colourOrRandom(qint64 colour)
 void C64::init(platform::Stage *stage)
 {
     s_context = stage;
-    if (stage && !s_container) {
-        auto *container = new DisplayContainer;
-        container->setName(QStringLiteral("C64"));
-        stage->addChild(container);
-        stage->setAboveNatives(container);
-        s_container = container;
-        s_wm = new BasicWindowsManager(container);
+    if (DisplayContainer *container = ConsoleWindows::open(stage)) {
         // Typing starts afresh on a new surface.
         s_cheat = QStringLiteral("");
         stage->addEventListener(platform::KeyboardEvent::KEY_UP, container, [](platform::Event &e) {
             onKeyUp(static_cast<platform::KeyboardEvent &>(e));
         });
     }
-    s_lMobile = MobileDevice::is_MobileDeviceApp();
+    ButtonMaker::setMobile(MobileDevice::is_MobileDeviceApp());
 }
 
 DisplayContainer *C64::container()
 {
-    return s_container;
+    return ConsoleWindows::container();
 }
 
 platform::Stage *C64::context()
@@ -187,12 +66,7 @@ platform::Stage *C64::context()
 
 BasicWindowsManager *C64::wm()
 {
-    return s_wm;
-}
-
-bool C64::initialised()
-{
-    return s_container && s_wm;
+    return ConsoleWindows::wm();
 }
 
 void C64::onKeyUp(platform::KeyboardEvent &e)
@@ -227,63 +101,42 @@ void C64::onKeyUp(platform::KeyboardEvent &e)
 
 void C64::trace(const QVariant &value)
 {
-    if (!initialised())
-        return traceError(NOT_INITIALISED);
-    bringToTop(s_container);
-    const QString text = cstring(value);
-    if (auto *w = qobject_cast<WindowTrace *>(s_wm->addWindow(BasicWindowsManager::WINDOW_TRACE)))
-        w->setText(text);
-    trace1(text);
+    ConsoleWindows::trace(value);
 }
 
 void C64::traceLine(const QVariantList &values)
 {
-    QStringList texts;
-    for (const QVariant &v : values)
-        texts.append(textForm(v));
-    platform::Log::line(texts.join(QLatin1Char(',')));
+    TraceLog::line(values);
 }
 
 void C64::traceError(const QString &text)
 {
-    trace1(QStringLiteral("*ERRORE* ") + text);
+    TraceLog::error(text);
 }
 
 void C64::traceWarning(const QString &text)
 {
-    trace1(QStringLiteral("*WARNING* ") + text);
+    TraceLog::warning(text);
 }
 
 WindowMem *C64::mem()
 {
-    if (!initialised()) {
-        traceError(NOT_INITIALISED);
-        return nullptr;
-    }
-    bringToTop(s_container);
-    return qobject_cast<WindowMem *>(s_wm->addWindow(BasicWindowsManager::WINDOW_MEM));
+    return ConsoleWindows::mem();
 }
 
 WindowFps *C64::fps()
 {
-    if (!initialised()) {
-        traceError(NOT_INITIALISED);
-        return nullptr;
-    }
-    bringToTop(s_container);
-    return qobject_cast<WindowFps *>(s_wm->addWindow(BasicWindowsManager::WINDOW_FPS));
+    return ConsoleWindows::fps();
 }
 
 void C64::closeAllTrace()
 {
-    if (s_wm)
-        s_wm->closeAllWindows(true);
+    ConsoleWindows::closeAllTrace();
 }
 
 void C64::closeMem()
 {
-    if (s_wm)
-        s_wm->closeAllWindows(false);
+    ConsoleWindows::closeMem();
 }
 
 void C64::sweep()
@@ -294,70 +147,12 @@ void C64::sweep()
 
 QString C64::cstring(const QVariant &value)
 {
-    QList<const QObject *> within;
-    return cstring(value, within);
+    return ValueText::cstring(value);
 }
 
-QString C64::cstring(const QVariant &raw, QList<const QObject *> &within)
+QString C64::textForm(const QVariant &value)
 {
-    const QVariant value = plain(raw);
-    if (value.typeId() == QMetaType::QString)
-        return value.toString();
-    if (value.metaType() == QMetaType::fromType<Function>())
-        return QStringLiteral("function");
-    if (isNumber(value))
-        return numberText(value);
-    if (isList(value))
-        return QStringLiteral("(Array)") + textForm(value);
-    if (isXml(value))
-        return xmlText(value);
-    QString out = QStringLiteral("-->") + textForm(value) + QStringLiteral("<--\n");
-    if (value.typeId() == QMetaType::QVariantMap) {
-        const QVariantMap map = value.toMap();
-        for (auto it = map.cbegin(); it != map.cend(); ++it)
-            out += it.key() + QLatin1Char('=') + cstring(it.value(), within) + QLatin1Char('\n');
-    } else if (isRecord(value)) {
-        const QObject *o = value.value<QObject *>();
-        if (o) {
-            within.append(o);
-            for (const auto &[key, v] : recordEntries(o)) {
-                const QVariant inner = plain(v);
-                const bool circular = isRecord(inner) && within.contains(inner.value<QObject *>());
-                out += key + QLatin1Char('=') + (circular ? CIRCULAR : cstring(inner, within)) + QLatin1Char('\n');
-            }
-            within.removeLast();
-        }
-    }
-    return out;
-}
-
-QString C64::textForm(const QVariant &raw)
-{
-    const QVariant value = plain(raw);
-    if (value.isNull() && value.typeId() != QMetaType::QString)
-        return QStringLiteral("null");
-    if (value.typeId() == QMetaType::Bool)
-        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
-    if (isNumber(value))
-        return numberText(value);
-    if (value.metaType() == QMetaType::fromType<Function>())
-        return QStringLiteral("function");
-    if (isList(value)) {
-        QStringList parts;
-        for (const QVariant &v : value.toList())
-            parts.append(textForm(v));
-        return parts.join(QLatin1Char(','));
-    }
-    if (value.typeId() == QMetaType::QVariantMap || value.typeId() == QMetaType::QVariantHash)
-        return QStringLiteral("[object Object]");
-    if (isXml(value))
-        return xmlText(value);
-    if (isRecord(value)) {
-        const QObject *o = value.value<QObject *>();
-        return o ? QStringLiteral("[object %1]").arg(QString::fromLatin1(o->metaObject()->className()))
-                 : QStringLiteral("null");
-    }
-    return value.toString();
+    return ValueText::textForm(value);
 }
 
 // ---- stacking and containment
@@ -393,51 +188,17 @@ bool C64::safeRemove(DisplayObject *disp, DisplayContainer *dc)
 
 void C64::makeButton(DisplayObject *sp, bool lForceMobile)
 {
-    if (!sp)
-        return;
-    unmakeButton(sp);
-    if (!s_lMobile)
-        enableHandCursor(sp);
-    if (auto *c = qobject_cast<DisplayContainer *>(sp))
-        c->setMouseChildren(false);
-    auto *clip = qobject_cast<platform::MovieClip *>(sp);
-    if (!clip || clip->currentLabels().isEmpty())
-        return;
-    clip->gotoAndStop(1);
-    if (!s_lMobile || lForceMobile)
-        return;
-    // The look listeners belong to a helper object, so unmakeButton removes
-    // exactly them.
-    auto *look = new QObject(clip);
-    look->setObjectName(BUTTON_LOOK);
-    const QPointer<platform::MovieClip> guard = clip;
-    auto show = [guard](const QString &label) {
-        return [guard, label](platform::Event &) {
-            if (guard)
-                guard->gotoAndStop(label);
-        };
-    };
-    clip->addEventListener(platform::MouseEvent::MOUSE_DOWN, look, show(QStringLiteral("_down")));
-    clip->addEventListener(platform::MouseEvent::MOUSE_UP, look, show(QStringLiteral("_up")));
-    clip->addEventListener(platform::MouseEvent::ROLL_OUT, look, show(QStringLiteral("_up")));
+    ButtonMaker::makeButton(sp, lForceMobile);
 }
 
 void C64::unmakeButton(DisplayObject *sp)
 {
-    if (!sp)
-        return;
-    sp->setButtonMode(false);
-    if (auto *c = qobject_cast<DisplayContainer *>(sp))
-        c->setMouseChildren(true);
-    delete sp->findChild<QObject *>(BUTTON_LOOK, Qt::FindDirectChildrenOnly);
+    ButtonMaker::unmakeButton(sp);
 }
 
 void C64::enableHandCursor(DisplayObject *xDo)
 {
-    if (!xDo)
-        return;
-    xDo->setButtonMode(true);
-    xDo->setUseHandCursor(true);
+    ButtonMaker::enableHandCursor(xDo);
 }
 
 quint64 C64::addWeakClick(DisplayObject *mc, QObject *owner, platform::EventDispatcher::Handler funct)
@@ -644,190 +405,66 @@ void C64::builtNumber(const QString &name)
 
 std::pair<Scroller *, Scroller *> C64::makeScrollable(DisplayContainer *xClip)
 {
-    if (xClip && qobject_cast<platform::TextField *>(xClip->childByName(QStringLiteral("txtToScroll"))))
-        return makeScrollableText(xClip);
-    if (xClip && xClip->childByName(QStringLiteral("mcToScroll")))
-        return makeScrollableClip(xClip);
-    traceError(QStringLiteral(
-        "Il clip passato alla funzione makeScrollable non contiene \"txtToScroll\" o \"mcToScroll\"."));
-    return {nullptr, nullptr};
+    return ScrollerBuilder::makeScrollable(xClip);
 }
-
-namespace {
-DisplayContainer *namedContainer(DisplayContainer *parent, const QString &name)
-{
-    return parent ? qobject_cast<DisplayContainer *>(parent->childByName(name)) : nullptr;
-}
-} // namespace
 
 std::pair<TextScrollerVertical *, TextScrollerHorizontal *> C64::makeScrollableText(DisplayContainer *xClip)
 {
-    auto *txt = xClip ? qobject_cast<platform::TextField *>(xClip->childByName(QStringLiteral("txtToScroll"))) : nullptr;
-    if (!txt) {
-        traceError(NO_TEXT);
-        return {nullptr, nullptr};
-    }
-    DisplayContainer *v = namedContainer(xClip, BAR_V);
-    DisplayContainer *h = namedContainer(xClip, BAR_H);
-    if (!v && !h) {
-        traceError(NO_BAR);
-        return {nullptr, nullptr};
-    }
-    return {v ? new TextScrollerVertical(txt, new Scrollbar(v)) : nullptr,
-            h ? new TextScrollerHorizontal(txt, new Scrollbar(h)) : nullptr};
+    return ScrollerBuilder::makeScrollableText(xClip);
 }
 
 std::pair<ClipScrollerVertical *, ClipScrollerHorizontal *> C64::makeScrollableClip(DisplayContainer *xClip)
 {
-    DisplayObject *content = xClip ? xClip->childByName(QStringLiteral("mcToScroll")) : nullptr;
-    if (!content) {
-        traceError(NO_CONTENT);
-        return {nullptr, nullptr};
-    }
-    DisplayObject *mask = xClip->childByName(QStringLiteral("mcMask"));
-    if (!mask) {
-        traceError(NO_MASK);
-        return {nullptr, nullptr};
-    }
-    DisplayContainer *v = namedContainer(xClip, BAR_V);
-    DisplayContainer *h = namedContainer(xClip, BAR_H);
-    if (!v && !h) {
-        traceError(NO_BAR);
-        return {nullptr, nullptr};
-    }
-    return {v ? new ClipScrollerVertical(content, new Scrollbar(v), mask) : nullptr,
-            h ? new ClipScrollerHorizontal(content, new Scrollbar(h), mask) : nullptr};
+    return ScrollerBuilder::makeScrollableClip(xClip);
 }
-
-namespace {
-// The content and mask of a clip builder: xClip's "mcToScroll" and
-// "mcMask" when neither bar nor mask is given, else xClip and xMask.
-std::pair<DisplayObject *, DisplayObject *> contentAndMask(DisplayContainer *xClip, bool barGiven,
-                                                           DisplayObject *xMask)
-{
-    if (!barGiven && !xMask && xClip)
-        return {xClip->childByName(QStringLiteral("mcToScroll")), xClip->childByName(QStringLiteral("mcMask"))};
-    return {xClip, xMask};
-}
-
-platform::TextField *textOf(DisplayObject *xClip)
-{
-    if (auto *txt = qobject_cast<platform::TextField *>(xClip))
-        return txt;
-    auto *c = qobject_cast<DisplayContainer *>(xClip);
-    return c ? qobject_cast<platform::TextField *>(c->childByName(QStringLiteral("txtToScroll"))) : nullptr;
-}
-
-// Whether a builder has its parts; writes the error line for the first
-// missing one.
-bool hasParts(DisplayObject *content, DisplayObject *mask, Scrollbar *bar)
-{
-    if (!content) {
-        C64::traceError(NO_CONTENT);
-        return false;
-    }
-    if (!mask) {
-        C64::traceError(NO_MASK);
-        return false;
-    }
-    if (!bar) {
-        C64::traceError(NO_BAR);
-        return false;
-    }
-    return true;
-}
-} // namespace
-
-namespace {
-// The bar of a builder: the one given, else a custom bar over `barClip`, or
-// over xClip's child `barName` when no clip is given either.
-Scrollbar *barFor(Scrollbar *given, DisplayContainer *barClip, DisplayObject *xClip, const QString &barName)
-{
-    if (given)
-        return given;
-    if (!barClip) {
-        if (auto *c = qobject_cast<DisplayContainer *>(xClip))
-            barClip = qobject_cast<DisplayContainer *>(c->childByName(barName));
-    }
-    return barClip ? new Scrollbar(barClip) : nullptr;
-}
-
-template <class S>
-S *clipScroller(DisplayContainer *xClip, Scrollbar *given, DisplayContainer *barClip, DisplayObject *xMask,
-                const QString &barName)
-{
-    const auto [content, mask] = contentAndMask(xClip, given || barClip, xMask);
-    Scrollbar *bar = content && mask ? barFor(given, barClip, xClip, barName) : nullptr;
-    return hasParts(content, mask, bar) ? new S(content, bar, mask) : nullptr;
-}
-
-bool hasTextParts(platform::TextField *txt, Scrollbar *bar)
-{
-    if (!txt) {
-        C64::traceError(NO_TEXT);
-        return false;
-    }
-    if (!bar) {
-        C64::traceError(NO_BAR);
-        return false;
-    }
-    return true;
-}
-
-template <class S>
-S *textScroller(DisplayObject *xClip, Scrollbar *given, DisplayContainer *barClip, const QString &barName)
-{
-    platform::TextField *txt = textOf(xClip);
-    Scrollbar *bar = txt ? barFor(given, barClip, xClip, barName) : nullptr;
-    return hasTextParts(txt, bar) ? new S(txt, bar) : nullptr;
-}
-} // namespace
 
 ClipScrollerVertical *C64::makeScrollableClipVertical(DisplayContainer *xClip, DisplayContainer *xScrollbar,
                                                       DisplayObject *xMask)
 {
-    return clipScroller<ClipScrollerVertical>(xClip, nullptr, xScrollbar, xMask, BAR_V);
+    return ScrollerBuilder::makeScrollableClipVertical(xClip, xScrollbar, xMask);
 }
 
 ClipScrollerVertical *C64::makeScrollableClipVertical(DisplayContainer *xClip, Scrollbar *xScrollbar,
                                                       DisplayObject *xMask)
 {
-    return clipScroller<ClipScrollerVertical>(xClip, xScrollbar, nullptr, xMask, BAR_V);
+    return ScrollerBuilder::makeScrollableClipVertical(xClip, xScrollbar, xMask);
 }
 
 ClipScrollerHorizontal *C64::makeScrollableClipHorizontal(DisplayContainer *xClip, DisplayContainer *xScrollbar,
                                                           DisplayObject *xMask)
 {
-    return clipScroller<ClipScrollerHorizontal>(xClip, nullptr, xScrollbar, xMask, BAR_H);
+    return ScrollerBuilder::makeScrollableClipHorizontal(xClip, xScrollbar, xMask);
 }
 
 ClipScrollerHorizontal *C64::makeScrollableClipHorizontal(DisplayContainer *xClip, Scrollbar *xScrollbar,
                                                           DisplayObject *xMask)
 {
-    return clipScroller<ClipScrollerHorizontal>(xClip, xScrollbar, nullptr, xMask, BAR_H);
+    return ScrollerBuilder::makeScrollableClipHorizontal(xClip, xScrollbar, xMask);
 }
 
 TextScrollerVertical *C64::makeScrollableTextVertical(DisplayObject *xClip, DisplayContainer *xScrollbar)
 {
-    return textScroller<TextScrollerVertical>(xClip, nullptr, xScrollbar, BAR_V);
+    return ScrollerBuilder::makeScrollableTextVertical(xClip, xScrollbar);
 }
 
 TextScrollerVertical *C64::makeScrollableTextVertical(DisplayObject *xClip, Scrollbar *xScrollbar)
 {
-    return textScroller<TextScrollerVertical>(xClip, xScrollbar, nullptr, BAR_V);
+    return ScrollerBuilder::makeScrollableTextVertical(xClip, xScrollbar);
 }
 
 TextScrollerHorizontal *C64::makeScrollableTextHorizontal(DisplayObject *xClip, DisplayContainer *xScrollbar,
-                                                          DisplayObject *)
+                                                          DisplayObject *xMask)
 {
-    return textScroller<TextScrollerHorizontal>(xClip, nullptr, xScrollbar, BAR_H);
+    return ScrollerBuilder::makeScrollableTextHorizontal(xClip, xScrollbar, xMask);
 }
 
 TextScrollerHorizontal *C64::makeScrollableTextHorizontal(DisplayObject *xClip, Scrollbar *xScrollbar,
-                                                          DisplayObject *)
+                                                          DisplayObject *xMask)
 {
-    return textScroller<TextScrollerHorizontal>(xClip, xScrollbar, nullptr, BAR_H);
+    return ScrollerBuilder::makeScrollableTextHorizontal(xClip, xScrollbar, xMask);
 }
+
+// ---- actions and loading
 
 ContentLoader *C64::loadContent(const QString &sResource, const platform::EventDispatcher::Listener &callBackInit,
                                 const QString &sNomeMc)

@@ -1,5 +1,9 @@
 #pragma once
 
+#include "TraceLog.h"
+#include "ValueText.h"
+#include "clips/ButtonMaker.h"
+#include "clips/ConsoleWindows.h"
 #include "data/BlackBoard.h"
 
 #include "platform/events/EventDispatcher.h"
@@ -7,12 +11,11 @@
 #include <QDomDocument>
 #include <QDomElement>
 #include <QJsonArray>
-#include <QList>
 #include <QPointer>
 #include <QString>
 #include <QVariant>
 
-#include <functional>
+#include <memory>
 #include <utility>
 
 namespace platform {
@@ -42,20 +45,21 @@ class WindowMem;
 // and frame-rate windows, reclaim memory, switch the XML debug mode), opens
 // trace windows in a container above everything else, writes plain lines
 // to the diagnostic log and offers small display, drawing, text and
-// scrolling helpers to the kit.
+// scrolling helpers to the kit. The windows (ConsoleWindows), the log
+// lines (TraceLog), the text forms (ValueText), the buttons (ButtonMaker)
+// and the scrollers (ScrollerBuilder) are classes of their own, which the
+// kit's lower parts use directly; the hub's members forward to them.
 class C64 {
 public:
     // A callable value; cstring gives "function" for it.
-    using Function = std::function<void()>;
+    using Function = ValueText::Function;
 
     static inline const QString KEY_XML_ON = QStringLiteral("_dbgxmlon");
     static inline const QString KEY_XML_OFF = QStringLiteral("_nodebugxml");
     static inline const QString KEY_MEM = QStringLiteral("_ramwin");
     static inline const QString KEY_FPS = QStringLiteral("_tik");
     static inline const QString KEY_PURGE = QStringLiteral("_purge");
-    static inline const QString NOT_INITIALISED =
-        QStringLiteral("La classe C64 deve essere prima inizializzata con il suo metodo statico init, "
-                       "passandole la superficie di visualizzazione principale (lo stage).");
+    static inline const QString &NOT_INITIALISED = ConsoleWindows::NOT_INITIALISED;
 
     // ---- console
 
@@ -68,7 +72,7 @@ public:
     static platform::DisplayContainer *container();
     static platform::Stage *context();
     static BasicWindowsManager *wm();
-    static bool lMobile() { return s_lMobile; }
+    static bool lMobile() { return ButtonMaker::lMobile(); }
     static QString cheat_string() { return s_cheat; }
     static bool global_xml_debug() { return s_globalXmlDebug; }
     static void setGlobalXmlDebug(bool on) { s_globalXmlDebug = on; }
@@ -80,7 +84,7 @@ public:
     template <class... T>
     static void trace1(const T &...values)
     {
-        traceLine(QVariantList{QVariant::fromValue(values)...});
+        TraceLog::write(values...);
     }
     static void traceLine(const QVariantList &values);
     static void traceError(const QString &text);
@@ -101,7 +105,7 @@ public:
     // elements, XML as its text; anything else between arrows followed by
     // one line per key. A record met again inside itself shows CIRCULAR.
     static QString cstring(const QVariant &value);
-    static inline const QString CIRCULAR = QStringLiteral("(riferimento circolare)");
+    static inline const QString &CIRCULAR = ValueText::CIRCULAR;
     // The plain text form of a value: texts, numbers, "true"/"false",
     // "null", lists joined by commas, "[object Object]" for maps and
     // "[object Class]" for records.
@@ -244,14 +248,9 @@ public:
                                                                 platform::DisplayObject *xMask = nullptr);
 
 private:
-    static bool initialised();
     static void onKeyUp(platform::KeyboardEvent &e);
-    static QString cstring(const QVariant &value, QList<const QObject *> &within);
 
     static inline QPointer<platform::Stage> s_context;
-    static inline QPointer<platform::DisplayContainer> s_container;
-    static inline QPointer<BasicWindowsManager> s_wm;
-    static inline bool s_lMobile = false;
     static inline QString s_cheat = QStringLiteral("");
     static inline bool s_globalXmlDebug = false;
 };

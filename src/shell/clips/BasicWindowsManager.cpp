@@ -1,9 +1,5 @@
 #include "clips/BasicWindowsManager.h"
 
-#include "clips/Window.h"
-#include "clips/WindowFps.h"
-#include "clips/WindowMem.h"
-#include "clips/WindowTrace.h"
 #include "events/WindowEvent.h"
 
 #include "platform/display/Stage.h"

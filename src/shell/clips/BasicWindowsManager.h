@@ -1,13 +1,15 @@
 #pragma once
 
+#include "clips/WindowFps.h"
+#include "clips/WindowMem.h"
+#include "clips/WindowTrace.h"
+
 #include "platform/display/Stage.h"
 
 #include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QPointF>
-
-class Window;
 
 // Opens debug windows in a container of their own and places them in a
 // cascade: each new window 20 pixels further down and right; at the bottom
@@ -19,9 +21,10 @@ class Window;
 class BasicWindowsManager : public QObject {
     Q_OBJECT
 public:
-    static constexpr int WINDOW_TRACE = 0;
-    static constexpr int WINDOW_MEM = 1;
-    static constexpr int WINDOW_FPS = 2;
+    // The window kinds, as each kind types itself.
+    static constexpr int WINDOW_TRACE = WindowTrace::TYPE;
+    static constexpr int WINDOW_MEM = WindowMem::TYPE;
+    static constexpr int WINDOW_FPS = WindowFps::TYPE;
     static constexpr int INCREMENTOXY = 20;
 
     explicit BasicWindowsManager(platform::DisplayContainer *container);

@@ -1,6 +1,7 @@
 #include "clips/Scrollbar.h"
 
-#include "C64.h"
+#include "TraceLog.h"
+#include "clips/ButtonMaker.h"
 #include "clips/KitButton.h"
 #include "events/ScrollbarEvent.h"
 
@@ -80,7 +81,7 @@ void Scrollbar::setUp()
 {
     for (const QString &part : {QStringLiteral("mcUp"), QStringLiteral("mcDown"), QStringLiteral("mcBar")}) {
         if (!m_mc->childByName(part)) {
-            C64::traceError(QStringLiteral("Nella scrollbar non ho trovato il clip \"%1\"").arg(part));
+            TraceLog::error(QStringLiteral("Nella scrollbar non ho trovato il clip \"%1\"").arg(part));
             return;
         }
     }
@@ -92,11 +93,11 @@ void Scrollbar::setUp()
 
     spazioMovimento = m_down->y() - (m_up->y() + m_up->height()) - m_bar->height();
     if (m_setup == CUSTOM_BAR) {
-        C64::makeButton(m_up);
-        C64::makeButton(m_down);
-        C64::makeButton(m_bar);
+        ButtonMaker::makeButton(m_up);
+        ButtonMaker::makeButton(m_down);
+        ButtonMaker::makeButton(m_bar);
         if (m_sfondo) {
-            C64::makeButton(m_sfondo);
+            ButtonMaker::makeButton(m_sfondo);
             m_sfondo->setUseHandCursor(false);
         }
     }

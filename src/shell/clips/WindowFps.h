@@ -1,6 +1,5 @@
 #pragma once
 
-#include "clips/BasicWindowsManager.h"
 #include "clips/Window.h"
 
 #include <QElapsedTimer>
@@ -14,7 +13,8 @@
 class WindowFps : public Window {
     Q_OBJECT
 public:
-    static constexpr int TYPE = BasicWindowsManager::WINDOW_FPS;
+    // The kind the window manager knows it by (WINDOW_FPS).
+    static constexpr int TYPE = 2;
     static constexpr int WIDTH = 200;
     static constexpr int BODY_HEIGHT = 50;
     static constexpr int TEXT_FONT_SIZE = 14;

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "clips/BasicWindowsManager.h"
 #include "clips/Window.h"
 
 #include <QTimer>
@@ -12,7 +11,8 @@
 class WindowMem : public Window {
     Q_OBJECT
 public:
-    static constexpr int TYPE = BasicWindowsManager::WINDOW_MEM;
+    // The kind the window manager knows it by (WINDOW_MEM).
+    static constexpr int TYPE = 1;
     static constexpr int WIDTH = 200;
     static constexpr int BODY_HEIGHT = 50;
     static constexpr int TEXT_FONT_SIZE = 14;

@@ -1,9 +1,9 @@
 #include "clips/WindowTrace.h"
 
-#include "C64.h"
+#include "clips/KitButton.h"
 #include "clips/Scrollbar.h"
 #include "clips/Scroller.h"
-#include "clips/KitButton.h"
+#include "clips/ScrollerBuilder.h"
 #include "events/WindowEvent.h"
 
 #include "platform/display/Graphics.h"
@@ -62,7 +62,7 @@ void WindowTrace::setText(const QString &sTesto)
     m_txt->setText(sTesto);
     platform::DisplayContainer *bar = Scrollbar::drawDefaultBar(mcContent());
     bar->setPosition(contentWidth() - 15, 5);
-    m_scroller = C64::makeScrollable(mcContent()).first;
+    m_scroller = ScrollerBuilder::makeScrollable(mcContent()).first;
 }
 
 QString WindowTrace::text() const

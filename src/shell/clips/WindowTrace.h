@@ -1,6 +1,5 @@
 #pragma once
 
-#include "clips/BasicWindowsManager.h"
 #include "clips/Window.h"
 
 #include "clips/Scroller.h"
@@ -14,7 +13,8 @@
 class WindowTrace : public Window {
     Q_OBJECT
 public:
-    static constexpr int TYPE = BasicWindowsManager::WINDOW_TRACE;
+    // The kind the window manager knows it by (WINDOW_TRACE).
+    static constexpr int TYPE = 0;
     static constexpr int TEXT_FONT_SIZE = 32;
 
     WindowTrace(const QString &sTitolo, int id, QObject *parent = nullptr);

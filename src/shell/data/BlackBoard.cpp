@@ -1,6 +1,7 @@
 #include "data/BlackBoard.h"
 
-#include "C64.h"
+#include "ValueText.h"
+#include "clips/ConsoleWindows.h"
 
 void BlackBoard::set(const QString &sKey, const QVariant &xValue)
 {
@@ -21,11 +22,11 @@ QString BlackBoard::toString() const
 {
     QString out;
     for (auto it = board.cbegin(); it != board.cend(); ++it)
-        out += it.key() + QLatin1Char('=') + C64::textForm(it.value()) + QLatin1Char('\n');
+        out += it.key() + QLatin1Char('=') + ValueText::textForm(it.value()) + QLatin1Char('\n');
     return out;
 }
 
 void BlackBoard::print() const
 {
-    C64::trace(board);
+    ConsoleWindows::trace(board);
 }

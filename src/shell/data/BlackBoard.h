@@ -17,7 +17,7 @@ public:
     void clear();
     // For every entry: the key, "=", the value's text form and a line feed.
     QString toString() const override;
-    // Traces the board (C64::trace).
+    // Traces the board in a trace window of the console.
     void print() const override;
     QVariantMap &getBoard() { return board; }
 

@@ -1,6 +1,6 @@
 #include "xml/XmlManager.h"
 
-#include "C64.h"
+#include "clips/ConsoleWindows.h"
 #include "clips/ContentUrlLoader.h"
 #include "clips/Loading.h"
 #include "events/ContentUrlLoaderEvent.h"
@@ -55,8 +55,9 @@ void XmlManager::start()
         return;
     if (m_debug) {
         m_debugnumber = s_debugcount++;
-        C64::trace(QStringLiteral("Invio numero: ") + QString::number(m_debugnumber) + QStringLiteral("\nInvio a:\n")
-                   + m_uri + QStringLiteral("\n\nQuesto xml:\n") + xmlText(m_send));
+        ConsoleWindows::trace(QStringLiteral("Invio numero: ") + QString::number(m_debugnumber)
+                              + QStringLiteral("\nInvio a:\n") + m_uri + QStringLiteral("\n\nQuesto xml:\n")
+                              + xmlText(m_send));
     }
     m_loader->start();
 }
@@ -117,8 +118,8 @@ void XmlManager::onSecurity(ContentUrlLoaderEvent &)
 void XmlManager::traceReception(const QString &what) const
 {
     if (m_debug)
-        C64::trace(QStringLiteral("Ricezione relativa al numero: ") + QString::number(m_debugnumber)
-                   + QLatin1Char('\n') + what);
+        ConsoleWindows::trace(QStringLiteral("Ricezione relativa al numero: ") + QString::number(m_debugnumber)
+                              + QLatin1Char('\n') + what);
 }
 
 void XmlManager::stopListening()
