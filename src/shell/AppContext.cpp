@@ -3,7 +3,7 @@
 #include "BufferLoader.h"
 #include "ConfigManager.h"
 #include "Int21h.h"
-#include "ui/AppCanvas.h"
+#include "ui/IAppCanvas.h"
 
 #include <QMap>
 
@@ -49,8 +49,8 @@ AppContext::AppContext(const std::optional<platform::LaunchInfo> &launchInfo, co
     state().current = this;
 
     std::optional<platform::LaunchInfo> info = launchInfo;
-    if (!info && AppCanvas::Canvas())
-        info = AppCanvas::Canvas()->launchInfo();
+    if (!info && Canvas())
+        info = Canvas()->launchInfo();
     if (!info)
         return;
     for (auto it = info->parameters.begin(); it != info->parameters.end(); ++it)
@@ -84,9 +84,9 @@ AppContext &AppContext::Ctx()
     return *state().current;
 }
 
-AppCanvas *AppContext::Canvas() const
+IAppCanvas *AppContext::Canvas() const
 {
-    return AppCanvas::Canvas();
+    return IAppCanvas::current();
 }
 
 platform::DisplayContainer *AppContext::MainContainer() const
@@ -96,7 +96,7 @@ platform::DisplayContainer *AppContext::MainContainer() const
 
 void AppContext::PostApplicationRestartEvent() const
 {
-    if (AppCanvas *canvas = Canvas())
+    if (IAppCanvas *canvas = Canvas())
         canvas->PostApplicationRestartEvent();
 }
 
@@ -204,7 +204,7 @@ QString AppContext::MobileDeviceId() const
 
 void AppContext::ShowLoading(bool show, bool showAnimation, const QString &text) const
 {
-    if (AppCanvas *canvas = Canvas())
+    if (IAppCanvas *canvas = Canvas())
         canvas->LoadingShow(show, showAnimation, text);
 }
 

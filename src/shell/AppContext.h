@@ -8,7 +8,7 @@
 #include <memory>
 #include <optional>
 
-class AppCanvas;
+class IAppCanvas;
 class BufferLoader;
 class ConfigManager;
 
@@ -39,7 +39,8 @@ public:
     bool IsReady() const { return m_readyBits & READY_CONFIG; }
     // Null when the context was built without launch information.
     BufferLoader *BuffLoader() const { return m_buffLoader.get(); }
-    AppCanvas *Canvas() const;
+    // The current canvas (AppCanvas::Canvas()); null without one.
+    IAppCanvas *Canvas() const;
     // The canvas's content layer; null without a canvas.
     platform::DisplayContainer *MainContainer() const;
     void PostApplicationRestartEvent() const;

@@ -1,44 +1,51 @@
 #include "event/WebCallEvent.h"
 
-WebCallEvent::WebCallEvent(const QString &type, ::WebCall *call, QVariant eventData,
-                           std::optional<::WebCall::StatusReport> status)
+WebCallEvent::WebCallEvent(const QString &type, QObject *call, QVariant eventData,
+                           std::optional<IWebCallResult::StatusReport> status)
     : platform::Event(type), m_call(call), m_eventData(std::move(eventData)), m_status(std::move(status))
 {
 }
 
 bool WebCallEvent::Success() const
 {
-    return m_call && m_call->Success();
+    const IWebCallResult *call = WebCall();
+    return call && call->Success();
 }
 
 QString WebCallEvent::ResponseType() const
 {
-    return m_call ? m_call->ResponseType() : ::WebCall::RESPONSE_TYPE_TEXT;
+    const IWebCallResult *call = WebCall();
+    return call ? call->ResponseType() : IWebCallResult::RESPONSE_TYPE_TEXT;
 }
 
 QVariant WebCallEvent::Response() const
 {
-    return m_call ? m_call->Response() : QVariant();
+    const IWebCallResult *call = WebCall();
+    return call ? call->Response() : QVariant();
 }
 
 QString WebCallEvent::ResponseAsText() const
 {
-    return m_call ? m_call->ResponseAsText() : QString();
+    const IWebCallResult *call = WebCall();
+    return call ? call->ResponseAsText() : QString();
 }
 
 QByteArray WebCallEvent::ResponseAsBinary() const
 {
-    return m_call ? m_call->ResponseAsBinary() : QByteArray();
+    const IWebCallResult *call = WebCall();
+    return call ? call->ResponseAsBinary() : QByteArray();
 }
 
 QDomDocument WebCallEvent::ResponseAsXML() const
 {
-    return m_call ? m_call->ResponseAsXML() : QDomDocument();
+    const IWebCallResult *call = WebCall();
+    return call ? call->ResponseAsXML() : QDomDocument();
 }
 
 QJsonValue WebCallEvent::ResponseAsJSON() const
 {
-    return m_call ? m_call->ResponseAsJSON() : QJsonValue(QJsonValue::Null);
+    const IWebCallResult *call = WebCall();
+    return call ? call->ResponseAsJSON() : QJsonValue(QJsonValue::Null);
 }
 
 int WebCallEvent::httpStatus() const
@@ -46,7 +53,7 @@ int WebCallEvent::httpStatus() const
     return m_status ? m_status->status : -1;
 }
 
-std::optional<QList<::WebCall::Header>> WebCallEvent::responseHeaders() const
+std::optional<QList<IWebCallResult::Header>> WebCallEvent::responseHeaders() const
 {
     if (!m_status)
         return std::nullopt;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "event/IEventResponse.h"
-#include "web/WebCall.h"
+#include "web/IWebCallResult.h"
 
 #include "platform/events/Event.h"
 
@@ -9,16 +9,18 @@
 
 // The completion event of a WebCall. It keeps the call, the caller's event
 // data and the status report the call held when it fired; copies carry the
-// same three. The body readers read through the call.
+// same three. The body readers read through the call's IWebCallResult, so
+// a specialisation's own readers are the ones used.
 class WebCallEvent : public platform::Event, public IEventResponse {
 public:
     static inline const QString LOAD_COMPLETED = QStringLiteral("WebCallEvent.loadCompleted");
 
-    WebCallEvent(const QString &type, ::WebCall *call, QVariant eventData,
-                 std::optional<::WebCall::StatusReport> status);
+    // `call` is the web call that fires the event (an IWebCallResult).
+    WebCallEvent(const QString &type, QObject *call, QVariant eventData,
+                 std::optional<IWebCallResult::StatusReport> status);
 
     // The call that fired the event; null once it is destroyed.
-    ::WebCall *WebCall() const { return m_call; }
+    IWebCallResult *WebCall() const { return qobject_cast<IWebCallResult *>(m_call.data()); }
     const QVariant &EventData() const { return m_eventData; }
     bool Success() const override;
     QString ResponseType() const;
@@ -33,13 +35,13 @@ public:
     // -1 when no status report arrived.
     int httpStatus() const;
     // None when no status report arrived.
-    std::optional<QList<::WebCall::Header>> responseHeaders() const;
+    std::optional<QList<IWebCallResult::Header>> responseHeaders() const;
     // The value of the first header named exactly `headerName` (case matters);
     // null when none matches.
     QString getResponseHeaderValue(const QString &headerName) const;
 
 private:
-    QPointer<::WebCall> m_call;
+    QPointer<QObject> m_call;
     QVariant m_eventData;
-    std::optional<::WebCall::StatusReport> m_status;
+    std::optional<IWebCallResult::StatusReport> m_status;
 };

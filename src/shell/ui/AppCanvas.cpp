@@ -45,7 +45,6 @@ AppCanvas::AppCanvas(const std::optional<platform::LaunchInfo> &launchInfo, cons
       m_mainContainer(new platform::DisplayContainer), m_modal(new ModalContainer),
       m_loading(new LoadingPanel([this] { return ApplicationContainerSize(); }, this)), m_showLoading(showLoading)
 {
-    s_canvas = this;
     m_modal->setVisible(false);
     m_ctx = std::make_unique<AppContext>(m_launchInfo, defaultConfigPath);
     addChild(m_mainContainer);
@@ -70,7 +69,7 @@ AppCanvas::~AppCanvas()
 
 AppCanvas *AppCanvas::Canvas()
 {
-    return s_canvas;
+    return dynamic_cast<AppCanvas *>(IAppCanvas::current());
 }
 
 QRectF AppCanvas::ApplicationContainerSize() const

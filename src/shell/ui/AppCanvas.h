@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/IAppCanvas.h"
 #include "ui/LoadingPanel.h"
 #include "ui/ModalContainer.h"
 
@@ -28,7 +29,7 @@ class Stage;
 //
 // Frame ticks come from the application's root surface (Common::stage()),
 // so a canvas polls only once that surface is known.
-class AppCanvas : public platform::DisplayContainer {
+class AppCanvas : public platform::DisplayContainer, public IAppCanvas {
     Q_OBJECT
 public:
     static inline const QString APPLICATION_RESTART = QStringLiteral("AppCanvas.Application.Restart");
@@ -47,9 +48,9 @@ public:
     AppContext &Ctx() const { return *m_ctx; }
     // The launch information given, else the program's; none without a
     // platform.
-    const std::optional<platform::LaunchInfo> &launchInfo() const { return m_launchInfo; }
+    const std::optional<platform::LaunchInfo> &launchInfo() const override { return m_launchInfo; }
     // The content layer, the canvas's first child.
-    platform::DisplayContainer *MainContainer() const { return m_mainContainer; }
+    platform::DisplayContainer *MainContainer() const override { return m_mainContainer; }
     LoadingPanel *Loading() const { return m_loading; }
     ModalContainer *modalLayer() const { return m_modal; }
     platform::DisplayObject *modalDialog() const { return m_dialog; }
@@ -58,7 +59,7 @@ public:
     QRectF ApplicationContainerSize() const;
 
     // Fires APPLICATION_RESTART on the root surface.
-    void PostApplicationRestartEvent();
+    void PostApplicationRestartEvent() override;
 
     // Closes any open dialog; then shows `dialog` (the layer owns it) on the
     // modal layer, which goes to the top of the root surface under the
@@ -68,7 +69,7 @@ public:
     void CloseModalDialog();
     // Brings the loading panel to the top of the root surface and shows or
     // hides it.
-    void LoadingShow(bool show, bool showAnimation = true, const QString &text = QString());
+    void LoadingShow(bool show, bool showAnimation = true, const QString &text = QString()) override;
 
     // A clip that follows the pointer in place of the system pointer (the
     // canvas owns it); null for none, which restores the automatic pointer.
@@ -93,8 +94,6 @@ private:
     void placeCursorClip();
     void releaseCursorClip();
     void setSystemCursor(std::optional<Qt::CursorShape> shape);
-
-    static inline QPointer<AppCanvas> s_canvas;
 
     std::optional<platform::LaunchInfo> m_launchInfo;
     platform::DisplayContainer *m_mainContainer;

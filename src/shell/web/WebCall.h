@@ -1,14 +1,14 @@
 #pragma once
 
+#include "web/IWebCallResult.h"
+
 #include "platform/events/EventDispatcher.h"
 
 #include <QByteArray>
 #include <QDomDocument>
 #include <QJsonObject>
 #include <QJsonValue>
-#include <QList>
 #include <QMap>
-#include <QPair>
 #include <QString>
 #include <QTimer>
 #include <QVariant>
@@ -25,26 +25,16 @@ class QNetworkReply;
 //
 // Variables (query strings and form bodies) are QJsonObjects of texts, or of
 // values with a text form; null stands for "".
-class WebCall : public platform::EventDispatcher {
+class WebCall : public platform::EventDispatcher, public IWebCallResult {
     Q_OBJECT
+    Q_INTERFACES(IWebCallResult)
 public:
     static inline const QString REQUEST_TYPE_VARIABLES = QStringLiteral("VARIABLES");
     static inline const QString REQUEST_TYPE_TEXT = QStringLiteral("TEXT");
     static inline const QString REQUEST_TYPE_XML = QStringLiteral("XML");
     static inline const QString REQUEST_TYPE_JSON = QStringLiteral("JSON");
     static inline const QString REQUEST_TYPE_BINARY = QStringLiteral("BINARY");
-    static inline const QString RESPONSE_TYPE_TEXT = QStringLiteral("TEXT");
-    static inline const QString RESPONSE_TYPE_XML = QStringLiteral("XML");
-    static inline const QString RESPONSE_TYPE_JSON = QStringLiteral("JSON");
-    static inline const QString RESPONSE_TYPE_BINARY = QStringLiteral("BINARY");
-
-    // A response header, name and value as received.
-    using Header = QPair<QString, QString>;
-    // The HTTP status report of a transfer.
-    struct StatusReport {
-        int status = -1;
-        QList<Header> headers;
-    };
+    // The RESPONSE_TYPE_ constants come with IWebCallResult.
 
     // Non-empty `getVariables` are appended to `url` after "?", or after "&"
     // when `url` holds a "?" already.
@@ -84,9 +74,8 @@ public:
     const QString &Url() const { return m_url; }
     const QString &method() const { return m_method; }
     const QString &RequestType() const { return m_requestType; }
-    const QString &ResponseType() const { return m_responseType; }
-    // True once the last send completed, whatever the HTTP status.
-    bool Success() const { return m_success; }
+    const QString &ResponseType() const override { return m_responseType; }
+    bool Success() const override { return m_success; }
     const QVariant &EventData() const { return m_eventData; }
     // Why the last send did not complete (an error name, a time-out, a cut
     // body; never the address); null otherwise.
@@ -109,16 +98,12 @@ public:
     int encripted() const { return m_encripted; }
     void setEncripted(int level) { m_encripted = level; }
 
-    // Body readers: null unless the last send completed and the call was not
-    // disposed since.
-    QVariant Response() const; // a text, or bytes for BINARY
-    QString ResponseAsText() const;
-    // A null document when the body is no XML; `errorMessage` says why.
-    virtual QDomDocument ResponseAsXML(QString *errorMessage = nullptr) const;
-    // Null when the body is no JSON.
-    virtual QJsonValue ResponseAsJSON() const;
-    // Null unless the response kind was BINARY.
-    QByteArray ResponseAsBinary() const;
+    // The body readers (IWebCallResult).
+    QVariant Response() const override;
+    QString ResponseAsText() const override;
+    QDomDocument ResponseAsXML(QString *errorMessage = nullptr) const override;
+    QJsonValue ResponseAsJSON() const override;
+    QByteArray ResponseAsBinary() const override;
 
     // The application/x-www-form-urlencoded text of `variables`: names and
     // values percent-encoded, pairs joined by "&".

@@ -1,16 +1,13 @@
 #include "wv/WvAbstract.h"
 
 #include "wv/WvAbstractBridge.h"
-#include "wv/WvBuiltin.h"
 #include "wv/WvEvent.h"
-#include "wv/WvNative.h"
 
 #include "platform/Log.h"
 #include "platform/display/Bitmap.h"
 #include "platform/display/Shape.h"
 #include "platform/webview/WebView.h"
 #include "platform/webview/WebViewEvent.h"
-#include "platform/webview/WebViewFactory.h"
 
 #include <cmath>
 
@@ -49,13 +46,6 @@ const QStringList &forwardedTypes()
     return types;
 }
 } // namespace
-
-std::unique_ptr<WvAbstract> WvAbstract::factory(const Bounds &bounds)
-{
-    if (platform::WebViewFactory::isSupported(platform::WebViewKind::Native))
-        return std::make_unique<WvNative>(bounds);
-    return std::make_unique<WvBuiltin>(bounds);
-}
 
 WvAbstract::WvAbstract(const Bounds &bounds, QObject *parent)
     : DisplayContainer(parent), _bk(makeBackground(bounds))

@@ -23,7 +23,7 @@ class WebViewEvent;
 
 // What both host kinds share: the background that gives the host its size,
 // the view port (the host's bounds in root-surface coordinates), hiding,
-// freezing, forwarding of the view's events, and the factory.
+// freezing and forwarding of the view's events. WvFactory picks the kind.
 class WvAbstract : public platform::DisplayContainer, public IWv {
     Q_OBJECT
 public:
@@ -32,9 +32,6 @@ public:
 
     // The x and y a hidden or frozen view is moved to.
     static constexpr int OFF_SCREEN = 5000;
-
-    // A WvNative when the native component is supported, else a WvBuiltin.
-    static std::unique_ptr<WvAbstract> factory(const Bounds &bounds = {});
 
     ~WvAbstract() override;
 

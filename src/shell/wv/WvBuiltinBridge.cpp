@@ -1,6 +1,5 @@
 #include "wv/WvBuiltinBridge.h"
 
-#include "wv/WvBuiltin.h"
 #include "wv/webserver/WebServer.h"
 
 #include "Int21h.h"
@@ -44,7 +43,7 @@ bool hasPrefix(const QString &location, const QString &prefix)
 }
 } // namespace
 
-WvBuiltinBridge::WvBuiltinBridge(WvBuiltin *wv, QObject *parent) : WvAbstractBridge(wv, parent), _wvBuiltin(wv)
+WvBuiltinBridge::WvBuiltinBridge(IWv *wv, QObject *parent) : WvAbstractBridge(wv, parent)
 {
     WebServer::that();
 }

@@ -2,19 +2,16 @@
 
 #include "wv/WvAbstractBridge.h"
 
-class WvBuiltin;
-
-// The bridge of a WvBuiltin host. The page sends messages and responses by
-// navigating to one of two reserved address prefixes followed by "?q=" and
-// the URI-encoded JSON text; the bridge cancels those navigations and reads
-// them. Scripts reach the page as "javascript:" addresses. The prefixes are
-// settings shared with the web content (its bridge.json).
+// The bridge of a WvBuiltin host, which it reaches as an IWv. The page
+// sends messages and responses by navigating to one of two reserved address
+// prefixes followed by "?q=" and the URI-encoded JSON text; the bridge
+// cancels those navigations and reads them. Scripts reach the page as
+// "javascript:" addresses. The prefixes are settings shared with the web
+// content (its bridge.json).
 class WvBuiltinBridge : public WvAbstractBridge {
     Q_OBJECT
 public:
-    explicit WvBuiltinBridge(WvBuiltin *wv, QObject *parent = nullptr);
-
-    WvBuiltin *builtinView() const { return _wvBuiltin; }
+    explicit WvBuiltinBridge(IWv *wv, QObject *parent = nullptr);
 
     static QString messagePrefix();
     static QString responsePrefix();
@@ -29,6 +26,4 @@ protected:
 private:
     void onMessageNavigation(platform::WebViewEvent &e);
     void onResponseNavigation(platform::WebViewEvent &e);
-
-    WvBuiltin *_wvBuiltin;
 };

@@ -1,7 +1,5 @@
 #include "wv/WvNativeBridge.h"
 
-#include "wv/WvNative.h"
-
 #include "Int21h.h"
 
 #include "platform/webview/WebView.h"
@@ -9,7 +7,7 @@
 
 #include <QPointer>
 
-WvNativeBridge::WvNativeBridge(WvNative *wv, QObject *parent) : WvAbstractBridge(wv, parent), _wvNative(wv) {}
+WvNativeBridge::WvNativeBridge(IWv *wv, QObject *parent) : WvAbstractBridge(wv, parent) {}
 
 QJsonValue WvNativeBridge::readMessage(const QString &text)
 {

@@ -2,17 +2,14 @@
 
 #include "wv/WvAbstractBridge.h"
 
-class WvNative;
-
-// The bridge of a WvNative host. Messages are the texts of the view's
-// script messages (JSON text, or URI-encoded JSON text); responses are the
-// results of the scripts the bridge has the view evaluate.
+// The bridge of a WvNative host, which it reaches as an IWv. Messages are
+// the texts of the view's script messages (JSON text, or URI-encoded JSON
+// text); responses are the results of the scripts the bridge has the view
+// evaluate.
 class WvNativeBridge : public WvAbstractBridge {
     Q_OBJECT
 public:
-    explicit WvNativeBridge(WvNative *wv, QObject *parent = nullptr);
-
-    WvNative *nativeView() const { return _wvNative; }
+    explicit WvNativeBridge(IWv *wv, QObject *parent = nullptr);
 
     // The message record a script-message text holds; null when unreadable.
     static QJsonValue readMessage(const QString &text);
@@ -24,6 +21,4 @@ protected:
 private:
     void onScriptMessage(platform::WebViewEvent &e);
     void onScriptResult(const QJsonValue &result);
-
-    WvNative *_wvNative;
 };

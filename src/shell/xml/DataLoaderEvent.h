@@ -2,24 +2,28 @@
 
 #include "platform/events/Event.h"
 
+#include <QObject>
 #include <QPointer>
 
 class DataLoader;
-class JSONLoader;
-class XMLLoader;
 
-// The end of a DataLoader's load, fired on the loader; the readers give
-// the loader that fired it as that kind, or null.
+// The end of a DataLoader's load, fired on the loader. The event keeps the
+// loader only as an object; the listener names the kind it reads it as.
 class DataLoaderEvent : public platform::Event {
 public:
     static inline const QString LOAD_COMPLETED = QStringLiteral("loadCompleted");
 
-    DataLoaderEvent(const QString &type, DataLoader *loader);
+    DataLoaderEvent(const QString &type, QObject *loader);
 
-    DataLoader *getDataLoader() const;
-    XMLLoader *getXmlLoader() const;
-    JSONLoader *getJSONLoader() const;
+    // The loader that fired the event as `Loader` (DataLoader, or one of its
+    // kinds such as XMLLoader or JSONLoader); null when it is of another kind
+    // or gone.
+    template <class Loader = DataLoader>
+    Loader *getDataLoader() const
+    {
+        return qobject_cast<Loader *>(m_loader.data());
+    }
 
 private:
-    QPointer<DataLoader> m_loader;
+    QPointer<QObject> m_loader;
 };

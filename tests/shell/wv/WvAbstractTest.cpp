@@ -51,11 +51,6 @@ TEST(WvAbstract, BackgroundFollowsTheBounds)
 
     WvBuiltin placed(QRectF(7, 8, 30, 40));
     EXPECT_EQ(placed.getBounds(&placed), QRectF(7, 8, 30, 40));
-
-    // The native component is supported here, so the factory makes native hosts.
-    const std::unique_ptr<WvAbstract> made = WvAbstract::factory(Size(10, 20));
-    EXPECT_NE(dynamic_cast<WvNative *>(made.get()), nullptr);
-    EXPECT_EQ(made->height(), 20);
 }
 
 TEST(WvAbstract, ViewPortFollowsMovesSizeAndScaleInRootCoordinates)

@@ -122,8 +122,8 @@ TEST(DataLoader, EventReadersGiveTheLoaderAsItsKind)
     XMLLoader xml;
     DataLoaderEvent e(DataLoaderEvent::LOAD_COMPLETED, &xml);
     EXPECT_EQ(e.getDataLoader(), &xml);
-    EXPECT_EQ(e.getXmlLoader(), &xml);
-    EXPECT_EQ(e.getJSONLoader(), nullptr);
+    EXPECT_EQ(e.getDataLoader<XMLLoader>(), &xml);
+    EXPECT_EQ(e.getDataLoader<JSONLoader>(), nullptr);
 }
 
 TEST(DataLoader, ANewLoadDropsTheOneInFlight)

@@ -8,6 +8,7 @@
 #include "wv/WvAbstract.h"
 #include "wv/WvAbstractBridge.h"
 #include "wv/WvEvent.h"
+#include "wv/WvFactory.h"
 
 #include "Layout.h"
 #include "Size.h"
@@ -21,7 +22,7 @@
 FullViewPanel::FullViewPanel(DefaultService::ScannerPlace scannerPlace, QObject *parent) : DisplayContainer(parent)
 {
     const QRectF bounds = Layout::that().visibleBounds();
-    std::unique_ptr<WvAbstract> host = WvAbstract::factory(Size(bounds.width(), bounds.height()));
+    std::unique_ptr<WvAbstract> host = WvFactory::factory(Size(bounds.width(), bounds.height()));
     host->setX(bounds.left());
     host->setY(bounds.top());
     m_host = host.get();

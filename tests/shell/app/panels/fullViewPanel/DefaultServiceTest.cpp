@@ -4,6 +4,7 @@
 #include "social/QuarnServices.h"
 #include "wv/WvAbstract.h"
 #include "wv/WvAbstractBridge.h"
+#include "wv/WvFactory.h"
 
 #include "Common.h"
 #include "CustomEvent.h"
@@ -202,7 +203,7 @@ struct ScanScene {
         stage.stopFrames();
         Common::init(&stage);
         platform::CameraFactory::configure({QString(), false, platform::CameraFactory::Permission::Granted});
-        host = WvAbstract::factory(Size(360, 640)).release();
+        host = WvFactory::factory(Size(360, 640)).release();
         stage.addChild(host);
         stage.addChild(layer);
         host->create();
