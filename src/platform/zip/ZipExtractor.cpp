@@ -355,3 +355,5 @@ void ZipExtractor::dispose()
 }
 
 } // namespace platform
+
+#include "moc_ZipExtractor.cpp"
