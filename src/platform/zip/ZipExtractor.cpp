@@ -3,9 +3,9 @@
 #include "platform/thread/WorkerThreads.h"
 #include "platform/zip/FolderMerge.h"
 #include "platform/zip/ZipErrorEvent.h"
+#include "platform/zip/ZipReadSource.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
@@ -14,9 +14,13 @@
 
 #include <zip.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -36,6 +40,7 @@ QString zipErrorText(int code)
 
 struct Entry {
     zip_uint64_t index;
+    QString name; // as the archive has it
     QString path; // relative, '/'-separated
     bool folder;
     zip_uint64_t size;           // declared unpacked size
@@ -65,20 +70,19 @@ private:
     ZipExtractor::Limits m_limits;
 };
 
-// The reason an entry may not be written, or the empty text.
-QString refusal(zip_t *za, zip_uint64_t index, const QString &name)
+// The reason an entry may not be written, or the empty text. `path` is its
+// `name` with backslashes read as separators, as elsewhere they are.
+QString refusal(zip_t *za, zip_uint64_t index, const QString &name, const QString &path)
 {
-    if (name.isEmpty())
+    if (path.isEmpty())
         return QStringLiteral("entry %1 has no name").arg(index);
-    if (name.startsWith(QLatin1Char('/')) || name.startsWith(QLatin1Char('\\'))
-        || (name.size() >= 2 && name[1] == QLatin1Char(':') && name[0].isLetter()))
+    if (path.startsWith(QLatin1Char('/')) || (path.size() >= 2 && path[1] == QLatin1Char(':') && path[0].isLetter()))
         return QStringLiteral("absolute path in archive: %1").arg(name);
-    // Backslashes count as separators too: elsewhere they are.
-    for (qsizetype from = 0; from <= name.size();) {
-        qsizetype to = from;
-        while (to < name.size() && name[to] != QLatin1Char('/') && name[to] != QLatin1Char('\\'))
-            ++to;
-        if (to - from == 2 && name[from] == QLatin1Char('.') && name[from + 1] == QLatin1Char('.'))
+    for (qsizetype from = 0; from <= path.size();) {
+        qsizetype to = path.indexOf(QLatin1Char('/'), from);
+        if (to < 0)
+            to = path.size();
+        if (to - from == 2 && path[from] == QLatin1Char('.') && path[from + 1] == QLatin1Char('.'))
             return QStringLiteral("path leaves the folder: %1").arg(name);
         from = to + 1;
     }
@@ -94,13 +98,35 @@ QString refusal(zip_t *za, zip_uint64_t index, const QString &name)
     return {};
 }
 
+QString systemError()
+{
+    return QString::fromLocal8Bit(std::strerror(errno));
+}
+
+// Writes all of `data` to `fd`; false with errno set when it cannot.
+bool writeAll(int fd, const char *data, size_t length)
+{
+    while (length > 0) {
+        const ssize_t n = ::write(fd, data, length);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        data += n;
+        length -= size_t(n);
+    }
+    return true;
+}
+
 // What the entries of one archive are written with: the folders made so
-// far, each made once, and one read buffer.
+// far, each made once, one read buffer, and what was written.
 struct WriteState {
     static constexpr zip_int64_t kChunk = 256 * 1024;
 
     QSet<QString> folders;
     QByteArray buffer{kChunk, Qt::Uninitialized};
+    ZipExtractor::Unpacked unpacked;
 
     bool makeFolder(const QString &path)
     {
@@ -127,14 +153,16 @@ std::optional<QString> writeEntry(zip_t *za, const Entry &entry, const QString &
     const qsizetype slash = target.lastIndexOf(QLatin1Char('/'));
     if (!state.makeFolder(target.left(slash)))
         return QStringLiteral("cannot create folder for %1").arg(target);
-    QFile out(target);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return QStringLiteral("cannot write %1: %2").arg(target, out.errorString());
+    const int out = ::open(QFile::encodeName(target).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (out < 0)
+        return QStringLiteral("cannot write %1: %2").arg(target, systemError());
     zip_file_t *in = zip_fopen_index(za, entry.index, 0);
-    if (!in)
+    if (!in) {
+        ::close(out);
         return QStringLiteral("cannot read %1: %2").arg(entry.path, QString::fromUtf8(zip_strerror(za)));
+    }
     constexpr zip_int64_t kChunk = WriteState::kChunk;
-    QByteArray &buffer = state.buffer;
+    char *buffer = state.buffer.data();
     std::optional<QString> error;
     zip_uint64_t written = 0;
     for (;;) {
@@ -142,7 +170,7 @@ std::optional<QString> writeEntry(zip_t *za, const Entry &entry, const QString &
             error = QStringLiteral("abandoned");
             break;
         }
-        const zip_int64_t n = zip_fread(in, buffer.data(), kChunk);
+        const zip_int64_t n = zip_fread(in, buffer, kChunk);
         if (n < 0) {
             error = QStringLiteral("cannot read %1: %2").arg(entry.path, QString::fromUtf8(zip_file_strerror(in)));
             break;
@@ -159,30 +187,35 @@ std::optional<QString> writeEntry(zip_t *za, const Entry &entry, const QString &
             error = refused;
             break;
         }
-        if (out.write(buffer.constData(), n) != n) {
-            error = QStringLiteral("cannot write %1: %2").arg(target, out.errorString());
+        if (!writeAll(out, buffer, size_t(n))) {
+            error = QStringLiteral("cannot write %1: %2").arg(target, systemError());
             break;
         }
     }
     const int closed = zip_fclose(in);
     if (!error && closed != 0)
         error = QStringLiteral("cannot read %1: %2").arg(entry.path, zipErrorText(closed));
-    if (!error && !out.flush())
-        error = QStringLiteral("cannot write %1: %2").arg(target, out.errorString());
+    if (::close(out) != 0 && !error)
+        error = QStringLiteral("cannot write %1: %2").arg(target, systemError());
+    if (!error) {
+        ++state.unpacked.files;
+        state.unpacked.bytes += qint64(written);
+    }
     return error;
 }
 
-// Unpacks every entry of `archive` into `root` (an empty folder).
+// Unpacks every entry of `archive` into `root` (an empty folder); what was
+// written goes to `unpacked`.
 std::optional<QString> unpack(const QString &archive, const QString &root, const ZipExtractor::Limits &limits,
-                              const std::atomic_bool &cancel)
+                              const std::atomic_bool &cancel, ZipExtractor::Unpacked &unpacked)
 {
-    int code = 0;
-    // Without ZIP_CHECKCONS: its cross-checks of every local header cost a
-    // seek each, and each entry's bytes are checked as they are read (sizes
-    // here and while writing, the checksum at its end).
-    zip_t *za = zip_open(QFile::encodeName(archive).constData(), ZIP_RDONLY, &code);
+    // Not checked for consistency (ZIP_CHECKCONS): each entry's bytes are
+    // checked as they are read (sizes here and while writing, the checksum
+    // at its end).
+    QString failure;
+    zip_t *za = ZipReadSource::open(archive, &failure);
     if (!za)
-        return QStringLiteral("cannot open archive %1: %2").arg(archive, zipErrorText(code));
+        return QStringLiteral("cannot open archive %1: %2").arg(archive, failure);
     std::unique_ptr<zip_t, void (*)(zip_t *)> guard(za, zip_discard);
 
     const zip_int64_t count = zip_get_num_entries(za, 0);
@@ -195,7 +228,8 @@ std::optional<QString> unpack(const QString &archive, const QString &root, const
         if (!raw)
             return QStringLiteral("cannot read entry %1: %2").arg(i).arg(QString::fromUtf8(zip_strerror(za)));
         const QString name = QString::fromUtf8(raw);
-        const QString refused = refusal(za, zip_uint64_t(i), name);
+        const QString path = QString(name).replace(QLatin1Char('\\'), QLatin1Char('/'));
+        const QString refused = refusal(za, zip_uint64_t(i), name, path);
         if (!refused.isEmpty())
             return refused;
         zip_stat_t stat;
@@ -207,9 +241,7 @@ std::optional<QString> unpack(const QString &archive, const QString &root, const
         const QString tooLarge = sizes.refusal(name, stat.size, stat.comp_size, declared);
         if (!tooLarge.isEmpty())
             return tooLarge;
-        entries.push_back({zip_uint64_t(i), QString(name).replace(QLatin1Char('\\'), QLatin1Char('/')),
-                           name.endsWith(QLatin1Char('/')) || name.endsWith(QLatin1Char('\\')), stat.size,
-                           stat.comp_size});
+        entries.push_back({zip_uint64_t(i), name, path, path.endsWith(QLatin1Char('/')), stat.size, stat.comp_size});
     }
     zip_uint64_t total = 0;
     WriteState state;
@@ -220,20 +252,8 @@ std::optional<QString> unpack(const QString &archive, const QString &root, const
         if (auto error = writeEntry(za, entry, root, sizes, total, state, cancel))
             return error;
     }
+    unpacked = state.unpacked;
     return std::nullopt;
-}
-
-// The files below `folder` and their bytes.
-ZipExtractor::Unpacked measure(const QString &folder)
-{
-    ZipExtractor::Unpacked unpacked;
-    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        it.next();
-        ++unpacked.files;
-        unpacked.bytes += it.fileInfo().size();
-    }
-    return unpacked;
 }
 
 QString unpackPrefix(const QFileInfo &target)
@@ -306,9 +326,9 @@ void ZipExtractor::extract(const QString &archive, const QString &folder)
         } else {
             error = QStringLiteral("cannot create folder %1").arg(target.absolutePath());
         }
+        Unpacked unpacked;
         if (!error)
-            error = unpack(archive, staging, limits, *cancel);
-        const Unpacked unpacked = error ? Unpacked{} : measure(staging);
+            error = unpack(archive, staging, limits, *cancel, unpacked);
         // Once the merge starts it runs to the end: an abandoned merge would
         // leave the target half updated.
         const bool abandoned = *cancel;
@@ -334,7 +354,7 @@ void ZipExtractor::extract(const QString &archive, const QString &folder)
             if (!self || self->m_generation != generation)
                 return;
             self->m_busy = false;
-            self->m_unpacked = unpacked;
+            self->m_unpacked = error ? Unpacked{} : unpacked;
             if (error) {
                 ZipErrorEvent event(ERROR, *error);
                 self->dispatchEvent(event);
