@@ -4,6 +4,9 @@
 #include <QHash>
 #include <QMutex>
 
+#include <thread>
+#include <vector>
+
 namespace platform {
 
 namespace {
@@ -44,6 +47,18 @@ std::shared_ptr<WorkerThread> WorkerThreads::shared(const QString &name)
 int WorkerThreads::count()
 {
     return WorkerThread::s_alive.load();
+}
+
+void WorkerThreads::inParallel(int parts, const std::function<void(int)> &part)
+{
+    std::vector<std::thread> helpers;
+    helpers.reserve(size_t(std::max(parts - 1, 0)));
+    for (int i = 1; i < parts; ++i)
+        helpers.emplace_back(part, i);
+    if (parts > 0)
+        part(0);
+    for (std::thread &helper : helpers)
+        helper.join();
 }
 
 } // namespace platform

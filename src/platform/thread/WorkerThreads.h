@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 namespace platform {
@@ -20,6 +21,11 @@ public:
     static std::shared_ptr<WorkerThread> shared(const QString &name);
     // Worker threads that exist right now, own and shared.
     static int count();
+    // Runs part(0) to part(parts - 1) at once, part 0 on the calling thread
+    // and each other one on a thread of its own that ends with it; returns
+    // when all have ended. For a job of a worker that waits on the disk in
+    // pieces that do not depend on each other.
+    static void inParallel(int parts, const std::function<void(int)> &part);
 };
 
 } // namespace platform

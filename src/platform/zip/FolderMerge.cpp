@@ -1,6 +1,7 @@
 #include "platform/zip/FolderMerge.h"
 
 #include "platform/files/Files.h"
+#include "platform/thread/WorkerThreads.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,6 +12,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -87,6 +90,36 @@ struct Plan {
         emptied.push_back(source);
         return {};
     }
+
+    // Makes the moves; the empty text, or the first that failed. A file
+    // moved over another frees that one, which on a disk that discards
+    // freed blocks waits for the device (about 0.2 ms a file): a few threads
+    // on consecutive runs of the moves (mostly separate folders) overlap
+    // those waits.
+    QString run() const
+    {
+        constexpr size_t kMovesPerThread = 256;
+        constexpr size_t kMostThreads = 4;
+        const int threads = int(std::clamp<size_t>(moves.size() / kMovesPerThread, 1, kMostThreads));
+        std::vector<QString> errors(static_cast<size_t>(threads));
+        std::atomic_bool failed{false};
+        WorkerThreads::inParallel(threads, [&](int part) {
+            const size_t end = moves.size() * size_t(part + 1) / size_t(threads);
+            for (size_t i = moves.size() * size_t(part) / size_t(threads); i < end && !failed; ++i) {
+                if (std::rename(moves[i].from.constData(), moves[i].to.constData()) != 0) {
+                    errors[size_t(part)] = QStringLiteral("cannot move %1 to %2: %3")
+                                               .arg(QFile::decodeName(moves[i].from), QFile::decodeName(moves[i].to),
+                                                    systemError());
+                    failed = true;
+                }
+            }
+        });
+        for (const QString &error : errors) {
+            if (!error.isEmpty())
+                return error;
+        }
+        return {};
+    }
 };
 
 } // namespace
@@ -105,11 +138,8 @@ QString FolderMerge::moveOver(const QString &source, const QString &target)
     const QString error = plan.add(QFile::encodeName(source), QFile::encodeName(target));
     if (!error.isEmpty())
         return error;
-    for (const Plan::Move &move : plan.moves) {
-        if (std::rename(move.from.constData(), move.to.constData()) != 0)
-            return QStringLiteral("cannot move %1 to %2: %3")
-                .arg(QFile::decodeName(move.from), QFile::decodeName(move.to), systemError());
-    }
+    if (const QString moved = plan.run(); !moved.isEmpty())
+        return moved;
     for (const QByteArray &folder : plan.emptied)
         ::rmdir(folder.constData());
     return {};

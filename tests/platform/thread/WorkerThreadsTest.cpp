@@ -4,6 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <set>
+#include <thread>
+#include <vector>
+
 using platform::WorkerThread;
 using platform::WorkerThreads;
 
@@ -23,4 +28,21 @@ TEST(WorkerThreads, CountsOwnThreadsWhileTheyLiveAndGivesOneThreadPerSharedName)
     EXPECT_TRUE(testsupport::waitUntil([&] { return ran; })) << "the continuation comes back to this thread";
     own.reset();
     EXPECT_EQ(WorkerThreads::count(), withShared - 1);
+}
+
+TEST(WorkerThreads, InParallelRunsEveryPartOnceEachOnAThreadOfItsOwn)
+{
+    for (const int parts : {0, 1, 4}) {
+        std::vector<std::thread::id> ranOn(static_cast<size_t>(parts));
+        std::atomic<int> runs{0};
+        WorkerThreads::inParallel(parts, [&](int part) {
+            ranOn[size_t(part)] = std::this_thread::get_id();
+            ++runs;
+        });
+        EXPECT_EQ(runs, parts);
+        if (parts > 0) {
+            EXPECT_EQ(ranOn[0], std::this_thread::get_id()) << "part 0 runs on the calling thread";
+        }
+        EXPECT_EQ(std::set<std::thread::id>(ranOn.begin(), ranOn.end()).size(), size_t(parts));
+    }
 }

@@ -98,6 +98,37 @@ TEST_F(ZipExtractorTest, MergesAWholeArchiveOverTheFolder)
         << "no staging folder is left behind, nor one from a run that was cut off";
 }
 
+TEST_F(ZipExtractorTest, AMergeOfManyFilesReplacesEveryOneAndCountsThem)
+{
+    // Enough files that the moves are shared out among several threads; a
+    // third of them replace files the target has, the rest land in folders
+    // it has or in ones it lacks.
+    std::vector<Item> items;
+    QByteArray bytes;
+    for (int i = 0; i < 1500; ++i) {
+        const QString name = QStringLiteral("pages/p%1/f%2.txt").arg(i / 100).arg(i);
+        if (i % 3 == 0 && i < 1000)
+            writeFile(target + "/" + name, "old");
+        items.push_back({name, QByteArray::number(i)});
+        bytes += QByteArray::number(i);
+    }
+    writeFile(target + "/pages/p0/only-old.txt", "kept");
+    const QString archive = tmp.filePath("many.zip");
+    makeZip(archive, items);
+
+    EXPECT_EQ(extract(archive), std::nullopt);
+    for (int i = 0; i < 1500; ++i) {
+        const QString name = QStringLiteral("pages/p%1/f%2.txt").arg(i / 100).arg(i);
+        ASSERT_EQ(testsupport::readAll(target + "/" + name), QByteArray::number(i)) << name.toStdString();
+    }
+    EXPECT_EQ(testsupport::readAll(target + "/pages/p0/only-old.txt"), "kept");
+    EXPECT_EQ(testsupport::readAll(target + "/index.html"), "old index");
+    EXPECT_EQ(extractor.unpacked().files, 1500);
+    EXPECT_EQ(extractor.unpacked().bytes, bytes.size());
+    EXPECT_EQ(QDir(tmp.filePath("work")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList({"www"}));
+}
+
 TEST_F(ZipExtractorTest, ExtractsIntoAFolderThatDoesNotExistYet)
 {
     const QString archive = tmp.filePath("content.zip");
