@@ -98,7 +98,7 @@ struct Plan {
     // those waits.
     QString run() const
     {
-        constexpr size_t kMovesPerThread = 256;
+        constexpr size_t kMovesPerThread = 64;
         constexpr size_t kMostThreads = 4;
         const int threads = int(std::clamp<size_t>(moves.size() / kMovesPerThread, 1, kMostThreads));
         std::vector<QString> errors(static_cast<size_t>(threads));
