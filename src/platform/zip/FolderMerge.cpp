@@ -24,11 +24,6 @@ namespace platform {
 
 namespace {
 
-QString systemError()
-{
-    return QString::fromLocal8Bit(std::strerror(errno));
-}
-
 // What a merge does, found in one walk of the source before anything moves:
 // the renames, in order (a file over the same-named file, or a whole file or
 // folder the target lacks), then the source folders they leave empty,
@@ -47,10 +42,10 @@ struct Plan {
     {
         const std::unique_ptr<DIR, int (*)(DIR *)> dir(::opendir(source.constData()), ::closedir);
         if (!dir)
-            return QStringLiteral("cannot read %1: %2").arg(QFile::decodeName(source), systemError());
+            return QStringLiteral("cannot read %1: %2").arg(QFile::decodeName(source), Files::systemError());
         const std::unique_ptr<DIR, int (*)(DIR *)> targetDir(::opendir(target.constData()), ::closedir);
         if (!targetDir)
-            return QStringLiteral("cannot read %1: %2").arg(QFile::decodeName(target), systemError());
+            return QStringLiteral("cannot read %1: %2").arg(QFile::decodeName(target), Files::systemError());
         const int there = ::dirfd(targetDir.get());
         while (const dirent *entry = ::readdir(dir.get())) {
             const char *name = entry->d_name;
@@ -62,7 +57,7 @@ struct Plan {
             if (type == DT_UNKNOWN) {
                 struct stat info {};
                 if (::lstat(from.constData(), &info) != 0)
-                    return QStringLiteral("cannot examine %1: %2").arg(QFile::decodeName(from), systemError());
+                    return QStringLiteral("cannot examine %1: %2").arg(QFile::decodeName(from), Files::systemError());
                 type = S_ISLNK(info.st_mode) ? DT_LNK : S_ISDIR(info.st_mode) ? DT_DIR : DT_REG;
             }
             if (type == DT_LNK)
@@ -70,7 +65,7 @@ struct Plan {
             struct stat existing {};
             if (::fstatat(there, name, &existing, AT_SYMLINK_NOFOLLOW) != 0) {
                 if (errno != ENOENT)
-                    return QStringLiteral("cannot examine %1: %2").arg(QFile::decodeName(to), systemError());
+                    return QStringLiteral("cannot examine %1: %2").arg(QFile::decodeName(to), Files::systemError());
                 moves.push_back({from, to});
                 continue;
             }
@@ -92,10 +87,10 @@ struct Plan {
     }
 
     // Makes the moves; the empty text, or the first that failed. A file
-    // moved over another frees that one, which on a disk that discards
-    // freed blocks waits for the device (about 0.2 ms a file): a few threads
-    // on consecutive runs of the moves (mostly separate folders) overlap
-    // those waits.
+    // moved over another frees that one, which on a file system that
+    // discards freed blocks at once waits for the device (about 0.2 ms a
+    // file where this was measured): a few threads on consecutive runs of
+    // the moves (mostly separate folders) overlap those waits.
     QString run() const
     {
         constexpr size_t kMovesPerThread = 64;
@@ -109,7 +104,7 @@ struct Plan {
                 if (std::rename(moves[i].from.constData(), moves[i].to.constData()) != 0) {
                     errors[size_t(part)] = QStringLiteral("cannot move %1 to %2: %3")
                                                .arg(QFile::decodeName(moves[i].from), QFile::decodeName(moves[i].to),
-                                                    systemError());
+                                                    Files::systemError());
                     failed = true;
                 }
             }

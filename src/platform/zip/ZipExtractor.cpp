@@ -1,5 +1,6 @@
 #include "platform/zip/ZipExtractor.h"
 
+#include "platform/files/Files.h"
 #include "platform/thread/WorkerThreads.h"
 #include "platform/zip/FolderMerge.h"
 #include "platform/zip/ZipErrorEvent.h"
@@ -20,7 +21,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -40,7 +40,6 @@ QString zipErrorText(int code)
 
 struct Entry {
     zip_uint64_t index;
-    QString name; // as the archive has it
     QString path; // relative, '/'-separated
     bool folder;
     zip_uint64_t size;           // declared unpacked size
@@ -98,11 +97,6 @@ QString refusal(zip_t *za, zip_uint64_t index, const QString &name, const QStrin
     return {};
 }
 
-QString systemError()
-{
-    return QString::fromLocal8Bit(std::strerror(errno));
-}
-
 // Writes all of `data` to `fd`; false with errno set when it cannot.
 bool writeAll(int fd, const char *data, size_t length)
 {
@@ -155,7 +149,7 @@ std::optional<QString> writeEntry(zip_t *za, const Entry &entry, const QString &
         return QStringLiteral("cannot create folder for %1").arg(target);
     const int out = ::open(QFile::encodeName(target).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (out < 0)
-        return QStringLiteral("cannot write %1: %2").arg(target, systemError());
+        return QStringLiteral("cannot write %1: %2").arg(target, Files::systemError());
     zip_file_t *in = zip_fopen_index(za, entry.index, 0);
     if (!in) {
         ::close(out);
@@ -188,7 +182,7 @@ std::optional<QString> writeEntry(zip_t *za, const Entry &entry, const QString &
             break;
         }
         if (!writeAll(out, buffer, size_t(n))) {
-            error = QStringLiteral("cannot write %1: %2").arg(target, systemError());
+            error = QStringLiteral("cannot write %1: %2").arg(target, Files::systemError());
             break;
         }
     }
@@ -196,7 +190,7 @@ std::optional<QString> writeEntry(zip_t *za, const Entry &entry, const QString &
     if (!error && closed != 0)
         error = QStringLiteral("cannot read %1: %2").arg(entry.path, zipErrorText(closed));
     if (::close(out) != 0 && !error)
-        error = QStringLiteral("cannot write %1: %2").arg(target, systemError());
+        error = QStringLiteral("cannot write %1: %2").arg(target, Files::systemError());
     if (!error) {
         ++state.unpacked.files;
         state.unpacked.bytes += qint64(written);
@@ -241,7 +235,7 @@ std::optional<QString> unpack(const QString &archive, const QString &root, const
         const QString tooLarge = sizes.refusal(name, stat.size, stat.comp_size, declared);
         if (!tooLarge.isEmpty())
             return tooLarge;
-        entries.push_back({zip_uint64_t(i), name, path, path.endsWith(QLatin1Char('/')), stat.size, stat.comp_size});
+        entries.push_back({zip_uint64_t(i), path, path.endsWith(QLatin1Char('/')), stat.size, stat.comp_size});
     }
     zip_uint64_t total = 0;
     WriteState state;

@@ -1,5 +1,7 @@
 #include "platform/zip/ZipReadSource.h"
 
+#include "platform/files/Files.h"
+
 #include <QFile>
 
 #include <fcntl.h>
@@ -16,13 +18,13 @@ zip_t *ZipReadSource::open(const QString &path, QString *error)
 {
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
-        *error = QString::fromLocal8Bit(std::strerror(errno));
+        *error = Files::systemError();
         return nullptr;
     }
     struct stat info {};
     const bool examined = ::fstat(fd, &info) == 0;
     if (!examined || !S_ISREG(info.st_mode)) {
-        *error = examined ? QStringLiteral("not a file") : QString::fromLocal8Bit(std::strerror(errno));
+        *error = examined ? QStringLiteral("not a file") : Files::systemError();
         ::close(fd);
         return nullptr;
     }
