@@ -12,7 +12,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -94,13 +93,11 @@ struct Plan {
     QString run() const
     {
         constexpr size_t kMovesPerThread = 64;
-        constexpr size_t kMostThreads = 4;
-        const int threads = int(std::clamp<size_t>(moves.size() / kMovesPerThread, 1, kMostThreads));
-        std::vector<QString> errors(static_cast<size_t>(threads));
+        const int parts = WorkerThreads::parts(moves.size(), kMovesPerThread);
+        std::vector<QString> errors(static_cast<size_t>(parts));
         std::atomic_bool failed{false};
-        WorkerThreads::inParallel(threads, [&](int part) {
-            const size_t end = moves.size() * size_t(part + 1) / size_t(threads);
-            for (size_t i = moves.size() * size_t(part) / size_t(threads); i < end && !failed; ++i) {
+        WorkerThreads::inParallel(parts, moves.size(), [&](int part, size_t begin, size_t end) {
+            for (size_t i = begin; i < end && !failed; ++i) {
                 if (std::rename(moves[i].from.constData(), moves[i].to.constData()) != 0) {
                     errors[size_t(part)] = QStringLiteral("cannot move %1 to %2: %3")
                                                .arg(QFile::decodeName(moves[i].from), QFile::decodeName(moves[i].to),

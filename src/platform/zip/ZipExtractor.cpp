@@ -20,6 +20,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <memory>
 #include <optional>
@@ -113,58 +114,67 @@ bool writeAll(int fd, const char *data, size_t length)
     return true;
 }
 
-// What the entries of one archive are written with: the folders made so
-// far, each made once, one read buffer, and what was written.
-struct WriteState {
-    static constexpr zip_int64_t kChunk = 256 * 1024;
-
-    QSet<QString> folders;
-    QByteArray buffer{kChunk, Qt::Uninitialized};
-    ZipExtractor::Unpacked unpacked;
-
-    bool makeFolder(const QString &path)
-    {
-        if (folders.contains(path))
-            return true;
-        if (!QDir().mkpath(path))
-            return false;
-        folders.insert(path);
-        return true;
+// Makes the folders the entries need, each once: the folder entries' own
+// and those the files are in. The empty text, or what failed.
+QString makeFolders(const std::vector<Entry> &entries, const QString &root)
+{
+    QSet<QString> made;
+    for (const Entry &entry : entries) {
+        const qsizetype slash = entry.path.lastIndexOf(QLatin1Char('/'));
+        const QString folder = entry.path.left(std::max<qsizetype>(slash, 0));
+        if (folder.isEmpty() || made.contains(folder))
+            continue;
+        if (!QDir().mkpath(root + QLatin1Char('/') + folder))
+            return QStringLiteral("cannot create folder %1/%2").arg(root, folder);
+        made.insert(folder);
     }
+    return {};
+}
+
+// What the threads that write the files of one archive share.
+struct Unpacking {
+    const QString &root;
+    const SizeGuard &guard;
+    const std::atomic_bool &cancel;
+    // The bytes unpacked so far, by every thread.
+    std::atomic<zip_uint64_t> total{0};
+    // Set when a thread fails: the others stop.
+    std::atomic_bool failed{false};
 };
 
-// Writes one entry; `total` counts the bytes unpacked so far and is checked,
-// with the entry's own bytes, against the guard as they come.
-std::optional<QString> writeEntry(zip_t *za, const Entry &entry, const QString &root, const SizeGuard &guard,
-                                  zip_uint64_t &total, WriteState &state, const std::atomic_bool &cancel)
+// What one thread writes files with.
+struct Writer {
+    static constexpr zip_int64_t kChunk = 256 * 1024;
+
+    explicit Writer(zip_t *archive) : archive(archive) {}
+
+    zip_t *archive;
+    QByteArray buffer{kChunk, Qt::Uninitialized};
+    ZipExtractor::Unpacked unpacked;
+};
+
+// Writes the file of one entry; its bytes are checked, with those the
+// archive has unpacked so far, against the guard as they come.
+std::optional<QString> writeFile(Writer &writer, const Entry &entry, Unpacking &unpacking)
 {
-    const QString target = root + QLatin1Char('/') + entry.path;
-    if (entry.folder) {
-        if (!state.makeFolder(target.endsWith(QLatin1Char('/')) ? target.chopped(1) : target))
-            return QStringLiteral("cannot create folder %1").arg(target);
-        return std::nullopt;
-    }
-    const qsizetype slash = target.lastIndexOf(QLatin1Char('/'));
-    if (!state.makeFolder(target.left(slash)))
-        return QStringLiteral("cannot create folder for %1").arg(target);
+    const QString target = unpacking.root + QLatin1Char('/') + entry.path;
     const int out = ::open(QFile::encodeName(target).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (out < 0)
         return QStringLiteral("cannot write %1: %2").arg(target, Files::systemError());
-    zip_file_t *in = zip_fopen_index(za, entry.index, 0);
+    zip_file_t *in = zip_fopen_index(writer.archive, entry.index, 0);
     if (!in) {
         ::close(out);
-        return QStringLiteral("cannot read %1: %2").arg(entry.path, QString::fromUtf8(zip_strerror(za)));
+        return QStringLiteral("cannot read %1: %2").arg(entry.path, QString::fromUtf8(zip_strerror(writer.archive)));
     }
-    constexpr zip_int64_t kChunk = WriteState::kChunk;
-    char *buffer = state.buffer.data();
+    char *buffer = writer.buffer.data();
     std::optional<QString> error;
     zip_uint64_t written = 0;
     for (;;) {
-        if (cancel) {
+        if (unpacking.cancel) {
             error = QStringLiteral("abandoned");
             break;
         }
-        const zip_int64_t n = zip_fread(in, buffer, kChunk);
+        const zip_int64_t n = zip_fread(in, buffer, Writer::kChunk);
         if (n < 0) {
             error = QStringLiteral("cannot read %1: %2").arg(entry.path, QString::fromUtf8(zip_file_strerror(in)));
             break;
@@ -172,12 +182,13 @@ std::optional<QString> writeEntry(zip_t *za, const Entry &entry, const QString &
         if (n == 0)
             break;
         written += zip_uint64_t(n);
-        total += zip_uint64_t(n);
+        const zip_uint64_t total = unpacking.total += zip_uint64_t(n);
         if (written > entry.size) {
             error = QStringLiteral("entry %1 unpacks to more than the %2 bytes it declares").arg(entry.path).arg(entry.size);
             break;
         }
-        if (const QString refused = guard.refusal(entry.path, written, entry.compressedSize, total); !refused.isEmpty()) {
+        if (const QString refused = unpacking.guard.refusal(entry.path, written, entry.compressedSize, total);
+            !refused.isEmpty()) {
             error = refused;
             break;
         }
@@ -192,22 +203,28 @@ std::optional<QString> writeEntry(zip_t *za, const Entry &entry, const QString &
     if (::close(out) != 0 && !error)
         error = QStringLiteral("cannot write %1: %2").arg(target, Files::systemError());
     if (!error) {
-        ++state.unpacked.files;
-        state.unpacked.bytes += qint64(written);
+        ++writer.unpacked.files;
+        writer.unpacked.bytes += qint64(written);
     }
     return error;
 }
 
 // Unpacks every entry of `archive` into `root` (an empty folder); what was
-// written goes to `unpacked`.
+// written goes to `unpacked`. Every entry is checked before anything is
+// written. The files are then written by a few threads, each with an archive
+// of its own on a consecutive run of the entries: inflating and creating
+// files keeps a thread busy, so the threads share that work.
 std::optional<QString> unpack(const QString &archive, const QString &root, const ZipExtractor::Limits &limits,
                               const std::atomic_bool &cancel, ZipExtractor::Unpacked &unpacked)
 {
+    QFile file(archive);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        return QStringLiteral("cannot open archive %1: %2").arg(archive, file.errorString());
     // Not checked for consistency (ZIP_CHECKCONS): each entry's bytes are
     // checked as they are read (sizes here and while writing, the checksum
     // at its end).
     QString failure;
-    zip_t *za = ZipReadSource::open(archive, &failure);
+    zip_t *za = ZipReadSource::open(file.handle(), &failure);
     if (!za)
         return QStringLiteral("cannot open archive %1: %2").arg(archive, failure);
     std::unique_ptr<zip_t, void (*)(zip_t *)> guard(za, zip_discard);
@@ -237,16 +254,45 @@ std::optional<QString> unpack(const QString &archive, const QString &root, const
             return tooLarge;
         entries.push_back({zip_uint64_t(i), path, path.endsWith(QLatin1Char('/')), stat.size, stat.comp_size});
     }
-    zip_uint64_t total = 0;
-    WriteState state;
-    state.folders.insert(root);
-    for (const Entry &entry : entries) {
-        if (cancel)
-            return QStringLiteral("abandoned");
-        if (auto error = writeEntry(za, entry, root, sizes, total, state, cancel))
+    if (const QString folders = makeFolders(entries, root); !folders.isEmpty())
+        return folders;
+    std::erase_if(entries, [](const Entry &entry) { return entry.folder; });
+
+    constexpr size_t kFilesPerThread = 128;
+    const int parts = WorkerThreads::parts(entries.size(), kFilesPerThread);
+    Unpacking unpacking{root, sizes, cancel};
+    std::vector<std::optional<QString>> errors(static_cast<size_t>(parts));
+    std::vector<ZipExtractor::Unpacked> wrote(static_cast<size_t>(parts));
+    WorkerThreads::inParallel(parts, entries.size(), [&](int part, size_t begin, size_t end) {
+        std::optional<QString> &error = errors[size_t(part)];
+        std::unique_ptr<zip_t, void (*)(zip_t *)> own(nullptr, zip_discard);
+        if (part > 0) {
+            QString reason;
+            own.reset(ZipReadSource::open(file.handle(), &reason));
+            if (!own) {
+                error = QStringLiteral("cannot open archive %1: %2").arg(archive, reason);
+                unpacking.failed = true;
+                return;
+            }
+        }
+        Writer writer(own ? own.get() : za);
+        for (size_t i = begin; i < end && !unpacking.failed; ++i) {
+            error = writeFile(writer, entries[i], unpacking);
+            if (error)
+                unpacking.failed = true;
+        }
+        wrote[size_t(part)] = writer.unpacked;
+    });
+    if (cancel)
+        return QStringLiteral("abandoned");
+    for (const std::optional<QString> &error : errors) {
+        if (error)
             return error;
     }
-    unpacked = state.unpacked;
+    for (const ZipExtractor::Unpacked &part : wrote) {
+        unpacked.files += part.files;
+        unpacked.bytes += part.bytes;
+    }
     return std::nullopt;
 }
 

@@ -2,8 +2,6 @@
 
 #include "platform/files/Files.h"
 
-#include <QFile>
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,9 +12,9 @@
 
 namespace platform {
 
-zip_t *ZipReadSource::open(const QString &path, QString *error)
+zip_t *ZipReadSource::open(int file, QString *error)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    const int fd = ::fcntl(file, F_DUPFD_CLOEXEC, 0);
     if (fd < 0) {
         *error = Files::systemError();
         return nullptr;

@@ -11,12 +11,14 @@ namespace platform {
 // Opens a zip archive for reading through a libzip source of its own that
 // reads the file in large blocks and serves libzip's reads from them. libzip
 // seeks and reads a few small pieces for every entry (its header, then the
-// data); through this source they cost no system call each.
+// data); through this source they cost no system call each. Each archive
+// opened reads through a descriptor of its own, so several threads can read
+// one file at once, each with its own archive.
 class ZipReadSource {
 public:
-    // The open archive (close it with zip_discard), or null with the reason
-    // in `error`.
-    static zip_t *open(const QString &path, QString *error);
+    // The archive in the open file `fd`, which the caller keeps (close the
+    // archive with zip_discard), or null with the reason in `error`.
+    static zip_t *open(int fd, QString *error);
 
     ~ZipReadSource();
 

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
+#include <algorithm>
 #include <set>
 #include <thread>
 #include <vector>
@@ -30,19 +30,27 @@ TEST(WorkerThreads, CountsOwnThreadsWhileTheyLiveAndGivesOneThreadPerSharedName)
     EXPECT_EQ(WorkerThreads::count(), withShared - 1);
 }
 
-TEST(WorkerThreads, InParallelRunsEveryPartOnceEachOnAThreadOfItsOwn)
+TEST(WorkerThreads, InParallelRunsConsecutiveRunsOfThePiecesEachOnAThreadOfItsOwn)
 {
-    for (const int parts : {0, 1, 4}) {
-        std::vector<std::thread::id> ranOn(static_cast<size_t>(parts));
-        std::atomic<int> runs{0};
-        WorkerThreads::inParallel(parts, [&](int part) {
+    const struct {
+        size_t pieces;
+        int parts;
+    } cases[] = {{0, 1}, {63, 1}, {64, 1}, {130, 2}, {1001, 4}, {100000, 4}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.pieces);
+        ASSERT_EQ(WorkerThreads::parts(c.pieces, 64), c.parts);
+        std::vector<int> done(c.pieces, 0);
+        std::vector<std::thread::id> ranOn(static_cast<size_t>(c.parts));
+        std::vector<size_t> begins(static_cast<size_t>(c.parts));
+        WorkerThreads::inParallel(c.parts, c.pieces, [&](int part, size_t begin, size_t end) {
             ranOn[size_t(part)] = std::this_thread::get_id();
-            ++runs;
+            begins[size_t(part)] = begin;
+            for (size_t i = begin; i < end; ++i)
+                ++done[i];
         });
-        EXPECT_EQ(runs, parts);
-        if (parts > 0) {
-            EXPECT_EQ(ranOn[0], std::this_thread::get_id()) << "part 0 runs on the calling thread";
-        }
-        EXPECT_EQ(std::set<std::thread::id>(ranOn.begin(), ranOn.end()).size(), size_t(parts));
+        EXPECT_EQ(std::count(done.begin(), done.end(), 1), std::ptrdiff_t(c.pieces)) << "every piece once";
+        EXPECT_TRUE(std::is_sorted(begins.begin(), begins.end()));
+        EXPECT_EQ(ranOn[0], std::this_thread::get_id()) << "part 0 runs on the calling thread";
+        EXPECT_EQ(std::set<std::thread::id>(ranOn.begin(), ranOn.end()).size(), size_t(c.parts));
     }
 }

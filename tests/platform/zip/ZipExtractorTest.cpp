@@ -167,15 +167,26 @@ TEST_F(ZipExtractorTest, UnsafeEntriesFailTheWholeExtractionAndWriteNothing)
 
 TEST_F(ZipExtractorTest, BrokenArchivesFailAndLeaveTheFolderAsItWas)
 {
-    // Stored (uncompressed) entries, so the second one's bytes can be found
-    // and damaged: its checksum no longer matches after the first is out.
+    // Stored (uncompressed) entries, so the last one's bytes can be found
+    // and damaged: its checksum no longer matches after the others are out.
+    // In the larger archive the files are written by several threads, the
+    // damaged one by the last.
+    const auto damage = [&](const QString &archive, std::vector<Item> items) {
+        items.push_back({"img/logo.png", QByteArray(70000, 'L')});
+        makeZip(archive, items, true);
+        QByteArray bytes = testsupport::readAll(archive);
+        const qsizetype at = bytes.indexOf(QByteArray(1000, 'L'));
+        ASSERT_GE(at, 0);
+        bytes[at + 500] = 'X';
+        writeFile(archive, bytes);
+    };
     const QString damaged = tmp.filePath("damaged.zip");
-    makeZip(damaged, {{"index.html", "new index"}, {"img/logo.png", QByteArray(70000, 'L')}}, true);
-    QByteArray bytes = testsupport::readAll(damaged);
-    const qsizetype at = bytes.indexOf(QByteArray(1000, 'L'));
-    ASSERT_GE(at, 0);
-    bytes[at + 500] = 'X';
-    writeFile(damaged, bytes);
+    damage(damaged, {{"index.html", "new index"}});
+    std::vector<Item> many;
+    for (int i = 0; i < 600; ++i)
+        many.push_back({QStringLiteral("pages/f%1.txt").arg(i), "new"});
+    const QString manyDamaged = tmp.filePath("many-damaged.zip");
+    damage(manyDamaged, many);
 
     const QString notZip = tmp.filePath("junk.zip");
     writeFile(notZip, "this is not an archive");
@@ -183,7 +194,7 @@ TEST_F(ZipExtractorTest, BrokenArchivesFailAndLeaveTheFolderAsItWas)
     writeFile(truncated, testsupport::readAll(damaged).left(2000));
 
     const auto before = snapshot(tmp.filePath("work"));
-    for (const QString &archive : {damaged, notZip, truncated, tmp.filePath("missing.zip")}) {
+    for (const QString &archive : {damaged, manyDamaged, notZip, truncated, tmp.filePath("missing.zip")}) {
         const auto error = extract(archive);
         EXPECT_TRUE(error.has_value()) << archive.toStdString();
         EXPECT_EQ(snapshot(tmp.filePath("work")), before) << archive.toStdString();
