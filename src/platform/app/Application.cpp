@@ -72,3 +72,5 @@ void Application::enter(State state)
 }
 
 } // namespace platform
+
+#include "moc_Application.cpp"

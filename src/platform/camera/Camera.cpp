@@ -71,3 +71,5 @@ void Camera::deliverFrame(const QImage &frame)
 }
 
 } // namespace platform
+
+#include "moc_Camera.cpp"

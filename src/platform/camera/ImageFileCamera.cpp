@@ -101,3 +101,5 @@ void ImageFileCamera::showNext()
 }
 
 } // namespace platform
+
+#include "moc_ImageFileCamera.cpp"

@@ -90,3 +90,5 @@ void MultimediaCamera::stopCapture()
 }
 
 } // namespace platform
+
+#include "moc_MultimediaCamera.cpp"

@@ -42,3 +42,5 @@ bool Bitmap::hitsShape(const QPointF &local) const
 }
 
 } // namespace platform
+
+#include "moc_Bitmap.cpp"

@@ -202,3 +202,5 @@ void DisplayContainer::paint(QPainter &painter)
 }
 
 } // namespace platform
+
+#include "moc_DisplayContainer.cpp"

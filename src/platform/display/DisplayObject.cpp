@@ -305,3 +305,5 @@ void DisplayObject::transformChanged()
 }
 
 } // namespace platform
+
+#include "moc_DisplayObject.cpp"

@@ -185,3 +185,5 @@ void MovieClip::advanceClipsOn(Stage *stage)
 }
 
 } // namespace platform
+
+#include "moc_MovieClip.cpp"

@@ -22,3 +22,5 @@ bool Shape::hitsShape(const QPointF &local) const
 }
 
 } // namespace platform
+
+#include "moc_Shape.cpp"

@@ -247,3 +247,5 @@ void Stage::invalidate()
 }
 
 } // namespace platform
+
+#include "moc_Stage.cpp"

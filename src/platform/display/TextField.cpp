@@ -309,3 +309,5 @@ bool TextField::hitsShape(const QPointF &local) const
 }
 
 } // namespace platform
+
+#include "moc_TextField.cpp"

@@ -68,3 +68,5 @@ bool VideoSurface::hitsShape(const QPointF &local) const
 }
 
 } // namespace platform
+
+#include "moc_VideoSurface.cpp"

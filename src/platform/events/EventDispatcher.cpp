@@ -178,3 +178,5 @@ bool EventDispatcher::dispatchEvent(Event &event)
 }
 
 } // namespace platform
+
+#include "moc_EventDispatcher.cpp"

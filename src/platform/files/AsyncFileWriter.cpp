@@ -38,3 +38,5 @@ void AsyncFileWriter::discard(std::unique_ptr<AsyncFileWriter> &writer, QObject 
 }
 
 } // namespace platform
+
+#include "moc_AsyncFileWriter.cpp"

@@ -18,8 +18,13 @@ bool Files::replace(const QString &from, const QString &to, QString *error)
         return true;
     if (error)
         *error = QStringLiteral("cannot rename %1 to %2: %3")
-                     .arg(from, to, QString::fromLocal8Bit(std::strerror(errno)));
+                     .arg(from, to, systemError());
     return false;
+}
+
+QString Files::systemError()
+{
+    return QString::fromLocal8Bit(std::strerror(errno));
 }
 
 bool Files::linkTree(const QString &from, const QString &to, QString *error)

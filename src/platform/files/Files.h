@@ -18,6 +18,9 @@ public:
     // renames, never rewritten in place. On failure `error`, if given, says
     // why; what was made of `to` then stays for the caller to remove.
     static bool linkTree(const QString &from, const QString &to, QString *error = nullptr);
+    // What the last system call that failed on this thread says went wrong
+    // (errno), as text.
+    static QString systemError();
 };
 
 } // namespace platform

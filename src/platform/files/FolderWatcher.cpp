@@ -64,3 +64,5 @@ void FolderWatcher::watchTree()
 }
 
 } // namespace platform
+
+#include "moc_FolderWatcher.cpp"

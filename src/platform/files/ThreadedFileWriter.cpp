@@ -126,3 +126,5 @@ qint64 ThreadedFileWriter::bytesPending() const
 }
 
 } // namespace platform
+
+#include "moc_ThreadedFileWriter.cpp"

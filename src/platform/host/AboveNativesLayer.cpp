@@ -55,3 +55,5 @@ void AboveNativesLayer::paintEvent(QPaintEvent *)
 }
 
 } // namespace platform
+
+#include "moc_AboveNativesLayer.cpp"

@@ -18,3 +18,5 @@ HeadlessHost::HeadlessHost(Stage *stage, QObject *parent)
 HeadlessHost::~HeadlessHost() = default;
 
 } // namespace platform
+
+#include "moc_HeadlessHost.cpp"

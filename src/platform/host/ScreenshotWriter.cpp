@@ -43,3 +43,5 @@ void ScreenshotWriter::write()
 }
 
 } // namespace platform
+
+#include "moc_ScreenshotWriter.cpp"

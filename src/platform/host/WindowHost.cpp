@@ -190,3 +190,5 @@ void WindowHost::updateCursor(bool hand)
 }
 
 } // namespace platform
+
+#include "moc_WindowHost.cpp"

@@ -24,3 +24,5 @@ qint64 OneShotBody::readData(char *data, qint64 maxSize)
 }
 
 } // namespace platform
+
+#include "moc_OneShotBody.cpp"

@@ -127,3 +127,5 @@ void UrlTransfer::release()
 }
 
 } // namespace platform
+
+#include "moc_UrlTransfer.cpp"

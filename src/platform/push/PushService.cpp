@@ -45,3 +45,5 @@ void PushService::install(std::unique_ptr<PushService> service)
 }
 
 } // namespace platform
+
+#include "moc_PushService.cpp"

@@ -123,3 +123,5 @@ void PushSimulator::deliver(const Notification &notification)
 }
 
 } // namespace platform
+
+#include "moc_PushSimulator.cpp"

@@ -308,3 +308,5 @@ void SqlConnection::close()
 }
 
 } // namespace platform
+
+#include "moc_SqlConnection.cpp"

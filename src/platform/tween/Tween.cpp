@@ -117,3 +117,5 @@ void Tween::write(DisplayObject *target, Property property, qreal value)
 }
 
 } // namespace platform
+
+#include "moc_Tween.cpp"

@@ -375,3 +375,5 @@ void WebEngineView::dispose()
 } // namespace platform
 
 #include "WebEngineView.moc"
+
+#include "moc_WebEngineView.cpp"

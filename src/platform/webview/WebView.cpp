@@ -28,3 +28,5 @@ void WebView::logConsoleMessage(ConsoleLevel level, const QString &source, int l
 }
 
 } // namespace platform
+
+#include "moc_WebView.cpp"

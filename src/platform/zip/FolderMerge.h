@@ -9,7 +9,8 @@ namespace platform {
 // folders the target lacks are moved whole, and files only in the target
 // stay. Everything is checked before anything moves: a file where the source
 // has a folder (or the reverse), or a link inside the target, fails the merge
-// with the target untouched.
+// with the target untouched. The moves of a large merge run on a few threads
+// at once.
 class FolderMerge {
 public:
     // The empty text on success, otherwise what went wrong. The emptied

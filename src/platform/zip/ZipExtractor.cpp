@@ -1,11 +1,12 @@
 #include "platform/zip/ZipExtractor.h"
 
+#include "platform/files/Files.h"
 #include "platform/thread/WorkerThreads.h"
 #include "platform/zip/FolderMerge.h"
 #include "platform/zip/ZipErrorEvent.h"
+#include "platform/zip/ZipReadSource.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
@@ -14,9 +15,13 @@
 
 #include <zip.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -65,20 +70,19 @@ private:
     ZipExtractor::Limits m_limits;
 };
 
-// The reason an entry may not be written, or the empty text.
-QString refusal(zip_t *za, zip_uint64_t index, const QString &name)
+// The reason an entry may not be written, or the empty text. `path` is its
+// `name` with backslashes read as separators, as elsewhere they are.
+QString refusal(zip_t *za, zip_uint64_t index, const QString &name, const QString &path)
 {
-    if (name.isEmpty())
+    if (path.isEmpty())
         return QStringLiteral("entry %1 has no name").arg(index);
-    if (name.startsWith(QLatin1Char('/')) || name.startsWith(QLatin1Char('\\'))
-        || (name.size() >= 2 && name[1] == QLatin1Char(':') && name[0].isLetter()))
+    if (path.startsWith(QLatin1Char('/')) || (path.size() >= 2 && path[1] == QLatin1Char(':') && path[0].isLetter()))
         return QStringLiteral("absolute path in archive: %1").arg(name);
-    // Backslashes count as separators too: elsewhere they are.
-    for (qsizetype from = 0; from <= name.size();) {
-        qsizetype to = from;
-        while (to < name.size() && name[to] != QLatin1Char('/') && name[to] != QLatin1Char('\\'))
-            ++to;
-        if (to - from == 2 && name[from] == QLatin1Char('.') && name[from + 1] == QLatin1Char('.'))
+    for (qsizetype from = 0; from <= path.size();) {
+        qsizetype to = path.indexOf(QLatin1Char('/'), from);
+        if (to < 0)
+            to = path.size();
+        if (to - from == 2 && path[from] == QLatin1Char('.') && path[from + 1] == QLatin1Char('.'))
             return QStringLiteral("path leaves the folder: %1").arg(name);
         from = to + 1;
     }
@@ -94,55 +98,83 @@ QString refusal(zip_t *za, zip_uint64_t index, const QString &name)
     return {};
 }
 
-// What the entries of one archive are written with: the folders made so
-// far, each made once, and one read buffer.
-struct WriteState {
-    static constexpr zip_int64_t kChunk = 256 * 1024;
-
-    QSet<QString> folders;
-    QByteArray buffer{kChunk, Qt::Uninitialized};
-
-    bool makeFolder(const QString &path)
-    {
-        if (folders.contains(path))
-            return true;
-        if (!QDir().mkpath(path))
+// Writes all of `data` to `fd`; false with errno set when it cannot.
+bool writeAll(int fd, const char *data, size_t length)
+{
+    while (length > 0) {
+        const ssize_t n = ::write(fd, data, length);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
             return false;
-        folders.insert(path);
-        return true;
+        }
+        data += n;
+        length -= size_t(n);
     }
+    return true;
+}
+
+// Makes the folders the entries need, each once: the folder entries' own
+// and those the files are in. The empty text, or what failed.
+QString makeFolders(const std::vector<Entry> &entries, const QString &root)
+{
+    QSet<QString> made;
+    for (const Entry &entry : entries) {
+        const qsizetype slash = entry.path.lastIndexOf(QLatin1Char('/'));
+        const QString folder = entry.path.left(std::max<qsizetype>(slash, 0));
+        if (folder.isEmpty() || made.contains(folder))
+            continue;
+        if (!QDir().mkpath(root + QLatin1Char('/') + folder))
+            return QStringLiteral("cannot create folder %1/%2").arg(root, folder);
+        made.insert(folder);
+    }
+    return {};
+}
+
+// What the threads that write the files of one archive share.
+struct Unpacking {
+    const QString &root;
+    const SizeGuard &guard;
+    const std::atomic_bool &cancel;
+    // The bytes unpacked so far, by every thread.
+    std::atomic<zip_uint64_t> total{0};
+    // Set when a thread fails: the others stop.
+    std::atomic_bool failed{false};
 };
 
-// Writes one entry; `total` counts the bytes unpacked so far and is checked,
-// with the entry's own bytes, against the guard as they come.
-std::optional<QString> writeEntry(zip_t *za, const Entry &entry, const QString &root, const SizeGuard &guard,
-                                  zip_uint64_t &total, WriteState &state, const std::atomic_bool &cancel)
+// What one thread writes files with.
+struct Writer {
+    static constexpr zip_int64_t kChunk = 256 * 1024;
+
+    explicit Writer(zip_t *archive) : archive(archive) {}
+
+    zip_t *archive;
+    QByteArray buffer{kChunk, Qt::Uninitialized};
+    ZipExtractor::Unpacked unpacked;
+};
+
+// Writes the file of one entry; its bytes are checked, with those the
+// archive has unpacked so far, against the guard as they come.
+std::optional<QString> writeFile(Writer &writer, const Entry &entry, Unpacking &unpacking)
 {
-    const QString target = root + QLatin1Char('/') + entry.path;
-    if (entry.folder) {
-        if (!state.makeFolder(target.endsWith(QLatin1Char('/')) ? target.chopped(1) : target))
-            return QStringLiteral("cannot create folder %1").arg(target);
-        return std::nullopt;
+    const QString target = unpacking.root + QLatin1Char('/') + entry.path;
+    const int out = ::open(QFile::encodeName(target).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (out < 0)
+        return QStringLiteral("cannot write %1: %2").arg(target, Files::systemError());
+    zip_file_t *in = zip_fopen_index(writer.archive, entry.index, 0);
+    if (!in) {
+        ::close(out);
+        return QStringLiteral("cannot read %1: %2").arg(entry.path, QString::fromUtf8(zip_strerror(writer.archive)));
     }
-    const qsizetype slash = target.lastIndexOf(QLatin1Char('/'));
-    if (!state.makeFolder(target.left(slash)))
-        return QStringLiteral("cannot create folder for %1").arg(target);
-    QFile out(target);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return QStringLiteral("cannot write %1: %2").arg(target, out.errorString());
-    zip_file_t *in = zip_fopen_index(za, entry.index, 0);
-    if (!in)
-        return QStringLiteral("cannot read %1: %2").arg(entry.path, QString::fromUtf8(zip_strerror(za)));
-    constexpr zip_int64_t kChunk = WriteState::kChunk;
-    QByteArray &buffer = state.buffer;
+    char *buffer = writer.buffer.data();
     std::optional<QString> error;
     zip_uint64_t written = 0;
     for (;;) {
-        if (cancel) {
+        if (unpacking.cancel) {
             error = QStringLiteral("abandoned");
             break;
         }
-        const zip_int64_t n = zip_fread(in, buffer.data(), kChunk);
+        const zip_int64_t n = zip_fread(in, buffer, Writer::kChunk);
         if (n < 0) {
             error = QStringLiteral("cannot read %1: %2").arg(entry.path, QString::fromUtf8(zip_file_strerror(in)));
             break;
@@ -150,39 +182,51 @@ std::optional<QString> writeEntry(zip_t *za, const Entry &entry, const QString &
         if (n == 0)
             break;
         written += zip_uint64_t(n);
-        total += zip_uint64_t(n);
+        const zip_uint64_t total = unpacking.total += zip_uint64_t(n);
         if (written > entry.size) {
             error = QStringLiteral("entry %1 unpacks to more than the %2 bytes it declares").arg(entry.path).arg(entry.size);
             break;
         }
-        if (const QString refused = guard.refusal(entry.path, written, entry.compressedSize, total); !refused.isEmpty()) {
+        if (const QString refused = unpacking.guard.refusal(entry.path, written, entry.compressedSize, total);
+            !refused.isEmpty()) {
             error = refused;
             break;
         }
-        if (out.write(buffer.constData(), n) != n) {
-            error = QStringLiteral("cannot write %1: %2").arg(target, out.errorString());
+        if (!writeAll(out, buffer, size_t(n))) {
+            error = QStringLiteral("cannot write %1: %2").arg(target, Files::systemError());
             break;
         }
     }
     const int closed = zip_fclose(in);
     if (!error && closed != 0)
         error = QStringLiteral("cannot read %1: %2").arg(entry.path, zipErrorText(closed));
-    if (!error && !out.flush())
-        error = QStringLiteral("cannot write %1: %2").arg(target, out.errorString());
+    if (::close(out) != 0 && !error)
+        error = QStringLiteral("cannot write %1: %2").arg(target, Files::systemError());
+    if (!error) {
+        ++writer.unpacked.files;
+        writer.unpacked.bytes += qint64(written);
+    }
     return error;
 }
 
-// Unpacks every entry of `archive` into `root` (an empty folder).
+// Unpacks every entry of `archive` into `root` (an empty folder); what was
+// written goes to `unpacked`. Every entry is checked before anything is
+// written. The files are then written by a few threads, each with an archive
+// of its own on a consecutive run of the entries: inflating and creating
+// files keeps a thread busy, so the threads share that work.
 std::optional<QString> unpack(const QString &archive, const QString &root, const ZipExtractor::Limits &limits,
-                              const std::atomic_bool &cancel)
+                              const std::atomic_bool &cancel, ZipExtractor::Unpacked &unpacked)
 {
-    int code = 0;
-    // Without ZIP_CHECKCONS: its cross-checks of every local header cost a
-    // seek each, and each entry's bytes are checked as they are read (sizes
-    // here and while writing, the checksum at its end).
-    zip_t *za = zip_open(QFile::encodeName(archive).constData(), ZIP_RDONLY, &code);
+    QFile file(archive);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        return QStringLiteral("cannot open archive %1: %2").arg(archive, file.errorString());
+    // Not checked for consistency (ZIP_CHECKCONS): each entry's bytes are
+    // checked as they are read (sizes here and while writing, the checksum
+    // at its end).
+    QString failure;
+    zip_t *za = ZipReadSource::open(file.handle(), &failure);
     if (!za)
-        return QStringLiteral("cannot open archive %1: %2").arg(archive, zipErrorText(code));
+        return QStringLiteral("cannot open archive %1: %2").arg(archive, failure);
     std::unique_ptr<zip_t, void (*)(zip_t *)> guard(za, zip_discard);
 
     const zip_int64_t count = zip_get_num_entries(za, 0);
@@ -195,7 +239,8 @@ std::optional<QString> unpack(const QString &archive, const QString &root, const
         if (!raw)
             return QStringLiteral("cannot read entry %1: %2").arg(i).arg(QString::fromUtf8(zip_strerror(za)));
         const QString name = QString::fromUtf8(raw);
-        const QString refused = refusal(za, zip_uint64_t(i), name);
+        const QString path = QString(name).replace(QLatin1Char('\\'), QLatin1Char('/'));
+        const QString refused = refusal(za, zip_uint64_t(i), name, path);
         if (!refused.isEmpty())
             return refused;
         zip_stat_t stat;
@@ -207,33 +252,48 @@ std::optional<QString> unpack(const QString &archive, const QString &root, const
         const QString tooLarge = sizes.refusal(name, stat.size, stat.comp_size, declared);
         if (!tooLarge.isEmpty())
             return tooLarge;
-        entries.push_back({zip_uint64_t(i), QString(name).replace(QLatin1Char('\\'), QLatin1Char('/')),
-                           name.endsWith(QLatin1Char('/')) || name.endsWith(QLatin1Char('\\')), stat.size,
-                           stat.comp_size});
+        entries.push_back({zip_uint64_t(i), path, path.endsWith(QLatin1Char('/')), stat.size, stat.comp_size});
     }
-    zip_uint64_t total = 0;
-    WriteState state;
-    state.folders.insert(root);
-    for (const Entry &entry : entries) {
-        if (cancel)
-            return QStringLiteral("abandoned");
-        if (auto error = writeEntry(za, entry, root, sizes, total, state, cancel))
+    if (const QString folders = makeFolders(entries, root); !folders.isEmpty())
+        return folders;
+    std::erase_if(entries, [](const Entry &entry) { return entry.folder; });
+
+    constexpr size_t kFilesPerThread = 128;
+    const int parts = WorkerThreads::parts(entries.size(), kFilesPerThread);
+    Unpacking unpacking{root, sizes, cancel};
+    std::vector<std::optional<QString>> errors(static_cast<size_t>(parts));
+    std::vector<ZipExtractor::Unpacked> wrote(static_cast<size_t>(parts));
+    WorkerThreads::inParallel(parts, entries.size(), [&](int part, size_t begin, size_t end) {
+        std::optional<QString> &error = errors[size_t(part)];
+        std::unique_ptr<zip_t, void (*)(zip_t *)> own(nullptr, zip_discard);
+        if (part > 0) {
+            QString reason;
+            own.reset(ZipReadSource::open(file.handle(), &reason));
+            if (!own) {
+                error = QStringLiteral("cannot open archive %1: %2").arg(archive, reason);
+                unpacking.failed = true;
+                return;
+            }
+        }
+        Writer writer(own ? own.get() : za);
+        for (size_t i = begin; i < end && !unpacking.failed; ++i) {
+            error = writeFile(writer, entries[i], unpacking);
+            if (error)
+                unpacking.failed = true;
+        }
+        wrote[size_t(part)] = writer.unpacked;
+    });
+    if (cancel)
+        return QStringLiteral("abandoned");
+    for (const std::optional<QString> &error : errors) {
+        if (error)
             return error;
     }
-    return std::nullopt;
-}
-
-// The files below `folder` and their bytes.
-ZipExtractor::Unpacked measure(const QString &folder)
-{
-    ZipExtractor::Unpacked unpacked;
-    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        it.next();
-        ++unpacked.files;
-        unpacked.bytes += it.fileInfo().size();
+    for (const ZipExtractor::Unpacked &part : wrote) {
+        unpacked.files += part.files;
+        unpacked.bytes += part.bytes;
     }
-    return unpacked;
+    return std::nullopt;
 }
 
 QString unpackPrefix(const QFileInfo &target)
@@ -306,9 +366,9 @@ void ZipExtractor::extract(const QString &archive, const QString &folder)
         } else {
             error = QStringLiteral("cannot create folder %1").arg(target.absolutePath());
         }
+        Unpacked unpacked;
         if (!error)
-            error = unpack(archive, staging, limits, *cancel);
-        const Unpacked unpacked = error ? Unpacked{} : measure(staging);
+            error = unpack(archive, staging, limits, *cancel, unpacked);
         // Once the merge starts it runs to the end: an abandoned merge would
         // leave the target half updated.
         const bool abandoned = *cancel;
@@ -334,7 +394,7 @@ void ZipExtractor::extract(const QString &archive, const QString &folder)
             if (!self || self->m_generation != generation)
                 return;
             self->m_busy = false;
-            self->m_unpacked = unpacked;
+            self->m_unpacked = error ? Unpacked{} : unpacked;
             if (error) {
                 ZipErrorEvent event(ERROR, *error);
                 self->dispatchEvent(event);
@@ -355,3 +415,5 @@ void ZipExtractor::dispose()
 }
 
 } // namespace platform
+
+#include "moc_ZipExtractor.cpp"

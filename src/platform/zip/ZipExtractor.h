@@ -9,8 +9,9 @@ namespace platform {
 
 class WorkerThread;
 
-// Unpacks zip archives on a worker thread of its own and reports on the event
-// thread: COMPLETE, or a ZipErrorEvent ERROR.
+// Unpacks zip archives on a worker thread of its own (which shares the
+// writing and moving of a large archive's files out to a few helper threads)
+// and reports on the event thread: COMPLETE, or a ZipErrorEvent ERROR.
 //
 // The entries are written into a fresh staging folder beside the target and
 // moved over the target only when every one of them is out (FolderMerge):

@@ -98,6 +98,37 @@ TEST_F(ZipExtractorTest, MergesAWholeArchiveOverTheFolder)
         << "no staging folder is left behind, nor one from a run that was cut off";
 }
 
+TEST_F(ZipExtractorTest, AMergeOfManyFilesReplacesEveryOneAndCountsThem)
+{
+    // Enough files that the moves are shared out among several threads; a
+    // third of them replace files the target has, the rest land in folders
+    // it has or in ones it lacks.
+    std::vector<Item> items;
+    QByteArray bytes;
+    for (int i = 0; i < 1500; ++i) {
+        const QString name = QStringLiteral("pages/p%1/f%2.txt").arg(i / 100).arg(i);
+        if (i % 3 == 0 && i < 1000)
+            writeFile(target + "/" + name, "old");
+        items.push_back({name, QByteArray::number(i)});
+        bytes += QByteArray::number(i);
+    }
+    writeFile(target + "/pages/p0/only-old.txt", "kept");
+    const QString archive = tmp.filePath("many.zip");
+    makeZip(archive, items);
+
+    EXPECT_EQ(extract(archive), std::nullopt);
+    for (int i = 0; i < 1500; ++i) {
+        const QString name = QStringLiteral("pages/p%1/f%2.txt").arg(i / 100).arg(i);
+        ASSERT_EQ(testsupport::readAll(target + "/" + name), QByteArray::number(i)) << name.toStdString();
+    }
+    EXPECT_EQ(testsupport::readAll(target + "/pages/p0/only-old.txt"), "kept");
+    EXPECT_EQ(testsupport::readAll(target + "/index.html"), "old index");
+    EXPECT_EQ(extractor.unpacked().files, 1500);
+    EXPECT_EQ(extractor.unpacked().bytes, bytes.size());
+    EXPECT_EQ(QDir(tmp.filePath("work")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList({"www"}));
+}
+
 TEST_F(ZipExtractorTest, ExtractsIntoAFolderThatDoesNotExistYet)
 {
     const QString archive = tmp.filePath("content.zip");
@@ -136,15 +167,26 @@ TEST_F(ZipExtractorTest, UnsafeEntriesFailTheWholeExtractionAndWriteNothing)
 
 TEST_F(ZipExtractorTest, BrokenArchivesFailAndLeaveTheFolderAsItWas)
 {
-    // Stored (uncompressed) entries, so the second one's bytes can be found
-    // and damaged: its checksum no longer matches after the first is out.
+    // Stored (uncompressed) entries, so the last one's bytes can be found
+    // and damaged: its checksum no longer matches after the others are out.
+    // In the larger archive the files are written by several threads, the
+    // damaged one by the last.
+    const auto damage = [&](const QString &archive, std::vector<Item> items) {
+        items.push_back({"img/logo.png", QByteArray(70000, 'L')});
+        makeZip(archive, items, true);
+        QByteArray bytes = testsupport::readAll(archive);
+        const qsizetype at = bytes.indexOf(QByteArray(1000, 'L'));
+        ASSERT_GE(at, 0);
+        bytes[at + 500] = 'X';
+        writeFile(archive, bytes);
+    };
     const QString damaged = tmp.filePath("damaged.zip");
-    makeZip(damaged, {{"index.html", "new index"}, {"img/logo.png", QByteArray(70000, 'L')}}, true);
-    QByteArray bytes = testsupport::readAll(damaged);
-    const qsizetype at = bytes.indexOf(QByteArray(1000, 'L'));
-    ASSERT_GE(at, 0);
-    bytes[at + 500] = 'X';
-    writeFile(damaged, bytes);
+    damage(damaged, {{"index.html", "new index"}});
+    std::vector<Item> many;
+    for (int i = 0; i < 600; ++i)
+        many.push_back({QStringLiteral("pages/f%1.txt").arg(i), "new"});
+    const QString manyDamaged = tmp.filePath("many-damaged.zip");
+    damage(manyDamaged, many);
 
     const QString notZip = tmp.filePath("junk.zip");
     writeFile(notZip, "this is not an archive");
@@ -152,7 +194,7 @@ TEST_F(ZipExtractorTest, BrokenArchivesFailAndLeaveTheFolderAsItWas)
     writeFile(truncated, testsupport::readAll(damaged).left(2000));
 
     const auto before = snapshot(tmp.filePath("work"));
-    for (const QString &archive : {damaged, notZip, truncated, tmp.filePath("missing.zip")}) {
+    for (const QString &archive : {damaged, manyDamaged, notZip, truncated, tmp.filePath("missing.zip")}) {
         const auto error = extract(archive);
         EXPECT_TRUE(error.has_value()) << archive.toStdString();
         EXPECT_EQ(snapshot(tmp.filePath("work")), before) << archive.toStdString();
