@@ -3,9 +3,10 @@
 #include "Int21h.h"
 
 #include "platform/Log.h"
+#include "platform/net/StreamSocket.h"
 
-#include <QAbstractSocket>
 #include <QPointer>
+#include <QTimerEvent>
 
 namespace {
 const QByteArray kContentType = QByteArrayLiteral("Content-Type: application/json; charset=utf-8\n");
@@ -35,63 +36,92 @@ QByteArray headerSafe(const QByteArray &value)
 }
 } // namespace
 
+template <typename Step>
+void WebServerConnection::handle(Step step)
+{
+    ++m_handling;
+    step();
+    if (--m_handling == 0 && m_state == State::Closed)
+        delete this;
+}
+
+void WebServerConnection::take(qintptr descriptor, const WebServerLimits &limits, RequestHandler onRequest,
+                               QObject *parent)
+{
+    // The request is often there already: it is read at once, without a
+    // round through the event loop.
+    auto *connection = new WebServerConnection(descriptor, limits, std::move(onRequest), parent);
+    connection->handle([connection] { connection->onReadable(); });
+}
+
 WebServerConnection::WebServerConnection(qintptr descriptor, const WebServerLimits &limits,
                                          RequestHandler onRequest, QObject *parent)
     : QObject(parent)
-    , m_socket(new QAbstractSocket(QAbstractSocket::TcpSocket, this))
+    , m_socket(new platform::StreamSocket(descriptor, this))
     , m_limits(limits)
     , m_onRequest(std::move(onRequest))
 {
-    m_idleTimer.setSingleShot(true);
-    m_deadlineTimer.setSingleShot(true);
+    connect(m_socket, &platform::StreamSocket::readable, this, [this] { handle([this] { onReadable(); }); });
+    connect(m_socket, &platform::StreamSocket::writable, this, [this] { handle([this] { sendPending(); }); });
+}
 
-    connect(&m_idleTimer, &QTimer::timeout, this, [this] {
-        if (m_state == State::Reading)
-            takeAsItStands();
-    });
-    connect(&m_deadlineTimer, &QTimer::timeout, this, [this] {
-        switch (m_state) {
-        case State::Reading:
-            takeAsItStands();
-            break;
-        case State::Delivered:
-            platform::Log::line(QStringLiteral("WebServer: no reply within %1 ms, failing the request")
-                                    .arg(m_limits.replyMs));
-            sendFailure();
-            break;
-        case State::Replied:
-            m_socket->abort();
-            break;
+void WebServerConnection::timerEvent(QTimerEvent *event)
+{
+    const int id = event->timerId();
+    handle([this, id] {
+        if (id == m_idleTimer.timerId()) {
+            m_idleTimer.stop();
+            if (m_state == State::Reading)
+                takeAsItStands();
+        } else if (id == m_deadlineTimer.timerId()) {
+            m_deadlineTimer.stop();
+            switch (m_state) {
+            case State::Reading:
+                takeAsItStands();
+                break;
+            case State::Delivered:
+                platform::Log::line(QStringLiteral("WebServer: no reply within %1 ms, failing the request")
+                                        .arg(m_limits.replyMs));
+                sendFailure();
+                break;
+            case State::Replied:
+                close(); // the reply did not leave in time
+                break;
+            case State::Closed:
+                break;
+            }
+        } else if (id == m_deleteTimer.timerId()) {
+            m_deleteTimer.stop(); // closed: handle() deletes the connection
         }
     });
-    connect(m_socket, &QAbstractSocket::readyRead, this, &WebServerConnection::onReadyRead);
-    connect(m_socket, &QAbstractSocket::disconnected, this, &WebServerConnection::onDisconnected);
+}
 
-    // Unbuffered, the socket reads only when asked: the end of the client's
-    // input is seen here instead of being taken by the socket for the end of
-    // the connection, and the write side stays open for the reply.
-    if (!m_socket->setSocketDescriptor(descriptor, QAbstractSocket::ConnectedState,
-                                       QIODevice::ReadWrite | QIODevice::Unbuffered)) {
-        platform::Log::line(QStringLiteral("WebServer: cannot take a connection: ") + m_socket->errorString());
-        deleteLater();
+void WebServerConnection::onReadable()
+{
+    using Input = platform::StreamSocket::Input;
+    const qsizetype before = m_data.size();
+    // Bytes after a complete request are read only to be dropped.
+    const bool reading = m_state == State::Reading;
+    const Input input = m_socket->read(m_data, reading ? m_limits.maxRequestBytes : 0);
+    if (!reading) {
+        m_data.clear();
+    } else if (m_data.size() > before) {
+        if (before == 0)
+            m_deadlineTimer.start(m_limits.requestMs, this);
+        onArrived();
+    }
+    if (input == Input::Ended) {
+        onInputEnded();
+    } else if (input == Input::Failed) {
+        close(); // the client has gone: nothing is answered
+    } else {
+        // Further input, or its end, is looked for until the reply is out.
+        m_socket->watchReadable(m_state == State::Reading || m_state == State::Delivered);
     }
 }
 
-void WebServerConnection::onReadyRead()
+void WebServerConnection::onArrived()
 {
-    const qint64 available = m_socket->bytesAvailable();
-    if (available <= 0) {
-        // Readable with nothing to read: the client has ended its input.
-        onInputEnded();
-        return;
-    }
-    const QByteArray arrived = m_socket->read(available);
-    if (m_state != State::Reading || arrived.isEmpty())
-        return; // bytes after a complete request are dropped
-    if (m_data.isEmpty())
-        m_deadlineTimer.start(m_limits.requestMs);
-    m_data.append(arrived);
-
     if (m_head.end < 0) {
         m_head = parseHead(m_data);
         if (m_head.end < 0) {
@@ -114,7 +144,7 @@ void WebServerConnection::onReadyRead()
         if (m_data.size() > m_limits.maxRequestBytes)
             sendFailure();
         else
-            m_idleTimer.start(m_limits.idleMs);
+            m_idleTimer.start(m_limits.idleMs, this);
         return;
     }
     const qint64 total = m_head.end + m_head.contentLength;
@@ -126,24 +156,17 @@ void WebServerConnection::onReadyRead()
 
 void WebServerConnection::onInputEnded()
 {
+    // Nothing more can come.
+    m_socket->watchReadable(false);
     // A request already handed over gets its reply on the open write side.
     if (m_state != State::Reading)
         return;
     if (m_data.isEmpty()) {
         // Nothing was asked: there is nothing to answer.
-        m_state = State::Replied;
-        m_deadlineTimer.stop();
-        m_socket->disconnectFromHost();
+        close();
         return;
     }
     takeAsItStands();
-}
-
-void WebServerConnection::onDisconnected()
-{
-    m_idleTimer.stop();
-    m_deadlineTimer.stop();
-    deleteLater();
 }
 
 void WebServerConnection::takeAsItStands()
@@ -159,7 +182,7 @@ void WebServerConnection::deliver(QByteArray request)
 {
     m_idleTimer.stop();
     m_state = State::Delivered;
-    m_deadlineTimer.start(m_limits.replyMs);
+    m_deadlineTimer.start(m_limits.replyMs, this);
     m_data.clear();
 
     if (isPreflight()) {
@@ -222,18 +245,44 @@ void WebServerConnection::reply(const QByteArray &statusLine, const QByteArray &
 
 void WebServerConnection::write(const QByteArray &bytes)
 {
-    if (m_state == State::Replied)
+    // Only the first reply counts; a client that has gone gets nothing.
+    if (m_state == State::Replied || m_state == State::Closed)
         return;
     m_state = State::Replied;
     m_idleTimer.stop();
     m_data.clear();
-    // A client that has gone gets nothing; its reply is dropped.
-    if (m_socket->state() != QAbstractSocket::ConnectedState)
-        return;
-    m_deadlineTimer.start(kCloseMs);
-    m_socket->write(bytes);
-    m_socket->flush();
-    m_socket->disconnectFromHost();
+    m_socket->watchReadable(false);
+    m_deadlineTimer.start(kCloseMs, this);
+    m_reply = bytes;
+    sendPending();
+}
+
+void WebServerConnection::sendPending()
+{
+    while (m_written < m_reply.size()) {
+        const qsizetype n = m_socket->write(m_reply.constData() + m_written, m_reply.size() - m_written);
+        if (n < 0) {
+            close(); // the client has gone
+            return;
+        }
+        m_written += n;
+        if (m_written < m_reply.size()) {
+            // The socket is full: the rest goes once it takes more.
+            m_socket->watchWritable(true);
+            return;
+        }
+    }
+    close();
+}
+
+void WebServerConnection::close()
+{
+    m_state = State::Closed;
+    m_idleTimer.stop();
+    m_deadlineTimer.stop();
+    m_socket->close();
+    if (m_handling == 0)
+        m_deleteTimer.start(0, this);
 }
 
 bool WebServerConnection::isPreflight() const

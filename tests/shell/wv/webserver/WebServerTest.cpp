@@ -397,6 +397,34 @@ TEST_F(WebServerTest, ReplyAfterTheClientHasGoneIsDropped)
     EXPECT_EQ(exchange(port(), {"GET /X/y HTTP/1.1\r\n\r\n"}), kNotFound); // still serving
 }
 
+TEST_F(WebServerTest, ReplyLargerThanTheSocketTakesAtOnceGoesOutWholeOrIsDroppedForAGoneClient)
+{
+    const QString big(4 * 1024 * 1024, QLatin1Char('x'));
+    std::vector<WebServerEvent> held;
+    serve([&held](WebServerEvent &e) { held.push_back(e); });
+
+    Client reading(port());
+    reading.send(post("/B/s/c", "{}"));
+    ASSERT_TRUE(waitUntil([&] { return held.size() == 1; }));
+    held.back().SendResponse(big);
+    const QByteArray reply = reading.reply(20000);
+    const QByteArray expected = "HTTP/1.1 200 OK\n" + kHeader + '"' + big.toUtf8() + '"';
+    EXPECT_EQ(reply.size(), expected.size());
+    EXPECT_TRUE(reply == expected);
+
+    // Writing on after the client has gone must neither raise a signal nor
+    // keep the server from serving.
+    {
+        Client gone(port());
+        gone.send(post("/B/s/c", "{}"));
+        ASSERT_TRUE(waitUntil([&] { return held.size() == 2; }));
+    }
+    spinFor(50);
+    held.back().SendResponse(big);
+    spinFor(200);
+    EXPECT_EQ(exchange(port(), {"GET /X/y HTTP/1.1\r\n\r\n"}), kNotFound);
+}
+
 TEST_F(WebServerTest, CrossOriginRules)
 {
     serveEcho();

@@ -1,0 +1,109 @@
+#include "platform/net/StreamSocket.h"
+
+#include <QSocketNotifier>
+
+#include <cerrno>
+
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace platform {
+
+namespace {
+// Read in pieces of this size; a short piece means the socket has no more.
+constexpr qsizetype kReadPiece = 16 * 1024;
+
+// Turns the notifier in `slot` on or off, making it on first use.
+void watch(QSocketNotifier *&slot, qintptr descriptor, QSocketNotifier::Type type, bool on, StreamSocket *socket,
+           void (StreamSocket::*signal)())
+{
+    if (!slot) {
+        if (!on)
+            return;
+        slot = new QSocketNotifier(descriptor, type, socket);
+        QObject::connect(slot, &QSocketNotifier::activated, socket, signal);
+        return;
+    }
+    slot->setEnabled(on);
+}
+} // namespace
+
+StreamSocket::Accepted StreamSocket::accept(qintptr listener)
+{
+    for (;;) {
+        const int descriptor = ::accept4(int(listener), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (descriptor >= 0)
+            return {descriptor, false};
+        // A connection that broke while it waited is passed over.
+        if (errno == EINTR || errno == ECONNABORTED)
+            continue;
+        return {-1, errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM};
+    }
+}
+
+StreamSocket::StreamSocket(qintptr descriptor, QObject *parent) : QObject(parent), m_descriptor(descriptor) {}
+
+StreamSocket::~StreamSocket()
+{
+    close();
+}
+
+StreamSocket::Input StreamSocket::read(QByteArray &into, qsizetype limit)
+{
+    if (!isOpen())
+        return Input::Failed;
+    char piece[kReadPiece];
+    for (;;) {
+        const ssize_t n = ::recv(int(m_descriptor), piece, sizeof piece, MSG_DONTWAIT);
+        if (n > 0) {
+            into.append(piece, qsizetype(n));
+            if (n < kReadPiece || into.size() > limit)
+                return Input::Open;
+            continue;
+        }
+        if (n == 0)
+            return Input::Ended;
+        if (errno == EINTR)
+            continue;
+        return errno == EAGAIN || errno == EWOULDBLOCK ? Input::Open : Input::Failed;
+    }
+}
+
+qsizetype StreamSocket::write(const char *data, qsizetype size)
+{
+    if (!isOpen())
+        return -1;
+    for (;;) {
+        // No SIGPIPE for a peer that has gone: the failure is returned.
+        const ssize_t n = ::send(int(m_descriptor), data, size_t(size), MSG_DONTWAIT | MSG_NOSIGNAL);
+        if (n >= 0)
+            return qsizetype(n);
+        if (errno == EINTR)
+            continue;
+        return errno == EAGAIN || errno == EWOULDBLOCK ? 0 : -1;
+    }
+}
+
+void StreamSocket::close()
+{
+    if (!isOpen())
+        return;
+    // The notifiers let go of the descriptor before its number can be
+    // handed out again.
+    watchReadable(false);
+    watchWritable(false);
+    ::close(int(m_descriptor));
+    m_descriptor = -1;
+}
+
+void StreamSocket::watchReadable(bool on)
+{
+    watch(m_readNotifier, m_descriptor, QSocketNotifier::Read, on && isOpen(), this, &StreamSocket::readable);
+}
+
+void StreamSocket::watchWritable(bool on)
+{
+    watch(m_writeNotifier, m_descriptor, QSocketNotifier::Write, on && isOpen(), this, &StreamSocket::writable);
+}
+
+} // namespace platform

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+
+class QSocketNotifier;
+
+namespace platform {
+
+// A connected stream socket on a descriptor that a listener has accepted,
+// for a server that answers many short connections. Reads and writes go
+// straight to the descriptor without waiting: nothing is buffered here and
+// nothing is asked of the system beyond the reads, the writes and the
+// close (no look-up of addresses, options or pending byte counts).
+// Readiness is reported while it is watched. The descriptor is closed by
+// close() or when the socket goes.
+class StreamSocket : public QObject {
+    Q_OBJECT
+public:
+    // What a read left of the input.
+    enum class Input {
+        Open, // more may come
+        Ended, // the peer has ended its input (half-closed or gone)
+        Failed, // the connection broke; it cannot be written either
+    };
+
+    // What accept() took from a listening socket.
+    struct Accepted {
+        qintptr descriptor = -1; // -1 when none was taken
+        // None was taken for want of descriptors or memory; the connection
+        // waits in the queue, and trying again at once does not help.
+        bool failed = false;
+    };
+
+    // The next connection waiting on the listening socket `listener`, made
+    // non-blocking and closed on exec.
+    static Accepted accept(qintptr listener);
+
+    explicit StreamSocket(qintptr descriptor, QObject *parent = nullptr);
+    ~StreamSocket() override;
+
+    // Appends to `into` what has arrived, reading until the socket has no
+    // more or `into` holds more than `limit` bytes.
+    Input read(QByteArray &into, qsizetype limit);
+    // Writes what the socket takes now of `size` bytes at `data`: the
+    // count written (0 when it takes nothing now), -1 when the connection
+    // cannot be written any more.
+    qsizetype write(const char *data, qsizetype size);
+    // Closes the descriptor; reads and writes fail from then on.
+    void close();
+    bool isOpen() const { return m_descriptor >= 0; }
+
+    // Whether readable() / writable() are emitted while the socket is ready.
+    void watchReadable(bool on);
+    void watchWritable(bool on);
+
+signals:
+    // Input or its end is there to read.
+    void readable();
+    // The socket takes more bytes.
+    void writable();
+
+private:
+    qintptr m_descriptor;
+    QSocketNotifier *m_readNotifier = nullptr;
+    QSocketNotifier *m_writeNotifier = nullptr;
+};
+
+} // namespace platform
