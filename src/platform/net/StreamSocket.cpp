@@ -69,13 +69,14 @@ StreamSocket::Input StreamSocket::read(QByteArray &into, qsizetype limit)
     }
 }
 
-qsizetype StreamSocket::write(const char *data, qsizetype size)
+qsizetype StreamSocket::write(const char *data, qsizetype size, bool closing)
 {
     if (!isOpen())
         return -1;
+    // No SIGPIPE for a peer that has gone: the failure is returned.
+    const int flags = MSG_DONTWAIT | MSG_NOSIGNAL | (closing ? MSG_MORE : 0);
     for (;;) {
-        // No SIGPIPE for a peer that has gone: the failure is returned.
-        const ssize_t n = ::send(int(m_descriptor), data, size_t(size), MSG_DONTWAIT | MSG_NOSIGNAL);
+        const ssize_t n = ::send(int(m_descriptor), data, size_t(size), flags);
         if (n >= 0)
             return qsizetype(n);
         if (errno == EINTR)

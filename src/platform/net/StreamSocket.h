@@ -44,8 +44,10 @@ public:
     Input read(QByteArray &into, qsizetype limit);
     // Writes what the socket takes now of `size` bytes at `data`: the
     // count written (0 when it takes nothing now), -1 when the connection
-    // cannot be written any more.
-    qsizetype write(const char *data, qsizetype size);
+    // cannot be written any more. With `closing` the socket is closed right
+    // after these bytes, and they are held back to leave with the end of
+    // the connection in one packet.
+    qsizetype write(const char *data, qsizetype size, bool closing = false);
     // Closes the descriptor; reads and writes fail from then on.
     void close();
     bool isOpen() const { return m_descriptor >= 0; }

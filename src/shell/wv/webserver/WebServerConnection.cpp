@@ -260,7 +260,8 @@ void WebServerConnection::write(const QByteArray &bytes)
 void WebServerConnection::sendPending()
 {
     while (m_written < m_reply.size()) {
-        const qsizetype n = m_socket->write(m_reply.constData() + m_written, m_reply.size() - m_written);
+        // The connection closes after the reply: its end goes out with it.
+        const qsizetype n = m_socket->write(m_reply.constData() + m_written, m_reply.size() - m_written, true);
         if (n < 0) {
             close(); // the client has gone
             return;
