@@ -1,7 +1,5 @@
 #include "platform/net/StreamSocket.h"
 
-#include <QSocketNotifier>
-
 #include <cerrno>
 
 #include <sys/socket.h>
@@ -12,20 +10,6 @@ namespace platform {
 namespace {
 // Read in pieces of this size; a short piece means the socket has no more.
 constexpr qsizetype kReadPiece = 16 * 1024;
-
-// Turns the notifier in `slot` on or off, making it on first use.
-void watch(QSocketNotifier *&slot, qintptr descriptor, QSocketNotifier::Type type, bool on, StreamSocket *socket,
-           void (StreamSocket::*signal)())
-{
-    if (!slot) {
-        if (!on)
-            return;
-        slot = new QSocketNotifier(descriptor, type, socket);
-        QObject::connect(slot, &QSocketNotifier::activated, socket, signal);
-        return;
-    }
-    slot->setEnabled(on);
-}
 } // namespace
 
 StreamSocket::Accepted StreamSocket::accept(qintptr listener)
@@ -41,7 +25,12 @@ StreamSocket::Accepted StreamSocket::accept(qintptr listener)
     }
 }
 
-StreamSocket::StreamSocket(qintptr descriptor, QObject *parent) : QObject(parent), m_descriptor(descriptor) {}
+StreamSocket::StreamSocket(qintptr descriptor, Ready onReadable, Ready onWritable)
+    : m_descriptor(descriptor)
+    , m_onReadable(std::move(onReadable))
+    , m_onWritable(std::move(onWritable))
+{
+}
 
 StreamSocket::~StreamSocket()
 {
@@ -99,12 +88,27 @@ void StreamSocket::close()
 
 void StreamSocket::watchReadable(bool on)
 {
-    watch(m_readNotifier, m_descriptor, QSocketNotifier::Read, on && isOpen(), this, &StreamSocket::readable);
+    watch(m_readNotifier, QSocketNotifier::Read, on);
 }
 
 void StreamSocket::watchWritable(bool on)
 {
-    watch(m_writeNotifier, m_descriptor, QSocketNotifier::Write, on && isOpen(), this, &StreamSocket::writable);
+    watch(m_writeNotifier, QSocketNotifier::Write, on);
+}
+
+void StreamSocket::watch(std::unique_ptr<QSocketNotifier> &notifier, QSocketNotifier::Type type, bool on)
+{
+    on = on && isOpen();
+    if (notifier) {
+        notifier->setEnabled(on);
+        return;
+    }
+    // Made on first use: a connection served at once never needs one.
+    if (!on)
+        return;
+    notifier = std::make_unique<QSocketNotifier>(m_descriptor, type);
+    const Ready &ready = type == QSocketNotifier::Read ? m_onReadable : m_onWritable;
+    QObject::connect(notifier.get(), &QSocketNotifier::activated, notifier.get(), [&ready] { ready(); });
 }
 
 } // namespace platform

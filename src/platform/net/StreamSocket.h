@@ -1,9 +1,10 @@
 #pragma once
 
 #include <QByteArray>
-#include <QObject>
+#include <QSocketNotifier>
 
-class QSocketNotifier;
+#include <functional>
+#include <memory>
 
 namespace platform {
 
@@ -12,10 +13,9 @@ namespace platform {
 // straight to the descriptor without waiting: nothing is buffered here and
 // nothing is asked of the system beyond the reads, the writes and the
 // close (no look-up of addresses, options or pending byte counts).
-// Readiness is reported while it is watched. The descriptor is closed by
-// close() or when the socket goes.
-class StreamSocket : public QObject {
-    Q_OBJECT
+// Readiness is reported, on the event thread, while it is watched. The
+// descriptor is closed by close() or when the socket goes.
+class StreamSocket {
 public:
     // What a read left of the input.
     enum class Input {
@@ -36,8 +36,15 @@ public:
     // non-blocking and closed on exec.
     static Accepted accept(qintptr listener);
 
-    explicit StreamSocket(qintptr descriptor, QObject *parent = nullptr);
-    ~StreamSocket() override;
+    // Called while the socket is watched and ready: input or its end is
+    // there to read, or the socket takes more bytes. The socket may be
+    // destroyed in the call.
+    using Ready = std::function<void()>;
+
+    StreamSocket(qintptr descriptor, Ready onReadable, Ready onWritable);
+    ~StreamSocket();
+    StreamSocket(const StreamSocket &) = delete;
+    StreamSocket &operator=(const StreamSocket &) = delete;
 
     // Appends to `into` what has arrived, reading until the socket has no
     // more or `into` holds more than `limit` bytes.
@@ -52,20 +59,19 @@ public:
     void close();
     bool isOpen() const { return m_descriptor >= 0; }
 
-    // Whether readable() / writable() are emitted while the socket is ready.
+    // Whether the readable / writable calls are made while the socket is
+    // ready.
     void watchReadable(bool on);
     void watchWritable(bool on);
 
-signals:
-    // Input or its end is there to read.
-    void readable();
-    // The socket takes more bytes.
-    void writable();
-
 private:
+    void watch(std::unique_ptr<QSocketNotifier> &notifier, QSocketNotifier::Type type, bool on);
+
     qintptr m_descriptor;
-    QSocketNotifier *m_readNotifier = nullptr;
-    QSocketNotifier *m_writeNotifier = nullptr;
+    Ready m_onReadable;
+    Ready m_onWritable;
+    std::unique_ptr<QSocketNotifier> m_readNotifier;
+    std::unique_ptr<QSocketNotifier> m_writeNotifier;
 };
 
 } // namespace platform

@@ -3,7 +3,6 @@
 #include "Int21h.h"
 
 #include "platform/Log.h"
-#include "platform/net/StreamSocket.h"
 
 #include <QPointer>
 #include <QTimerEvent>
@@ -41,8 +40,33 @@ void WebServerConnection::handle(Step step)
 {
     ++m_handling;
     step();
-    if (--m_handling == 0 && m_state == State::Closed)
+    if (--m_handling > 0)
+        return;
+    if (m_state == State::Closed)
         delete this;
+    else
+        keepDeadline();
+}
+
+void WebServerConnection::keepDeadline()
+{
+    // A connection that has sent nothing yet has no deadline.
+    if (m_state == m_deadlineFor || (m_state == State::Reading && m_data.isEmpty()))
+        return;
+    m_deadlineFor = m_state;
+    switch (m_state) {
+    case State::Reading:
+        m_deadlineTimer.start(m_limits.requestMs, this);
+        break;
+    case State::Delivered:
+        m_deadlineTimer.start(m_limits.replyMs, this);
+        break;
+    case State::Replied:
+        m_deadlineTimer.start(kCloseMs, this);
+        break;
+    case State::Closed:
+        break;
+    }
 }
 
 void WebServerConnection::take(qintptr descriptor, const WebServerLimits &limits, RequestHandler onRequest,
@@ -57,12 +81,11 @@ void WebServerConnection::take(qintptr descriptor, const WebServerLimits &limits
 WebServerConnection::WebServerConnection(qintptr descriptor, const WebServerLimits &limits,
                                          RequestHandler onRequest, QObject *parent)
     : QObject(parent)
-    , m_socket(new platform::StreamSocket(descriptor, this))
+    , m_socket(
+          descriptor, [this] { handle([this] { onReadable(); }); }, [this] { handle([this] { sendPending(); }); })
     , m_limits(limits)
     , m_onRequest(std::move(onRequest))
 {
-    connect(m_socket, &platform::StreamSocket::readable, this, [this] { handle([this] { onReadable(); }); });
-    connect(m_socket, &platform::StreamSocket::writable, this, [this] { handle([this] { sendPending(); }); });
 }
 
 void WebServerConnection::timerEvent(QTimerEvent *event)
@@ -75,6 +98,7 @@ void WebServerConnection::timerEvent(QTimerEvent *event)
                 takeAsItStands();
         } else if (id == m_deadlineTimer.timerId()) {
             m_deadlineTimer.stop();
+            m_deadlineFor = State::Closed;
             switch (m_state) {
             case State::Reading:
                 takeAsItStands();
@@ -90,8 +114,6 @@ void WebServerConnection::timerEvent(QTimerEvent *event)
             case State::Closed:
                 break;
             }
-        } else if (id == m_deleteTimer.timerId()) {
-            m_deleteTimer.stop(); // closed: handle() deletes the connection
         }
     });
 }
@@ -102,12 +124,10 @@ void WebServerConnection::onReadable()
     const qsizetype before = m_data.size();
     // Bytes after a complete request are read only to be dropped.
     const bool reading = m_state == State::Reading;
-    const Input input = m_socket->read(m_data, reading ? m_limits.maxRequestBytes : 0);
+    const Input input = m_socket.read(m_data, reading ? m_limits.maxRequestBytes : 0);
     if (!reading) {
         m_data.clear();
     } else if (m_data.size() > before) {
-        if (before == 0)
-            m_deadlineTimer.start(m_limits.requestMs, this);
         onArrived();
     }
     if (input == Input::Ended) {
@@ -116,7 +136,7 @@ void WebServerConnection::onReadable()
         close(); // the client has gone: nothing is answered
     } else {
         // Further input, or its end, is looked for until the reply is out.
-        m_socket->watchReadable(m_state == State::Reading || m_state == State::Delivered);
+        m_socket.watchReadable(m_state == State::Reading || m_state == State::Delivered);
     }
 }
 
@@ -157,7 +177,7 @@ void WebServerConnection::onArrived()
 void WebServerConnection::onInputEnded()
 {
     // Nothing more can come.
-    m_socket->watchReadable(false);
+    m_socket.watchReadable(false);
     // A request already handed over gets its reply on the open write side.
     if (m_state != State::Reading)
         return;
@@ -182,7 +202,6 @@ void WebServerConnection::deliver(QByteArray request)
 {
     m_idleTimer.stop();
     m_state = State::Delivered;
-    m_deadlineTimer.start(m_limits.replyMs, this);
     m_data.clear();
 
     if (isPreflight()) {
@@ -203,17 +222,19 @@ void WebServerConnection::deliver(QByteArray request)
     m_onRequest(WebServerRequest(request, [self](WebServerRequest::Answer answer, const QJsonValue &response) {
         if (!self)
             return; // the client has gone
-        switch (answer) {
-        case WebServerRequest::Answer::Success:
-            self->sendSuccess(response);
-            break;
-        case WebServerRequest::Answer::NotFound:
-            self->sendNotFound();
-            break;
-        case WebServerRequest::Answer::Failure:
-            self->sendFailure();
-            break;
-        }
+        self->handle([connection = self.data(), answer, &response] {
+            switch (answer) {
+            case WebServerRequest::Answer::Success:
+                connection->sendSuccess(response);
+                break;
+            case WebServerRequest::Answer::NotFound:
+                connection->sendNotFound();
+                break;
+            case WebServerRequest::Answer::Failure:
+                connection->sendFailure();
+                break;
+            }
+        });
     }));
 }
 
@@ -251,8 +272,7 @@ void WebServerConnection::write(const QByteArray &bytes)
     m_state = State::Replied;
     m_idleTimer.stop();
     m_data.clear();
-    m_socket->watchReadable(false);
-    m_deadlineTimer.start(kCloseMs, this);
+    m_socket.watchReadable(false);
     m_reply = bytes;
     sendPending();
 }
@@ -261,7 +281,7 @@ void WebServerConnection::sendPending()
 {
     while (m_written < m_reply.size()) {
         // The connection closes after the reply: its end goes out with it.
-        const qsizetype n = m_socket->write(m_reply.constData() + m_written, m_reply.size() - m_written, true);
+        const qsizetype n = m_socket.write(m_reply.constData() + m_written, m_reply.size() - m_written, true);
         if (n < 0) {
             close(); // the client has gone
             return;
@@ -269,7 +289,7 @@ void WebServerConnection::sendPending()
         m_written += n;
         if (m_written < m_reply.size()) {
             // The socket is full: the rest goes once it takes more.
-            m_socket->watchWritable(true);
+            m_socket.watchWritable(true);
             return;
         }
     }
@@ -281,9 +301,7 @@ void WebServerConnection::close()
     m_state = State::Closed;
     m_idleTimer.stop();
     m_deadlineTimer.stop();
-    m_socket->close();
-    if (m_handling == 0)
-        m_deleteTimer.start(0, this);
+    m_socket.close();
 }
 
 bool WebServerConnection::isPreflight() const

@@ -3,6 +3,8 @@
 #include "wv/webserver/WebServerLimits.h"
 #include "wv/webserver/WebServerRequest.h"
 
+#include "platform/net/StreamSocket.h"
+
 #include <QBasicTimer>
 #include <QByteArray>
 #include <QJsonValue>
@@ -10,10 +12,6 @@
 #include <QString>
 
 #include <functional>
-
-namespace platform {
-class StreamSocket;
-}
 
 // One accepted connection of the local service server. It gathers one
 // request, hands it over framed (WebServerRequest) once, writes exactly one
@@ -60,10 +58,13 @@ private:
     WebServerConnection(qintptr descriptor, const WebServerLimits &limits, RequestHandler onRequest,
                         QObject *parent);
 
-    // Runs `step` as one event of this connection: a connection that has
-    // closed is deleted once the outermost of its events ends.
+    // Runs `step` as one event of this connection (every change of it is
+    // one): once the outermost of its events ends, a connection that has
+    // closed is deleted, and one that is still open has the deadline of
+    // its state running.
     template <typename Step>
     void handle(Step step);
+    void keepDeadline();
     void onReadable();
     // Bytes of the request have arrived.
     void onArrived();
@@ -82,7 +83,7 @@ private:
     bool isPreflight() const;
     static Head parseHead(const QByteArray &data);
 
-    platform::StreamSocket *m_socket;
+    platform::StreamSocket m_socket;
     WebServerLimits m_limits;
     RequestHandler m_onRequest;
     State m_state = State::Reading;
@@ -96,6 +97,6 @@ private:
     qsizetype m_written = 0;
     QBasicTimer m_idleTimer;
     QBasicTimer m_deadlineTimer;
-    // Deletes a connection that closed outside its own events.
-    QBasicTimer m_deleteTimer;
+    // The state whose deadline is running; Closed while none is.
+    State m_deadlineFor = State::Closed;
 };
