@@ -2,6 +2,7 @@
 
 #include <cerrno>
 
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -23,6 +24,12 @@ StreamSocket::Accepted StreamSocket::accept(qintptr listener)
             continue;
         return {-1, errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM};
     }
+}
+
+bool StreamSocket::hasWaiting(qintptr listener)
+{
+    pollfd ready{int(listener), POLLIN, 0};
+    return ::poll(&ready, 1, 0) == 1 && (ready.revents & POLLIN);
 }
 
 StreamSocket::StreamSocket(qintptr descriptor, Ready onReadable, Ready onWritable)

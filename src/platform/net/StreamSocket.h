@@ -33,8 +33,13 @@ public:
     };
 
     // The next connection waiting on the listening socket `listener`, made
-    // non-blocking and closed on exec.
+    // non-blocking and closed on exec. The kernel makes a connection's
+    // socket before it looks for one, so a call that finds none costs
+    // about as much as one that takes one: see hasWaiting().
     static Accepted accept(qintptr listener);
+    // Whether a connection waits on the listening socket `listener`, asked
+    // without taking it.
+    static bool hasWaiting(qintptr listener);
 
     // Called while the socket is watched and ready: input or its end is
     // there to read, or the socket takes more bytes. The socket may be

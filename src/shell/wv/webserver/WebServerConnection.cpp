@@ -12,7 +12,7 @@ const QByteArray kContentType = QByteArrayLiteral("Content-Type: application/jso
 // How long a written reply may take to leave before the socket is dropped.
 constexpr int kCloseMs = 10000;
 
-bool isDigits(const QByteArray &text)
+bool isDigits(QByteArrayView text)
 {
     if (text.isEmpty() || text.size() > 18)
         return false;
@@ -24,7 +24,7 @@ bool isDigits(const QByteArray &text)
 }
 
 // A header value as it may be written back in a reply line.
-QByteArray headerSafe(const QByteArray &value)
+QByteArray headerSafe(QByteArrayView value)
 {
     QByteArray out;
     for (char c : value) {
@@ -32,6 +32,20 @@ QByteArray headerSafe(const QByteArray &value)
             out.append(c);
     }
     return out.trimmed();
+}
+
+// Whether the header name `name` is `lowerName`, in any case of its
+// ASCII letters.
+bool isHeader(QByteArrayView name, QByteArrayView lowerName)
+{
+    if (name.size() != lowerName.size())
+        return false;
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const char c = name[i];
+        if ((c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c) != lowerName[i])
+            return false;
+    }
+    return true;
 }
 } // namespace
 
@@ -322,27 +336,37 @@ WebServerConnection::Head WebServerConnection::parseHead(const QByteArray &data)
         return head;
     head.end = blank + blankLength;
 
-    const QList<QByteArray> lines = data.left(blank).split('\n');
-    head.method = lines.value(0).left(lines.value(0).indexOf(' '));
-    for (qsizetype i = 1; i < lines.size(); ++i) {
-        const QByteArray &line = lines.at(i);
+    // The lines of the head up to the blank line, read in place.
+    const QByteArrayView text = QByteArrayView(data).first(blank);
+    for (qsizetype from = 0, index = 0; from <= text.size(); ++index) {
+        qsizetype to = text.indexOf('\n', from);
+        if (to < 0)
+            to = text.size();
+        const QByteArrayView line = text.sliced(from, to - from);
+        from = to + 1;
+        if (index == 0) {
+            const qsizetype space = line.indexOf(' ');
+            head.method = (space < 0 ? line : line.first(space)).toByteArray();
+            continue;
+        }
         const qsizetype colon = line.indexOf(':');
         if (colon < 0)
             continue;
-        const QByteArray name = line.left(colon).trimmed().toLower();
-        const QByteArray value = headerSafe(line.mid(colon + 1));
-        if (name == "transfer-encoding") {
+        const QByteArrayView name = line.first(colon).trimmed();
+        const QByteArrayView rawValue = line.sliced(colon + 1);
+        if (isHeader(name, "transfer-encoding")) {
             head.transferCoded = true;
-        } else if (name == "content-length") {
+        } else if (isHeader(name, "content-length")) {
             // A length that is not a number, or two that differ, leave the
             // request's end unknown: it fails.
+            const QByteArray value = headerSafe(rawValue);
             if (!isDigits(value) || (head.contentLength >= 0 && value.toLongLong() != head.contentLength))
                 head.valid = false;
             head.contentLength = value.toLongLong();
-        } else if (name == "origin" && head.origin.isNull()) {
-            head.origin = QString::fromUtf8(value);
-        } else if (name == "access-control-request-headers" && head.requestHeaders.isNull()) {
-            head.requestHeaders = value;
+        } else if (isHeader(name, "origin") && head.origin.isNull()) {
+            head.origin = QString::fromUtf8(headerSafe(rawValue));
+        } else if (isHeader(name, "access-control-request-headers") && head.requestHeaders.isNull()) {
+            head.requestHeaders = headerSafe(rawValue);
         }
     }
     return head;

@@ -49,6 +49,10 @@ void WebServerListener::acceptWaiting()
     }
     const QPointer<WebServerListener> self(this);
     for (int i = 0; i < kAcceptBatch; ++i) {
+        // Readiness promised the first; for the others, asking first is
+        // cheaper than an accept that finds none.
+        if (i > 0 && !platform::StreamSocket::hasWaiting(socketDescriptor()))
+            return;
         const platform::StreamSocket::Accepted next = platform::StreamSocket::accept(socketDescriptor());
         if (next.failed) {
             m_notifier->setEnabled(false);
