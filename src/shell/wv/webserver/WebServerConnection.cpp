@@ -270,7 +270,10 @@ void WebServerConnection::sendFailure()
 
 void WebServerConnection::reply(const QByteArray &statusLine, const QByteArray &body)
 {
-    QByteArray bytes = statusLine + kContentType;
+    QByteArray bytes;
+    bytes.reserve(statusLine.size() + kContentType.size() + body.size() + 64);
+    bytes += statusLine;
+    bytes += kContentType;
     if (fromOwnContent())
         bytes += "Access-Control-Allow-Origin: " + m_head.origin.toUtf8() + "\nVary: Origin\n";
     bytes += '\n';
