@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <netinet/in.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -387,6 +388,28 @@ TEST_F(WebServerTest, ConnectionsWaitingToBeAcceptedDoNotHoldUpOneAlreadyTaken)
     EXPECT_FALSE(std::all_of(queued.begin(), queued.end(), [](const auto &client) { return client->answered(); }));
     EXPECT_TRUE(waitUntil(
         [&] { return std::all_of(queued.begin(), queued.end(), [](const auto &client) { return client->answered(); }); }));
+}
+
+TEST_F(WebServerTest, AcceptingGoesOnOnceDescriptorsAreFreeAgain)
+{
+    serveEcho();
+    RawClient client(port());
+    ASSERT_TRUE(client.connected && client.send(post("/B/s/c", "{}")));
+
+    // No descriptor left for the connection while the server first tries.
+    rlimit before{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &before), 0);
+    const int lowestFree = ::dup(0);
+    ASSERT_GE(lowestFree, 0);
+    ::close(lowestFree);
+    rlimit none = before;
+    none.rlim_cur = rlim_t(lowestFree);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &none), 0);
+    spinFor(30);
+    ::setrlimit(RLIMIT_NOFILE, &before);
+
+    EXPECT_FALSE(client.answered());
+    EXPECT_TRUE(waitUntil([&] { return client.answered(); }));
 }
 
 TEST_F(WebServerTest, OnlyTheFirstReplyIsWritten)
