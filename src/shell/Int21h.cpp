@@ -103,18 +103,14 @@ QStringList Int21h::strTokens(const QString &str, const QString &delimiters)
     QStringList tokens;
     if (str.isNull() || delimiters.isEmpty())
         return tokens;
-    QString piece;
-    for (QChar c : str) {
-        if (delimiters.contains(c)) {
-            if (!piece.isEmpty())
-                tokens.append(piece);
-            piece.clear();
-        } else {
-            piece.append(c);
-        }
+    qsizetype from = 0;
+    for (qsizetype i = 0; i <= str.size(); ++i) {
+        if (i < str.size() && !delimiters.contains(str.at(i)))
+            continue;
+        if (i > from)
+            tokens.append(str.sliced(from, i - from));
+        from = i + 1;
     }
-    if (!piece.isEmpty())
-        tokens.append(piece);
     return tokens;
 }
 

@@ -62,7 +62,7 @@ void WebServer::open()
 
     for (;;) {
         auto *listener = new WebServerListener(this);
-        if (listener->listen(QHostAddress::LocalHost, quint16(m_port))) {
+        if (listener->start(quint16(m_port))) {
             m_listener = listener;
             connect(listener, &WebServerListener::accepted, this, &WebServer::accept);
             platform::Log::line(QStringLiteral("Listening on port ") + QString::number(m_port));
@@ -114,7 +114,7 @@ bool WebServer::listenerAlive()
 
 void WebServer::accept(qintptr descriptor)
 {
-    new WebServerConnection(
+    WebServerConnection::take(
         descriptor, m_limits, [this](const WebServerRequest &request) { handleRequest(request); }, this);
 }
 

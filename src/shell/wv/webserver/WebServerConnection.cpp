@@ -4,15 +4,15 @@
 
 #include "platform/Log.h"
 
-#include <QAbstractSocket>
 #include <QPointer>
+#include <QTimerEvent>
 
 namespace {
 const QByteArray kContentType = QByteArrayLiteral("Content-Type: application/json; charset=utf-8\n");
 // How long a written reply may take to leave before the socket is dropped.
 constexpr int kCloseMs = 10000;
 
-bool isDigits(const QByteArray &text)
+bool isDigits(QByteArrayView text)
 {
     if (text.isEmpty() || text.size() > 18)
         return false;
@@ -24,7 +24,7 @@ bool isDigits(const QByteArray &text)
 }
 
 // A header value as it may be written back in a reply line.
-QByteArray headerSafe(const QByteArray &value)
+QByteArray headerSafe(QByteArrayView value)
 {
     QByteArray out;
     for (char c : value) {
@@ -33,65 +33,129 @@ QByteArray headerSafe(const QByteArray &value)
     }
     return out.trimmed();
 }
+
+// Whether the header name `name` is `lowerName`, in any case of its
+// ASCII letters.
+bool isHeader(QByteArrayView name, QByteArrayView lowerName)
+{
+    if (name.size() != lowerName.size())
+        return false;
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const char c = name[i];
+        if ((c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c) != lowerName[i])
+            return false;
+    }
+    return true;
+}
 } // namespace
+
+template <typename Step>
+void WebServerConnection::handle(Step step)
+{
+    ++m_handling;
+    step();
+    if (--m_handling > 0)
+        return;
+    if (m_state == State::Closed)
+        delete this;
+    else
+        keepDeadline();
+}
+
+void WebServerConnection::keepDeadline()
+{
+    // A connection that has sent nothing yet has no deadline.
+    if (m_state == m_deadlineFor || (m_state == State::Reading && m_data.isEmpty()))
+        return;
+    m_deadlineFor = m_state;
+    switch (m_state) {
+    case State::Reading:
+        m_deadlineTimer.start(m_limits.requestMs, this);
+        break;
+    case State::Delivered:
+        m_deadlineTimer.start(m_limits.replyMs, this);
+        break;
+    case State::Replied:
+        m_deadlineTimer.start(kCloseMs, this);
+        break;
+    case State::Closed:
+        break;
+    }
+}
+
+void WebServerConnection::take(qintptr descriptor, const WebServerLimits &limits, RequestHandler onRequest,
+                               QObject *parent)
+{
+    // The request is often there already: it is read at once, without a
+    // round through the event loop.
+    auto *connection = new WebServerConnection(descriptor, limits, std::move(onRequest), parent);
+    connection->handle([connection] { connection->onReadable(); });
+}
 
 WebServerConnection::WebServerConnection(qintptr descriptor, const WebServerLimits &limits,
                                          RequestHandler onRequest, QObject *parent)
     : QObject(parent)
-    , m_socket(new QAbstractSocket(QAbstractSocket::TcpSocket, this))
+    , m_socket(
+          descriptor, [this] { handle([this] { onReadable(); }); }, [this] { handle([this] { sendPending(); }); })
     , m_limits(limits)
     , m_onRequest(std::move(onRequest))
 {
-    m_idleTimer.setSingleShot(true);
-    m_deadlineTimer.setSingleShot(true);
+}
 
-    connect(&m_idleTimer, &QTimer::timeout, this, [this] {
-        if (m_state == State::Reading)
-            takeAsItStands();
-    });
-    connect(&m_deadlineTimer, &QTimer::timeout, this, [this] {
-        switch (m_state) {
-        case State::Reading:
-            takeAsItStands();
-            break;
-        case State::Delivered:
-            platform::Log::line(QStringLiteral("WebServer: no reply within %1 ms, failing the request")
-                                    .arg(m_limits.replyMs));
-            sendFailure();
-            break;
-        case State::Replied:
-            m_socket->abort();
-            break;
+void WebServerConnection::timerEvent(QTimerEvent *event)
+{
+    const int id = event->timerId();
+    handle([this, id] {
+        if (id == m_idleTimer.timerId()) {
+            m_idleTimer.stop();
+            if (m_state == State::Reading)
+                takeAsItStands();
+        } else if (id == m_deadlineTimer.timerId()) {
+            m_deadlineTimer.stop();
+            m_deadlineFor = State::Closed;
+            switch (m_state) {
+            case State::Reading:
+                takeAsItStands();
+                break;
+            case State::Delivered:
+                platform::Log::line(QStringLiteral("WebServer: no reply within %1 ms, failing the request")
+                                        .arg(m_limits.replyMs));
+                sendFailure();
+                break;
+            case State::Replied:
+                close(); // the reply did not leave in time
+                break;
+            case State::Closed:
+                break;
+            }
         }
     });
-    connect(m_socket, &QAbstractSocket::readyRead, this, &WebServerConnection::onReadyRead);
-    connect(m_socket, &QAbstractSocket::disconnected, this, &WebServerConnection::onDisconnected);
+}
 
-    // Unbuffered, the socket reads only when asked: the end of the client's
-    // input is seen here instead of being taken by the socket for the end of
-    // the connection, and the write side stays open for the reply.
-    if (!m_socket->setSocketDescriptor(descriptor, QAbstractSocket::ConnectedState,
-                                       QIODevice::ReadWrite | QIODevice::Unbuffered)) {
-        platform::Log::line(QStringLiteral("WebServer: cannot take a connection: ") + m_socket->errorString());
-        deleteLater();
+void WebServerConnection::onReadable()
+{
+    using Input = platform::StreamSocket::Input;
+    const qsizetype before = m_data.size();
+    // Bytes after a complete request are read only to be dropped.
+    const bool reading = m_state == State::Reading;
+    const Input input = m_socket.read(m_data, reading ? m_limits.maxRequestBytes : 0);
+    if (!reading) {
+        m_data.clear();
+    } else if (m_data.size() > before) {
+        onArrived();
+    }
+    if (input == Input::Ended) {
+        onInputEnded();
+    } else if (input == Input::Failed) {
+        close(); // the client has gone: nothing is answered
+    } else {
+        // Further input, or its end, is looked for until the reply is out.
+        m_socket.watchReadable(m_state == State::Reading || m_state == State::Delivered);
     }
 }
 
-void WebServerConnection::onReadyRead()
+void WebServerConnection::onArrived()
 {
-    const qint64 available = m_socket->bytesAvailable();
-    if (available <= 0) {
-        // Readable with nothing to read: the client has ended its input.
-        onInputEnded();
-        return;
-    }
-    const QByteArray arrived = m_socket->read(available);
-    if (m_state != State::Reading || arrived.isEmpty())
-        return; // bytes after a complete request are dropped
-    if (m_data.isEmpty())
-        m_deadlineTimer.start(m_limits.requestMs);
-    m_data.append(arrived);
-
     if (m_head.end < 0) {
         m_head = parseHead(m_data);
         if (m_head.end < 0) {
@@ -114,7 +178,7 @@ void WebServerConnection::onReadyRead()
         if (m_data.size() > m_limits.maxRequestBytes)
             sendFailure();
         else
-            m_idleTimer.start(m_limits.idleMs);
+            m_idleTimer.start(m_limits.idleMs, this);
         return;
     }
     const qint64 total = m_head.end + m_head.contentLength;
@@ -126,24 +190,17 @@ void WebServerConnection::onReadyRead()
 
 void WebServerConnection::onInputEnded()
 {
+    // Nothing more can come.
+    m_socket.watchReadable(false);
     // A request already handed over gets its reply on the open write side.
     if (m_state != State::Reading)
         return;
     if (m_data.isEmpty()) {
         // Nothing was asked: there is nothing to answer.
-        m_state = State::Replied;
-        m_deadlineTimer.stop();
-        m_socket->disconnectFromHost();
+        close();
         return;
     }
     takeAsItStands();
-}
-
-void WebServerConnection::onDisconnected()
-{
-    m_idleTimer.stop();
-    m_deadlineTimer.stop();
-    deleteLater();
 }
 
 void WebServerConnection::takeAsItStands()
@@ -159,7 +216,6 @@ void WebServerConnection::deliver(QByteArray request)
 {
     m_idleTimer.stop();
     m_state = State::Delivered;
-    m_deadlineTimer.start(m_limits.replyMs);
     m_data.clear();
 
     if (isPreflight()) {
@@ -180,17 +236,19 @@ void WebServerConnection::deliver(QByteArray request)
     m_onRequest(WebServerRequest(request, [self](WebServerRequest::Answer answer, const QJsonValue &response) {
         if (!self)
             return; // the client has gone
-        switch (answer) {
-        case WebServerRequest::Answer::Success:
-            self->sendSuccess(response);
-            break;
-        case WebServerRequest::Answer::NotFound:
-            self->sendNotFound();
-            break;
-        case WebServerRequest::Answer::Failure:
-            self->sendFailure();
-            break;
-        }
+        self->handle([connection = self.data(), answer, &response] {
+            switch (answer) {
+            case WebServerRequest::Answer::Success:
+                connection->sendSuccess(response);
+                break;
+            case WebServerRequest::Answer::NotFound:
+                connection->sendNotFound();
+                break;
+            case WebServerRequest::Answer::Failure:
+                connection->sendFailure();
+                break;
+            }
+        });
     }));
 }
 
@@ -212,7 +270,10 @@ void WebServerConnection::sendFailure()
 
 void WebServerConnection::reply(const QByteArray &statusLine, const QByteArray &body)
 {
-    QByteArray bytes = statusLine + kContentType;
+    QByteArray bytes;
+    bytes.reserve(statusLine.size() + kContentType.size() + body.size() + 64);
+    bytes += statusLine;
+    bytes += kContentType;
     if (fromOwnContent())
         bytes += "Access-Control-Allow-Origin: " + m_head.origin.toUtf8() + "\nVary: Origin\n";
     bytes += '\n';
@@ -222,18 +283,42 @@ void WebServerConnection::reply(const QByteArray &statusLine, const QByteArray &
 
 void WebServerConnection::write(const QByteArray &bytes)
 {
-    if (m_state == State::Replied)
+    // Only the first reply counts; a client that has gone gets nothing.
+    if (m_state == State::Replied || m_state == State::Closed)
         return;
     m_state = State::Replied;
     m_idleTimer.stop();
     m_data.clear();
-    // A client that has gone gets nothing; its reply is dropped.
-    if (m_socket->state() != QAbstractSocket::ConnectedState)
-        return;
-    m_deadlineTimer.start(kCloseMs);
-    m_socket->write(bytes);
-    m_socket->flush();
-    m_socket->disconnectFromHost();
+    m_socket.watchReadable(false);
+    m_reply = bytes;
+    sendPending();
+}
+
+void WebServerConnection::sendPending()
+{
+    while (m_written < m_reply.size()) {
+        // The connection closes after the reply: its end goes out with it.
+        const qsizetype n = m_socket.write(m_reply.constData() + m_written, m_reply.size() - m_written, true);
+        if (n < 0) {
+            close(); // the client has gone
+            return;
+        }
+        m_written += n;
+        if (m_written < m_reply.size()) {
+            // The socket is full: the rest goes once it takes more.
+            m_socket.watchWritable(true);
+            return;
+        }
+    }
+    close();
+}
+
+void WebServerConnection::close()
+{
+    m_state = State::Closed;
+    m_idleTimer.stop();
+    m_deadlineTimer.stop();
+    m_socket.close();
 }
 
 bool WebServerConnection::isPreflight() const
@@ -254,27 +339,37 @@ WebServerConnection::Head WebServerConnection::parseHead(const QByteArray &data)
         return head;
     head.end = blank + blankLength;
 
-    const QList<QByteArray> lines = data.left(blank).split('\n');
-    head.method = lines.value(0).left(lines.value(0).indexOf(' '));
-    for (qsizetype i = 1; i < lines.size(); ++i) {
-        const QByteArray &line = lines.at(i);
+    // The lines of the head up to the blank line, read in place.
+    const QByteArrayView text = QByteArrayView(data).first(blank);
+    for (qsizetype from = 0, index = 0; from <= text.size(); ++index) {
+        qsizetype to = text.indexOf('\n', from);
+        if (to < 0)
+            to = text.size();
+        const QByteArrayView line = text.sliced(from, to - from);
+        from = to + 1;
+        if (index == 0) {
+            const qsizetype space = line.indexOf(' ');
+            head.method = (space < 0 ? line : line.first(space)).toByteArray();
+            continue;
+        }
         const qsizetype colon = line.indexOf(':');
         if (colon < 0)
             continue;
-        const QByteArray name = line.left(colon).trimmed().toLower();
-        const QByteArray value = headerSafe(line.mid(colon + 1));
-        if (name == "transfer-encoding") {
+        const QByteArrayView name = line.first(colon).trimmed();
+        const QByteArrayView rawValue = line.sliced(colon + 1);
+        if (isHeader(name, "transfer-encoding")) {
             head.transferCoded = true;
-        } else if (name == "content-length") {
+        } else if (isHeader(name, "content-length")) {
             // A length that is not a number, or two that differ, leave the
             // request's end unknown: it fails.
+            const QByteArray value = headerSafe(rawValue);
             if (!isDigits(value) || (head.contentLength >= 0 && value.toLongLong() != head.contentLength))
                 head.valid = false;
             head.contentLength = value.toLongLong();
-        } else if (name == "origin" && head.origin.isNull()) {
-            head.origin = QString::fromUtf8(value);
-        } else if (name == "access-control-request-headers" && head.requestHeaders.isNull()) {
-            head.requestHeaders = value;
+        } else if (isHeader(name, "origin") && head.origin.isNull()) {
+            head.origin = QString::fromUtf8(headerSafe(rawValue));
+        } else if (isHeader(name, "access-control-request-headers") && head.requestHeaders.isNull()) {
+            head.requestHeaders = headerSafe(rawValue);
         }
     }
     return head;

@@ -3,15 +3,15 @@
 #include "wv/webserver/WebServerLimits.h"
 #include "wv/webserver/WebServerRequest.h"
 
+#include "platform/net/StreamSocket.h"
+
+#include <QBasicTimer>
 #include <QByteArray>
 #include <QJsonValue>
 #include <QObject>
 #include <QString>
-#include <QTimer>
 
 #include <functional>
-
-class QAbstractSocket;
 
 // One accepted connection of the local service server. It gathers one
 // request, hands it over framed (WebServerRequest) once, writes exactly one
@@ -33,13 +33,17 @@ public:
     // The request's replier writes to this connection while it is open.
     using RequestHandler = std::function<void(const WebServerRequest &request)>;
 
-    // Takes over the accepted connection `descriptor`; deletes itself once
-    // it is closed.
-    WebServerConnection(qintptr descriptor, const WebServerLimits &limits, RequestHandler onRequest,
-                        QObject *parent);
+    // Takes over the accepted connection `descriptor` and reads what has
+    // arrived of its request. The connection deletes itself once it is
+    // closed, which may be before this returns.
+    static void take(qintptr descriptor, const WebServerLimits &limits, RequestHandler onRequest,
+                     QObject *parent);
+
+protected:
+    void timerEvent(QTimerEvent *event) override;
 
 private:
-    enum class State { Reading, Delivered, Replied };
+    enum class State { Reading, Delivered, Replied, Closed };
 
     struct Head {
         qsizetype end = -1; // bytes up to and with the blank line; -1 while incomplete
@@ -51,9 +55,20 @@ private:
         QByteArray requestHeaders;
     };
 
-    void onReadyRead();
+    WebServerConnection(qintptr descriptor, const WebServerLimits &limits, RequestHandler onRequest,
+                        QObject *parent);
+
+    // Runs `step` as one event of this connection (every change of it is
+    // one): once the outermost of its events ends, a connection that has
+    // closed is deleted, and one that is still open has the deadline of
+    // its state running.
+    template <typename Step>
+    void handle(Step step);
+    void keepDeadline();
+    void onReadable();
+    // Bytes of the request have arrived.
+    void onArrived();
     void onInputEnded();
-    void onDisconnected();
     // What has arrived is the whole request, if the head allows that.
     void takeAsItStands();
     void deliver(QByteArray request);
@@ -62,16 +77,26 @@ private:
     void sendFailure();
     void reply(const QByteArray &statusLine, const QByteArray &body);
     void write(const QByteArray &bytes);
+    void sendPending();
+    void close();
     bool fromOwnContent() const;
     bool isPreflight() const;
     static Head parseHead(const QByteArray &data);
 
-    QAbstractSocket *m_socket;
+    platform::StreamSocket m_socket;
     WebServerLimits m_limits;
     RequestHandler m_onRequest;
     State m_state = State::Reading;
+    // Events of this connection under way (nested ones included).
+    int m_handling = 0;
+    // The request read so far.
     QByteArray m_data;
     Head m_head;
-    QTimer m_idleTimer;
-    QTimer m_deadlineTimer;
+    // The reply, and how much of it has been written.
+    QByteArray m_reply;
+    qsizetype m_written = 0;
+    QBasicTimer m_idleTimer;
+    QBasicTimer m_deadlineTimer;
+    // The state whose deadline is running; Closed while none is.
+    State m_deadlineFor = State::Closed;
 };

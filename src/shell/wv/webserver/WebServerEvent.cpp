@@ -27,7 +27,7 @@ WebServerEvent::WebServerEvent(const QString &bridge, const QString &service, co
     , m_bridge(bridge)
     , m_service(service)
     , m_action(action)
-    , m_uri(serviceKey(bridge, service) + QLatin1Char('/') + action)
+    , m_uri(type() + QLatin1Char('/') + action)
     , m_request(request)
     , m_reply(std::make_shared<Reply>(std::move(replier)))
 {

@@ -10,8 +10,11 @@ WebServerRequest::WebServerRequest(const QByteArray &request, Replier replier) :
     m_method = requestLine.left(requestLine.indexOf(' ')).trimmed();
 
     // From the fifth character to the one before "HTTP/"; without "HTTP/"
-    // the ends swap and the first four characters are taken.
-    const QString text = QString::fromUtf8(request);
+    // the ends swap and the first four characters are taken. Only that
+    // much of the request is decoded: its first "HTTP/", or else its
+    // first four characters, lie within these bytes.
+    const qsizetype http = request.indexOf(QByteArrayView("HTTP/"));
+    const QString text = QString::fromUtf8(request.left(qMax<qsizetype>(http < 0 ? 0 : http + 5, 16)));
     qsizetype from = qMin<qsizetype>(4, text.size());
     qsizetype to = qBound<qsizetype>(0, text.indexOf(QLatin1String("HTTP/")) - 1, text.size());
     if (from > to)

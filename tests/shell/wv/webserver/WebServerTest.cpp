@@ -9,6 +9,7 @@
 #include "support/TestPlatform.h"
 #include "support/Ports.h"
 
+#include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QTcpServer>
@@ -16,8 +17,12 @@
 
 #include <gtest/gtest.h>
 
+#include <netinet/in.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <deque>
 #include <memory>
@@ -62,6 +67,30 @@ struct Client {
 
     QTcpSocket socket;
     QByteArray received;
+};
+
+// A client on a plain blocking socket, for connections that must be
+// complete in the kernel before the server's loop runs.
+struct RawClient {
+    explicit RawClient(int port) : fd(::socket(AF_INET, SOCK_STREAM, 0))
+    {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(quint16(port));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        connected = ::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0;
+    }
+    ~RawClient() { ::close(fd); }
+    bool send(const QByteArray &bytes) { return ::send(fd, bytes.constData(), size_t(bytes.size()), 0) == bytes.size(); }
+    // Whether some of the reply has arrived; it does not wait.
+    bool answered() const
+    {
+        char byte;
+        return ::recv(fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT) == 1;
+    }
+
+    int fd;
+    bool connected = false;
 };
 
 QByteArray exchange(int port, const QList<QByteArray> &pieces, int gapMs = 30)
@@ -338,6 +367,51 @@ TEST_F(WebServerTest, PendingRequestsDoNotHoldUpNewOnes)
         EXPECT_EQ(pending[i]->reply(), "HTTP/1.1 200 OK\n" + kHeader + (i == 0 ? "{}" : QByteArray::number(i)));
 }
 
+TEST_F(WebServerTest, ConnectionsWaitingToBeAcceptedDoNotHoldUpOneAlreadyTaken)
+{
+    serveEcho();
+    RawClient late(port());
+    ASSERT_TRUE(late.connected);
+    QCoreApplication::processEvents(); // taken, with nothing to read yet
+
+    // Many more wait to be accepted, each with its whole request, when the
+    // first one's request comes: it is answered before they all are.
+    std::vector<std::unique_ptr<RawClient>> queued;
+    for (int i = 0; i < 100; ++i) {
+        queued.push_back(std::make_unique<RawClient>(port()));
+        ASSERT_TRUE(queued.back()->connected && queued.back()->send(post("/B/s/c", "{}")));
+    }
+    ASSERT_TRUE(late.send(post("/B/s/c", "{}")));
+    for (int turn = 0; turn < 1000 && !late.answered(); ++turn)
+        QCoreApplication::processEvents();
+    ASSERT_TRUE(late.answered());
+    EXPECT_FALSE(std::all_of(queued.begin(), queued.end(), [](const auto &client) { return client->answered(); }));
+    EXPECT_TRUE(waitUntil(
+        [&] { return std::all_of(queued.begin(), queued.end(), [](const auto &client) { return client->answered(); }); }));
+}
+
+TEST_F(WebServerTest, AcceptingGoesOnOnceDescriptorsAreFreeAgain)
+{
+    serveEcho();
+    RawClient client(port());
+    ASSERT_TRUE(client.connected && client.send(post("/B/s/c", "{}")));
+
+    // No descriptor left for the connection while the server first tries.
+    rlimit before{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &before), 0);
+    const int lowestFree = ::dup(0);
+    ASSERT_GE(lowestFree, 0);
+    ::close(lowestFree);
+    rlimit none = before;
+    none.rlim_cur = rlim_t(lowestFree);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &none), 0);
+    spinFor(30);
+    ::setrlimit(RLIMIT_NOFILE, &before);
+
+    EXPECT_FALSE(client.answered());
+    EXPECT_TRUE(waitUntil([&] { return client.answered(); }));
+}
+
 TEST_F(WebServerTest, OnlyTheFirstReplyIsWritten)
 {
     serve([](WebServerEvent &e) {
@@ -395,6 +469,34 @@ TEST_F(WebServerTest, ReplyAfterTheClientHasGoneIsDropped)
     spinFor(50);
     held.front().SendResponse(1);
     EXPECT_EQ(exchange(port(), {"GET /X/y HTTP/1.1\r\n\r\n"}), kNotFound); // still serving
+}
+
+TEST_F(WebServerTest, ReplyLargerThanTheSocketTakesAtOnceGoesOutWholeOrIsDroppedForAGoneClient)
+{
+    const QString big(4 * 1024 * 1024, QLatin1Char('x'));
+    std::vector<WebServerEvent> held;
+    serve([&held](WebServerEvent &e) { held.push_back(e); });
+
+    Client reading(port());
+    reading.send(post("/B/s/c", "{}"));
+    ASSERT_TRUE(waitUntil([&] { return held.size() == 1; }));
+    held.back().SendResponse(big);
+    const QByteArray reply = reading.reply(20000);
+    const QByteArray expected = "HTTP/1.1 200 OK\n" + kHeader + '"' + big.toUtf8() + '"';
+    EXPECT_EQ(reply.size(), expected.size());
+    EXPECT_TRUE(reply == expected);
+
+    // Writing on after the client has gone must neither raise a signal nor
+    // keep the server from serving.
+    {
+        Client gone(port());
+        gone.send(post("/B/s/c", "{}"));
+        ASSERT_TRUE(waitUntil([&] { return held.size() == 2; }));
+    }
+    spinFor(50);
+    held.back().SendResponse(big);
+    spinFor(200);
+    EXPECT_EQ(exchange(port(), {"GET /X/y HTTP/1.1\r\n\r\n"}), kNotFound);
 }
 
 TEST_F(WebServerTest, CrossOriginRules)
