@@ -90,6 +90,9 @@ TEST(AppContext, LaunchParametersAndTheConfigurationAddress)
         EXPECT_NE(ctx.BuffLoader(), nullptr);
         // Without a configuration address the context is ready at once.
         EXPECT_EQ(ctx.IsReady(), c.configUrl.isEmpty());
+        // The load ends (it cannot succeed here) before the context goes, so
+        // that no transfer is left in flight.
+        EXPECT_TRUE(waitUntil([&] { return ctx.IsReady(); }));
     }
     // The class-wide parameters went with the last context.
     EXPECT_EQ(AppContext::Ctx().getLaunchParameter("name"), "");
@@ -196,8 +199,12 @@ TEST(ConfigManager, HomeAddressFromTheLaunchAddress)
     for (const auto &[own, home] : cases) {
         platform::LaunchInfo launch;
         launch.url = own;
-        const ConfigManager manager("http://127.0.0.1:1/none.xml", launch);
+        ConfigManager manager("http://127.0.0.1:1/none.xml", launch);
         EXPECT_EQ(manager.homeUrl(), home) << own.toStdString();
+        // The refused load ends before the manager goes.
+        bool completed = false;
+        manager.addEventListener(ConfigManager::COMPLETED, &manager, [&](platform::Event &) { completed = true; });
+        EXPECT_TRUE(waitUntil([&] { return completed; })) << own.toStdString();
     }
 }
 

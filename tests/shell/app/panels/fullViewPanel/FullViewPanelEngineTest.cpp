@@ -250,6 +250,8 @@ TEST(FullViewPanelEngine, ThePageScansACodeAndOpensItsLinksThroughTheDefaultServ
     UrlCatcher catcher;
     app.evaluate("document.querySelectorAll('[data-esterno]').forEach(function (a) { a.click(); }); 1");
     ASSERT_TRUE(waitUntil([&] { return catcher.opened.size() == 2; }, 10000));
+    // The two calls travel on connections of their own, in either order.
+    catcher.opened.sort();
     EXPECT_EQ(catcher.opened, (QStringList{"https://www.example.com/", "mailto:assistenza@example.com"}));
     EXPECT_TRUE(app.panel->host()->location().startsWith(FullViewPanel::startUrl().section('?', 0, 0)));
     platform::CameraFactory::configure({});
