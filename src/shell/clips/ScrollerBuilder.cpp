@@ -9,6 +9,9 @@
 
 #include "platform/display/TextField.h"
 
+#include <initializer_list>
+#include <utility>
+
 using platform::DisplayContainer;
 using platform::DisplayObject;
 
@@ -45,21 +48,15 @@ platform::TextField *textOf(DisplayObject *xClip)
     return c ? qobject_cast<platform::TextField *>(c->childByName(QStringLiteral("txtToScroll"))) : nullptr;
 }
 
-// Whether a builder has its parts; writes the error line for the first
+// Whether a builder has all its parts; writes the error line of the first
 // missing one.
-bool hasParts(DisplayObject *content, DisplayObject *mask, Scrollbar *bar)
+bool hasParts(std::initializer_list<std::pair<const void *, const QString *>> parts)
 {
-    if (!content) {
-        TraceLog::error(NO_CONTENT);
-        return false;
-    }
-    if (!mask) {
-        TraceLog::error(NO_MASK);
-        return false;
-    }
-    if (!bar) {
-        TraceLog::error(NO_BAR);
-        return false;
+    for (const auto &[part, missing] : parts) {
+        if (!part) {
+            TraceLog::error(*missing);
+            return false;
+        }
     }
     return true;
 }
@@ -83,20 +80,7 @@ S *clipScroller(DisplayContainer *xClip, Scrollbar *given, DisplayContainer *bar
 {
     const auto [content, mask] = contentAndMask(xClip, given || barClip, xMask);
     Scrollbar *bar = content && mask ? barFor(given, barClip, xClip, barName) : nullptr;
-    return hasParts(content, mask, bar) ? new S(content, bar, mask) : nullptr;
-}
-
-bool hasTextParts(platform::TextField *txt, Scrollbar *bar)
-{
-    if (!txt) {
-        TraceLog::error(NO_TEXT);
-        return false;
-    }
-    if (!bar) {
-        TraceLog::error(NO_BAR);
-        return false;
-    }
-    return true;
+    return hasParts({{content, &NO_CONTENT}, {mask, &NO_MASK}, {bar, &NO_BAR}}) ? new S(content, bar, mask) : nullptr;
 }
 
 template <class S>
@@ -104,7 +88,7 @@ S *textScroller(DisplayObject *xClip, Scrollbar *given, DisplayContainer *barCli
 {
     platform::TextField *txt = textOf(xClip);
     Scrollbar *bar = txt ? barFor(given, barClip, xClip, barName) : nullptr;
-    return hasTextParts(txt, bar) ? new S(txt, bar) : nullptr;
+    return hasParts({{txt, &NO_TEXT}, {bar, &NO_BAR}}) ? new S(txt, bar) : nullptr;
 }
 } // namespace
 
