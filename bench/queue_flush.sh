@@ -28,6 +28,10 @@ for n in $COUNTS; do
   QUEUE_MS=$(median <"$WORK/queue.ms")
   FLOOR_MS=$(median <"$WORK/floor.ms")
   printf '  %-8s queue %8s   floor %8s\n' "$n" "$QUEUE_MS" "$FLOOR_MS"
-  goal "queue flush time / floor, $n actions" "$(ratio "$QUEUE_MS" "$FLOOR_MS")" '<=' 1.05
+  # What the queue adds to each action: reading its row and committing its
+  # delete to disk before the pause starts.
+  EXTRA=$(awk -v q="$QUEUE_MS" -v f="$FLOOR_MS" -v n="$n" 'BEGIN { printf "%.2f", (q - f) / n }')
+  goal "queue flush time / floor, $n actions" "$(ratio "$QUEUE_MS" "$FLOOR_MS")" '<=' 1.05 \
+    "$EXTRA ms an action beyond the floor: its row read and its delete committed"
 done
 finish
