@@ -4,7 +4,6 @@
 #include "Int21h.h"
 #include "Vic20.h"
 #include "clips/ContentLoader.h"
-#include "clips/ScrollerBuilder.h"
 #include "events/ActionEvent.h"
 #include "events/ContentLoaderEvent.h"
 #include "events/XmlManagerEvent.h"
@@ -54,19 +53,9 @@ void C64::init(platform::Stage *stage)
     ButtonMaker::setMobile(MobileDevice::is_MobileDeviceApp());
 }
 
-DisplayContainer *C64::container()
-{
-    return ConsoleWindows::container();
-}
-
 platform::Stage *C64::context()
 {
     return s_context;
-}
-
-BasicWindowsManager *C64::wm()
-{
-    return ConsoleWindows::wm();
 }
 
 void C64::onKeyUp(platform::KeyboardEvent &e)
@@ -99,11 +88,6 @@ void C64::onKeyUp(platform::KeyboardEvent &e)
     }
 }
 
-void C64::trace(const QVariant &value)
-{
-    ConsoleWindows::trace(value);
-}
-
 void C64::traceLine(const QVariantList &values)
 {
     TraceLog::line(values);
@@ -119,40 +103,10 @@ void C64::traceWarning(const QString &text)
     TraceLog::warning(text);
 }
 
-WindowMem *C64::mem()
-{
-    return ConsoleWindows::mem();
-}
-
-WindowFps *C64::fps()
-{
-    return ConsoleWindows::fps();
-}
-
-void C64::closeAllTrace()
-{
-    ConsoleWindows::closeAllTrace();
-}
-
-void C64::closeMem()
-{
-    ConsoleWindows::closeMem();
-}
-
 void C64::sweep()
 {
     platform::MemoryUse::releaseFreed();
     platform::WebViewFactory::dropCaches();
-}
-
-QString C64::cstring(const QVariant &value)
-{
-    return ValueText::cstring(value);
-}
-
-QString C64::textForm(const QVariant &value)
-{
-    return ValueText::textForm(value);
 }
 
 // ---- stacking and containment
@@ -185,21 +139,6 @@ bool C64::safeRemove(DisplayObject *disp, DisplayContainer *dc)
 }
 
 // ---- buttons
-
-void C64::makeButton(DisplayObject *sp, bool lForceMobile)
-{
-    ButtonMaker::makeButton(sp, lForceMobile);
-}
-
-void C64::unmakeButton(DisplayObject *sp)
-{
-    ButtonMaker::unmakeButton(sp);
-}
-
-void C64::enableHandCursor(DisplayObject *xDo)
-{
-    ButtonMaker::enableHandCursor(xDo);
-}
 
 quint64 C64::addWeakClick(DisplayObject *mc, QObject *owner, platform::EventDispatcher::Handler funct)
 {
@@ -399,69 +338,6 @@ void C64::builtNumber(const QString &name)
             store->setValue(key, QString::number(counter));
     }
     trace1(QStringLiteral("BUILT NUMBER FOR '") + key + QStringLiteral("': ") + QString::number(counter));
-}
-
-// ---- scrolling
-
-std::pair<Scroller *, Scroller *> C64::makeScrollable(DisplayContainer *xClip)
-{
-    return ScrollerBuilder::makeScrollable(xClip);
-}
-
-std::pair<TextScrollerVertical *, TextScrollerHorizontal *> C64::makeScrollableText(DisplayContainer *xClip)
-{
-    return ScrollerBuilder::makeScrollableText(xClip);
-}
-
-std::pair<ClipScrollerVertical *, ClipScrollerHorizontal *> C64::makeScrollableClip(DisplayContainer *xClip)
-{
-    return ScrollerBuilder::makeScrollableClip(xClip);
-}
-
-ClipScrollerVertical *C64::makeScrollableClipVertical(DisplayContainer *xClip, DisplayContainer *xScrollbar,
-                                                      DisplayObject *xMask)
-{
-    return ScrollerBuilder::makeScrollableClipVertical(xClip, xScrollbar, xMask);
-}
-
-ClipScrollerVertical *C64::makeScrollableClipVertical(DisplayContainer *xClip, Scrollbar *xScrollbar,
-                                                      DisplayObject *xMask)
-{
-    return ScrollerBuilder::makeScrollableClipVertical(xClip, xScrollbar, xMask);
-}
-
-ClipScrollerHorizontal *C64::makeScrollableClipHorizontal(DisplayContainer *xClip, DisplayContainer *xScrollbar,
-                                                          DisplayObject *xMask)
-{
-    return ScrollerBuilder::makeScrollableClipHorizontal(xClip, xScrollbar, xMask);
-}
-
-ClipScrollerHorizontal *C64::makeScrollableClipHorizontal(DisplayContainer *xClip, Scrollbar *xScrollbar,
-                                                          DisplayObject *xMask)
-{
-    return ScrollerBuilder::makeScrollableClipHorizontal(xClip, xScrollbar, xMask);
-}
-
-TextScrollerVertical *C64::makeScrollableTextVertical(DisplayObject *xClip, DisplayContainer *xScrollbar)
-{
-    return ScrollerBuilder::makeScrollableTextVertical(xClip, xScrollbar);
-}
-
-TextScrollerVertical *C64::makeScrollableTextVertical(DisplayObject *xClip, Scrollbar *xScrollbar)
-{
-    return ScrollerBuilder::makeScrollableTextVertical(xClip, xScrollbar);
-}
-
-TextScrollerHorizontal *C64::makeScrollableTextHorizontal(DisplayObject *xClip, DisplayContainer *xScrollbar,
-                                                          DisplayObject *xMask)
-{
-    return ScrollerBuilder::makeScrollableTextHorizontal(xClip, xScrollbar, xMask);
-}
-
-TextScrollerHorizontal *C64::makeScrollableTextHorizontal(DisplayObject *xClip, Scrollbar *xScrollbar,
-                                                          DisplayObject *xMask)
-{
-    return ScrollerBuilder::makeScrollableTextHorizontal(xClip, xScrollbar, xMask);
 }
 
 // ---- actions and loading

@@ -4,6 +4,7 @@
 #include "ValueText.h"
 #include "clips/ButtonMaker.h"
 #include "clips/ConsoleWindows.h"
+#include "clips/ScrollerBuilder.h"
 #include "data/BlackBoard.h"
 
 #include "platform/events/EventDispatcher.h"
@@ -26,19 +27,10 @@ class Stage;
 } // namespace platform
 
 class ActionLine;
-class BasicWindowsManager;
 class ContentLoader;
 class Loading;
 class SingleAction;
 class XmlManager;
-class Scrollbar;
-class Scroller;
-class TextScrollerHorizontal;
-class TextScrollerVertical;
-class ClipScrollerHorizontal;
-class ClipScrollerVertical;
-class WindowFps;
-class WindowMem;
 
 // The debug console and UI kit hub, class-wide only. After init with the
 // root surface it watches the characters typed (key words open the memory
@@ -48,18 +40,17 @@ class WindowMem;
 // scrolling helpers to the kit. The windows (ConsoleWindows), the log
 // lines (TraceLog), the text forms (ValueText), the buttons (ButtonMaker)
 // and the scrollers (ScrollerBuilder) are classes of their own, which the
-// kit's lower parts use directly; the hub's members forward to them.
-class C64 {
+// kit's lower parts use directly; the hub takes their members as its own
+// (container, wm, trace, mem, fps, closeAllTrace, closeMem, cstring,
+// textForm, makeButton, unmakeButton, enableHandCursor, lMobile and the
+// makeScrollable family).
+class C64 : public ConsoleWindows, public ValueText, public ButtonMaker, public ScrollerBuilder {
 public:
-    // A callable value; cstring gives "function" for it.
-    using Function = ValueText::Function;
-
     static inline const QString KEY_XML_ON = QStringLiteral("_dbgxmlon");
     static inline const QString KEY_XML_OFF = QStringLiteral("_nodebugxml");
     static inline const QString KEY_MEM = QStringLiteral("_ramwin");
     static inline const QString KEY_FPS = QStringLiteral("_tik");
     static inline const QString KEY_PURGE = QStringLiteral("_purge");
-    static inline const QString &NOT_INITIALISED = ConsoleWindows::NOT_INITIALISED;
 
     // ---- console
 
@@ -69,17 +60,11 @@ public:
     // buffer. Every call takes
     // the device kind afresh.
     static void init(platform::Stage *stage);
-    static platform::DisplayContainer *container();
     static platform::Stage *context();
-    static BasicWindowsManager *wm();
-    static bool lMobile() { return ButtonMaker::lMobile(); }
     static QString cheat_string() { return s_cheat; }
     static bool global_xml_debug() { return s_globalXmlDebug; }
     static void setGlobalXmlDebug(bool on) { s_globalXmlDebug = on; }
 
-    // A new trace window with cstring of the value, and the same text as a
-    // log line.
-    static void trace(const QVariant &value);
     // One log line: the values' text forms joined by commas.
     template <class... T>
     static void trace1(const T &...values)
@@ -89,27 +74,9 @@ public:
     static void traceLine(const QVariantList &values);
     static void traceError(const QString &text);
     static void traceWarning(const QString &text);
-    // Opens the memory (frame-rate) window, or gives the open one; null
-    // before init.
-    static WindowMem *mem();
-    static WindowFps *fps();
-    static void closeAllTrace();
-    // Closes every window of every kind.
-    static void closeMem();
     // Gives freed memory back to the system and asks the browser engine to
     // drop its caches; failures are ignored.
     static void sweep();
-
-    // The text of a value for a trace window: texts as they are, functions
-    // as "function", numbers in decimal, lists as "(Array)" and their
-    // elements, XML as its text; anything else between arrows followed by
-    // one line per key. A record met again inside itself shows CIRCULAR.
-    static QString cstring(const QVariant &value);
-    static inline const QString &CIRCULAR = ValueText::CIRCULAR;
-    // The plain text form of a value: texts, numbers, "true"/"false",
-    // "null", lists joined by commas, "[object Object]" for maps and
-    // "[object Class]" for records.
-    static QString textForm(const QVariant &value);
 
     // ---- stacking and containment
 
@@ -124,12 +91,6 @@ public:
 
     // ---- buttons
 
-    // Off the phone: the hand cursor, children without pointer input. A
-    // clip with frames stops at its first frame and, on a phone unless
-    // lForceMobile, shows "_down" while pressed and "_up" otherwise.
-    static void makeButton(platform::DisplayObject *sp, bool lForceMobile = false);
-    static void unmakeButton(platform::DisplayObject *sp);
-    static void enableHandCursor(platform::DisplayObject *xDo);
     // A click listener that keeps neither the clip nor the owner alive.
     static quint64 addWeakClick(platform::DisplayObject *mc, QObject *owner, platform::EventDispatcher::Handler funct);
 
@@ -213,39 +174,6 @@ public:
     static inline const QString STOP_ACTION_WRONG_ARGUMENT =
         QStringLiteral("Il parametro passato a stopAction non è né un ActionEvent né un ActionLine");
 
-    // ---- scrolling
-
-    // On "txtToScroll": makeScrollableText; on "mcToScroll":
-    // makeScrollableClip; else an error line and a pair of nulls.
-    static std::pair<Scroller *, Scroller *> makeScrollable(platform::DisplayContainer *xClip);
-    static std::pair<TextScrollerVertical *, TextScrollerHorizontal *>
-    makeScrollableText(platform::DisplayContainer *xClip);
-    static std::pair<ClipScrollerVertical *, ClipScrollerHorizontal *>
-    makeScrollableClip(platform::DisplayContainer *xClip);
-    // Without bar and mask the content is xClip's "mcToScroll" and the mask
-    // its "mcMask"; otherwise xClip is the content. A null bar is xClip's
-    // "mcScrollbarV" ("mcScrollbarH").
-    static ClipScrollerVertical *makeScrollableClipVertical(platform::DisplayContainer *xClip,
-                                                            platform::DisplayContainer *xScrollbar = nullptr,
-                                                            platform::DisplayObject *xMask = nullptr);
-    static ClipScrollerVertical *makeScrollableClipVertical(platform::DisplayContainer *xClip, Scrollbar *xScrollbar,
-                                                            platform::DisplayObject *xMask = nullptr);
-    static ClipScrollerHorizontal *makeScrollableClipHorizontal(platform::DisplayContainer *xClip,
-                                                                platform::DisplayContainer *xScrollbar = nullptr,
-                                                                platform::DisplayObject *xMask = nullptr);
-    static ClipScrollerHorizontal *makeScrollableClipHorizontal(platform::DisplayContainer *xClip,
-                                                                Scrollbar *xScrollbar,
-                                                                platform::DisplayObject *xMask = nullptr);
-    // The text field is xClip when it is one, else its "txtToScroll".
-    static TextScrollerVertical *makeScrollableTextVertical(platform::DisplayObject *xClip,
-                                                            platform::DisplayContainer *xScrollbar = nullptr);
-    static TextScrollerVertical *makeScrollableTextVertical(platform::DisplayObject *xClip, Scrollbar *xScrollbar);
-    // The mask is ignored.
-    static TextScrollerHorizontal *makeScrollableTextHorizontal(platform::DisplayObject *xClip,
-                                                                platform::DisplayContainer *xScrollbar = nullptr,
-                                                                platform::DisplayObject *xMask = nullptr);
-    static TextScrollerHorizontal *makeScrollableTextHorizontal(platform::DisplayObject *xClip, Scrollbar *xScrollbar,
-                                                                platform::DisplayObject *xMask = nullptr);
 
 private:
     static void onKeyUp(platform::KeyboardEvent &e);
