@@ -107,16 +107,10 @@ std::pair<TextScrollerVertical *, TextScrollerHorizontal *> ScrollerBuilder::mak
 {
     auto *txt =
         xClip ? qobject_cast<platform::TextField *>(xClip->childByName(QStringLiteral("txtToScroll"))) : nullptr;
-    if (!txt) {
-        TraceLog::error(NO_TEXT);
-        return {nullptr, nullptr};
-    }
     DisplayContainer *v = namedContainer(xClip, BAR_V);
     DisplayContainer *h = namedContainer(xClip, BAR_H);
-    if (!v && !h) {
-        TraceLog::error(NO_BAR);
+    if (!hasParts({{txt, &NO_TEXT}, {v ? v : h, &NO_BAR}}))
         return {nullptr, nullptr};
-    }
     return {v ? new TextScrollerVertical(txt, new Scrollbar(v)) : nullptr,
             h ? new TextScrollerHorizontal(txt, new Scrollbar(h)) : nullptr};
 }
@@ -124,21 +118,11 @@ std::pair<TextScrollerVertical *, TextScrollerHorizontal *> ScrollerBuilder::mak
 std::pair<ClipScrollerVertical *, ClipScrollerHorizontal *> ScrollerBuilder::makeScrollableClip(DisplayContainer *xClip)
 {
     DisplayObject *content = xClip ? xClip->childByName(QStringLiteral("mcToScroll")) : nullptr;
-    if (!content) {
-        TraceLog::error(NO_CONTENT);
-        return {nullptr, nullptr};
-    }
-    DisplayObject *mask = xClip->childByName(QStringLiteral("mcMask"));
-    if (!mask) {
-        TraceLog::error(NO_MASK);
-        return {nullptr, nullptr};
-    }
+    DisplayObject *mask = xClip ? xClip->childByName(QStringLiteral("mcMask")) : nullptr;
     DisplayContainer *v = namedContainer(xClip, BAR_V);
     DisplayContainer *h = namedContainer(xClip, BAR_H);
-    if (!v && !h) {
-        TraceLog::error(NO_BAR);
+    if (!hasParts({{content, &NO_CONTENT}, {mask, &NO_MASK}, {v ? v : h, &NO_BAR}}))
         return {nullptr, nullptr};
-    }
     return {v ? new ClipScrollerVertical(content, new Scrollbar(v), mask) : nullptr,
             h ? new ClipScrollerHorizontal(content, new Scrollbar(h), mask) : nullptr};
 }
