@@ -115,3 +115,19 @@ TEST(ArchiveCheckTest, ARefusedSignatureKeepsTheContentLogsOnceAndClearsTheAddre
             << c.name;
     }
 }
+
+TEST(ArchiveCheckTest, TheStandInsSignedContentArchiveIsTakenWithTheMatchingKeyOnly)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(testsupport::writeFile(dir.filePath("www/index.html"), "signed content"));
+    const Keys keys;
+    ASSERT_TRUE(testsupport::writeFile(dir.filePath("key.pem"), keys.publisher.pem()));
+    for (const bool rightKey : {true, false}) {
+        testsupport::TestInstallation installation({"--content", dir.filePath("www"), "--sign-key", dir.filePath("key.pem")});
+        installation.serve(testsupport::configDocument("SERVED", "content/www.zip", "service"));
+        const QString key = QString::fromLatin1((rightKey ? keys.publisher : keys.other).publicKey().toBase64());
+        installation.start({.settings = "update-public-key=" + key + "\n"});
+        ASSERT_TRUE(installation.waitReady()) << rightKey;
+        EXPECT_EQ(readAll(installation.content("index.html")), rightKey ? "signed content" : "shipped index") << rightKey;
+    }
+}
