@@ -152,6 +152,7 @@ int main(int argc, char **argv)
     const QCommandLineOption baseUrl(QStringLiteral("base-url"), QStringLiteral("The service base address (overrides settings.ini)."), QStringLiteral("url"));
     const QCommandLineOption ocrUrl(QStringLiteral("ocr-url"), QStringLiteral("The text-recognition base address (overrides settings.ini)."), QStringLiteral("url"));
     const QCommandLineOption analyticsUrl(QStringLiteral("analytics-url"), QStringLiteral("The analytics collection address (overrides settings.ini)."), QStringLiteral("url"));
+    const QCommandLineOption updatePublicKey(QStringLiteral("update-public-key"), QStringLiteral("The base64 Ed25519 public key content archives must be signed with; empty: unsigned archives are taken (overrides settings.ini)."), QStringLiteral("key"));
     const QCommandLineOption screen(QStringLiteral("screen"), QStringLiteral("The screen size in device pixels, at most %1 on either side (default: a phone shape).").arg(MAX_SCREEN_SIDE), QStringLiteral("WxH"));
     const QCommandLineOption pixelRatio(QStringLiteral("pixel-ratio"), QStringLiteral("Device pixels per CSS pixel of the web view, from %1 to %2 (default: %3, a phone's).").arg(MIN_PIXEL_RATIO).arg(MAX_PIXEL_RATIO).arg(DEFAULT_PIXEL_RATIO), QStringLiteral("ratio"), QString::number(DEFAULT_PIXEL_RATIO));
     const QCommandLineOption headlessOption(QStringLiteral("headless"), QStringLiteral("Run without a window."));
@@ -166,7 +167,7 @@ int main(int argc, char **argv)
     const QCommandLineOption pushSim(QStringLiteral("push-sim"), QStringLiteral("Simulate push notifications: the user accepts and a token arrives."));
     const QCommandLineOption pushSimFile(QStringLiteral("push-sim-file"), QStringLiteral("Simulate push notifications as the JSON file describes (authorisation, token, notifications)."), QStringLiteral("file"));
     const QCommandLineOption cameraImage(QStringLiteral("camera-image"), QStringLiteral("A picture, or a folder of pictures played in a loop, that stands in for the camera."), QStringLiteral("file"));
-    for (const auto *o : {&appDir, &storageDir, &cacheDir, &contentDir, &baseUrl, &ocrUrl, &analyticsUrl, &screen, &pixelRatio, &headlessOption, &screenshot,
+    for (const auto *o : {&appDir, &storageDir, &cacheDir, &contentDir, &baseUrl, &ocrUrl, &analyticsUrl, &updatePublicKey, &screen, &pixelRatio, &headlessOption, &screenshot,
                           &screenshotDelay, &exitAfterScreenshot, &verbose, &devtools, &logFile, &debugger, &offline, &pushSim, &pushSimFile, &cameraImage})
         parser.addOption(*o);
     const QCommandLineOption launch(QStringLiteral("launch"), QStringLiteral("A launch parameter of the program (repeatable)."), QStringLiteral("NAME=VALUE"));
@@ -195,6 +196,8 @@ int main(int argc, char **argv)
         options.settings.insert(platform::Settings::OCR_URL, parser.value(ocrUrl));
     if (parser.isSet(analyticsUrl))
         options.settings.insert(platform::Settings::ANALYTICS_URL, parser.value(analyticsUrl));
+    if (parser.isSet(updatePublicKey))
+        options.settings.insert(platform::Settings::UPDATE_PUBLIC_KEY, parser.value(updatePublicKey));
     const auto launchParameters = platform::LaunchInfo::parseParameters(parser.values(launch));
     if (!launchParameters)
         fail(QStringLiteral("--launch wants NAME=VALUE"));

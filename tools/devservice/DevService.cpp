@@ -120,14 +120,26 @@ bool DevService::start(QString *error)
     }
     if (!m_store.open(QDir(m_options.dataDir).filePath(QStringLiteral("devservice.sqlite")), error))
         return false;
-    if (!m_options.contentDir.isEmpty()
-        && !m_archive.build(m_options.contentDir, QDir(m_options.dataDir).filePath(QStringLiteral("content.zip")), error))
+    if (!buildArchive(error))
         return false;
     if (!m_server.listen(QHostAddress::LocalHost, m_options.port)) {
         *error = m_server.errorString();
         return false;
     }
     return true;
+}
+
+bool DevService::buildArchive(QString *error)
+{
+    if (m_options.contentDir.isEmpty()) {
+        if (m_options.signKey.isEmpty())
+            return true;
+        *error = QStringLiteral("--sign-key signs the --content archive, and no --content was given");
+        return false;
+    }
+    if (!m_archive.build(m_options.contentDir, QDir(m_options.dataDir).filePath(QStringLiteral("content.zip")), error))
+        return false;
+    return m_options.signKey.isEmpty() || m_archive.sign(m_options.signKey, error);
 }
 
 void DevService::onNewConnection()
@@ -371,6 +383,7 @@ DevService::Response DevService::configDocument(const Config &config) const
                                               .arg(port())
                                               .arg(archivePathOf(config.document), m_archive.md5())
                                         : QStringLiteral(""));
+    m_archive.addSignature(answered);
     return {200, "application/json;charset=utf-8", JSON2::stringify(answered).toUtf8()};
 }
 

@@ -29,7 +29,8 @@ class QTcpSocket;
 // A relative ZipUrl in the document names the path of the content archive;
 // the document is answered with it made absolute (and the archive's MD5 as
 // its query, so that a changed content is a new address), or empty when no
-// content folder was given.
+// content folder was given. With a signing key the answer also carries the
+// archive's ZipSHA256 and ZipSignature.
 // In scrambled mode a request's "xdata" is unscrambled into its variables and
 // every rest/ answer is sent as {"xdata": scrambled JSON text}.
 // An archive answer (any application/zip file) carries an ETag and honours
@@ -52,6 +53,7 @@ public:
         int rateKiB = 0;   // send answer bodies at most this many KiB a second; 0: at once
         bool crypt = false;
         QString contentDir; // packed into the content archive at start; empty: none
+        QString signKey;    // PEM Ed25519 private key that signs the content archive; empty: unsigned
         qint64 cutArchive = -1; // cut the first archive transfer after this many body bytes; -1: never
     };
     using Output = std::function<void(const QString &line)>;
@@ -91,6 +93,8 @@ private:
     // Read afresh for every request, so that edits take effect at once.
     Config readConfig() const;
     Response configDocument(const Config &config) const;
+    // Builds the content archive and signs it, as the options ask.
+    bool buildArchive(QString *error);
     Response collect(const HttpRequest &request, const QJsonObject &variables);
     // The path of the content archive (the document's relative ZipUrl), or null.
     static QString archivePathOf(const QJsonObject &config);

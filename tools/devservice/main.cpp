@@ -57,7 +57,12 @@ int main(int argc, char **argv)
     const QCommandLineOption cutArchive(QStringLiteral("cut-archive"),
                                         QStringLiteral("Cut the first archive transfer after N bytes of its body."),
                                         QStringLiteral("N"), QStringLiteral("-1"));
-    parser.addOptions({port, data, config, staticDir, fail, delay, rate, crypt, content, cutArchive});
+    const QCommandLineOption signKey(QStringLiteral("sign-key"),
+                                     QStringLiteral("PEM Ed25519 private key (brentola-tool keygen) that signs the "
+                                                    "--content archive; the document then carries its ZipSHA256 and "
+                                                    "ZipSignature."),
+                                     QStringLiteral("FILE"));
+    parser.addOptions({port, data, config, staticDir, fail, delay, rate, crypt, content, cutArchive, signKey});
     parser.process(app);
 
     DevService::Options options;
@@ -79,6 +84,7 @@ int main(int argc, char **argv)
     options.staticDir = parser.value(staticDir);
     options.crypt = parser.isSet(crypt);
     options.contentDir = parser.value(content);
+    options.signKey = parser.value(signKey);
 
     DevService service(options, printLine);
     QString error;

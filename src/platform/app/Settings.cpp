@@ -43,6 +43,11 @@ qint64 Settings::contentStartLimit() const
     return ok && ms > 0 ? ms : DEFAULT_CONTENT_START_LIMIT_MS;
 }
 
+QString Settings::updatePublicKey() const
+{
+    return value(UPDATE_PUBLIC_KEY).trimmed();
+}
+
 bool Settings::isServiceAddress(const QString &address)
 {
     const QUrl url(address, QUrl::StrictMode);

@@ -28,6 +28,9 @@ public:
     // rolled back.
     static inline const QString CONTENT_START_LIMIT_MS = QStringLiteral("content-start-limit-ms");
     static constexpr qint64 DEFAULT_CONTENT_START_LIMIT_MS = 20000;
+    // The base64 of the raw 32-byte Ed25519 public key that content archives
+    // must be signed with; empty or absent, archives are taken unsigned.
+    static inline const QString UPDATE_PUBLIC_KEY = QStringLiteral("update-public-key");
 
     Settings(const QString &iniPath, const QMap<QString, QString> &overrides = {});
 
@@ -39,6 +42,8 @@ public:
     qint64 contentUnpackLimit() const;
     // The start limit of an updated page in ms (the default when absent).
     qint64 contentStartLimit() const;
+    // The update-public-key setting; the empty text when absent.
+    QString updatePublicKey() const;
 
     // What is wrong with the service addresses, or the empty text: the
     // service and text-recognition addresses must be http or https

@@ -3,6 +3,7 @@
 #include "platform/files/Files.h"
 #include "platform/thread/WorkerThreads.h"
 #include "platform/zip/FolderMerge.h"
+#include "platform/zip/ZipEntryName.h"
 #include "platform/zip/ZipErrorEvent.h"
 #include "platform/zip/ZipReadSource.h"
 
@@ -76,16 +77,8 @@ QString refusal(zip_t *za, zip_uint64_t index, const QString &name, const QStrin
 {
     if (path.isEmpty())
         return QStringLiteral("entry %1 has no name").arg(index);
-    if (path.startsWith(QLatin1Char('/')) || (path.size() >= 2 && path[1] == QLatin1Char(':') && path[0].isLetter()))
-        return QStringLiteral("absolute path in archive: %1").arg(name);
-    for (qsizetype from = 0; from <= path.size();) {
-        qsizetype to = path.indexOf(QLatin1Char('/'), from);
-        if (to < 0)
-            to = path.size();
-        if (to - from == 2 && path[from] == QLatin1Char('.') && path[from + 1] == QLatin1Char('.'))
-            return QStringLiteral("path leaves the folder: %1").arg(name);
-        from = to + 1;
-    }
+    if (const QString refused = ZipEntryName::refusal(name, path); !refused.isEmpty())
+        return refused;
     zip_uint8_t opsys = 0;
     zip_uint32_t attributes = 0;
     if (zip_file_get_external_attributes(za, index, 0, &opsys, &attributes) == 0 && opsys == ZIP_OPSYS_UNIX) {
@@ -239,7 +232,7 @@ std::optional<QString> unpack(const QString &archive, const QString &root, const
         if (!raw)
             return QStringLiteral("cannot read entry %1: %2").arg(i).arg(QString::fromUtf8(zip_strerror(za)));
         const QString name = QString::fromUtf8(raw);
-        const QString path = QString(name).replace(QLatin1Char('\\'), QLatin1Char('/'));
+        const QString path = ZipEntryName::path(name);
         const QString refused = refusal(za, zip_uint64_t(i), name, path);
         if (!refused.isEmpty())
             return refused;

@@ -59,6 +59,9 @@ public:
     // (RfPartialFile), for a later attempt to ask only for the rest. Null by
     // default.
     QString resumeFile;
+    // The SHA-256 of the local copy (32 bytes) as the streaming downloader
+    // wrote it; empty until such a download ends well.
+    QByteArray sha256;
 
     // The address after its last "/", or the whole address.
     QString remoteName() const;

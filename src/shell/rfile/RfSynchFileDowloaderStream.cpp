@@ -135,6 +135,8 @@ void RfSynchFileDowloaderStream::onStreamEnded(CustomEvent &e)
                           .arg(RfPartialFile(m_file->resumeFile).size()));
     }
     m_file->downloadRatio = 1;
+    if (completed)
+        m_file->sha256 = m_stream->sha256();
     finish(completed);
 }
 

@@ -32,6 +32,8 @@ void StreamDownloader::download(const QNetworkRequest &request, const QString &f
     m_appended = false;
     m_opened = false;
     m_headers.clear();
+    m_digest.result(); // starts the digest over
+    m_sha256.clear();
 
     QNetworkRequest uncached = request;
     uncached.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
@@ -91,6 +93,11 @@ void StreamDownloader::onAnswer()
     const qsizetype dash = range.indexOf('-');
     m_appended = m_httpStatus == 206 && range.startsWith("bytes ") && dash > 6
                  && range.mid(6, dash - 6).toLongLong() == m_resumeFrom;
+    // The digest covers the part the file holds before the body goes after it.
+    if (m_appended && !m_digest.addFile(m_file, m_resumeFrom)) {
+        fail();
+        return;
+    }
     m_writer->open(m_file, m_appended ? platform::AsyncFileWriter::OpenMode::Append
                                       : platform::AsyncFileWriter::OpenMode::Replace);
     m_opened = true;
@@ -110,7 +117,10 @@ void StreamDownloader::onFinished()
 {
     if (!m_stream)
         return;
+    const quint64 generation = m_generation;
     onAnswer();
+    if (generation != m_generation)
+        return; // the answer failed the download
     pull(true);
     if (!platform::NetworkAccess::completed(*m_stream, m_received)) {
         fail();
@@ -147,6 +157,7 @@ void StreamDownloader::writeNext()
     m_incoming.pop_front();
     m_incomingBytes -= block.size();
     m_writing = true;
+    m_digest.addData(block);
     m_writer->write(block);
 }
 
@@ -170,6 +181,7 @@ void StreamDownloader::onWriteError()
 
 void StreamDownloader::finish()
 {
+    m_sha256 = m_digest.result();
     ++m_generation;
     tearDown();
     fire(DOWNLOAD_COMPLETED);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/crypto/Sha256.h"
 #include "platform/events/EventDispatcher.h"
 #include "platform/files/AsyncFileWriter.h"
 
@@ -17,6 +18,9 @@ class QNetworkReply;
 // body is never held in memory. Fires CustomEvents without payload:
 // DOWNLOAD_INIT, DOWNLOAD_PROGRESS, then DOWNLOAD_COMPLETED (the file is
 // complete and closed) or DOWNLOAD_FAILED (the partial file stays).
+// The SHA-256 of the file is computed from the blocks as they are written
+// (and, for a resumed file, from the part it held), so the file is never
+// read back to check it.
 // The HTTP status is not judged here: a body delivered completely is a
 // success, and httpStatus() tells the caller what the server answered.
 class StreamDownloader : public platform::EventDispatcher {
@@ -50,6 +54,9 @@ public:
     // Whether the body of the current or last answer went after what the
     // file held (see resumeFrom).
     bool appended() const { return m_appended; }
+    // The SHA-256 (32 bytes) of the whole file once DOWNLOAD_COMPLETED came;
+    // empty before.
+    const QByteArray &sha256() const { return m_sha256; }
     // A header of the current or last answer; null bytes before one came.
     QByteArray responseHeader(const QByteArray &name) const;
 
@@ -87,6 +94,8 @@ private:
     bool m_appended = false;
     bool m_opened = false;
     QList<QPair<QByteArray, QByteArray>> m_headers;
+    platform::Sha256 m_digest;
+    QByteArray m_sha256;
     bool m_writing = false;
     bool m_completed = false;
     quint64 m_generation = 0;

@@ -31,3 +31,18 @@ TEST(SettingsTest, ShippedSettingsNameEveryValue)
                                Settings::ANALYTICS_URL})
         EXPECT_FALSE(s.value(key).isEmpty()) << key.toStdString();
 }
+
+TEST(SettingsTest, TheUpdateKeyLineAsKeygenPrintsItReadsBackWhole)
+{
+    QTemporaryDir dir;
+    const QString ini = dir.filePath(QStringLiteral("settings.ini"));
+    {
+        QFile f(ini);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("update-public-key = bFX99ol3ly/VR0wGvs/hHDXSpW8czMyS3mPUDYPOuOg=\n");
+    }
+    EXPECT_EQ(Settings(ini).updatePublicKey(), QStringLiteral("bFX99ol3ly/VR0wGvs/hHDXSpW8czMyS3mPUDYPOuOg="));
+    // An empty option turns the file's key off.
+    EXPECT_EQ(Settings(ini, {{Settings::UPDATE_PUBLIC_KEY, QString()}}).updatePublicKey(), QString());
+    EXPECT_TRUE(Settings(dir.filePath(QStringLiteral("none.ini"))).updatePublicKey().isEmpty());
+}

@@ -9,6 +9,7 @@
 #include "support/TestHttpServer.h"
 #include "support/TestPlatform.h"
 
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -151,6 +152,9 @@ TEST_P(RfSynchFileDowloaderTest, ProgressAndAnnouncements)
     EXPECT_DOUBLE_EQ(r.ratios.back(), 1.0);
     EXPECT_TRUE(std::is_sorted(r.ratios.begin() + 1, r.ratios.end()));
     EXPECT_EQ(QFile(file->localPath).size(), 200000);
+    // The streaming one digests the file as it writes it.
+    EXPECT_EQ(file->sha256, GetParam() ? QCryptographicHash::hash(testsupport::readAll(file->localPath), QCryptographicHash::Sha256)
+                                       : QByteArray());
 }
 
 TEST_P(RfSynchFileDowloaderTest, FailuresLeaveTheLocalCopyAndNoTemporaryFile)

@@ -5,6 +5,7 @@
 #include "support/LoopHelpers.h"
 #include "support/TestHttpServer.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -178,4 +179,34 @@ TEST(StreamDownloaderTest, DisposeEndsWithoutAnEvent)
     d.dispose();
     testsupport::spinFor(250);
     EXPECT_EQ(r.events, QStringList{StreamDownloader::DOWNLOAD_INIT});
+}
+
+TEST(StreamDownloaderTest, TheDigestIsThatOfTheWholeFileAResumedPartIncluded)
+{
+    TestHttpServer server;
+    const QByteArray body = QByteArray("0123456789").repeated(30000);
+    HttpAnswer whole(200);
+    whole.contentLength(body.size()).chunk(body.left(100000)).pause(20).chunk(body.mid(100000));
+    server.answer("/whole", whole);
+    HttpAnswer rest(206);
+    rest.header("Content-Range", "bytes 120000-299999/300000").contentLength(180000).chunk(body.mid(120000));
+    server.answer("/rest", rest);
+    QTemporaryDir dir;
+    struct Case {
+        const char *path;
+        qint64 held; // what the file holds before
+    };
+    for (const Case &c : {Case{"/whole", 0}, Case{"/rest", 120000}}) {
+        SCOPED_TRACE(c.path);
+        const QString target = dir.filePath(QString::fromLatin1(c.path).mid(1));
+        ASSERT_TRUE(testsupport::writeFile(target, body.left(c.held)));
+        StreamDownloader d;
+        Recorder r(d);
+        d.download(get(server, c.path), target, c.held);
+        EXPECT_TRUE(d.sha256().isEmpty());
+        ASSERT_TRUE(waitUntil([&] { return r.ended(); }));
+        EXPECT_EQ(r.count(StreamDownloader::DOWNLOAD_COMPLETED), 1);
+        ASSERT_EQ(testsupport::readOrMissing(target), body);
+        EXPECT_EQ(d.sha256(), QCryptographicHash::hash(body, QCryptographicHash::Sha256));
+    }
 }

@@ -4,7 +4,10 @@
 #include "support/LoopHelpers.h"
 #include "support/TestFiles.h"
 #include "platform/events/Event.h"
+#include "platform/crypto/Ed25519Signer.h"
+#include "platform/crypto/Ed25519Verifier.h"
 #include "platform/zip/ZipExtractor.h"
+#include "platform/zip/ZipPacker.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -238,6 +241,32 @@ TEST(DevService, ServesTheContentArchiveNamedByTheDocumentAndCollectsHits)
     ASSERT_TRUE(bare.start());
     EXPECT_EQ(answerObject(request("GET", bare.baseUrl() + "xml/config.aspx"))["ZipUrl"], "");
     EXPECT_EQ(request("GET", bare.baseUrl() + "content/www.zip").status, 404);
+}
+
+TEST(DevService, SignsTheContentArchiveItPacksAsTheToolPacksIt)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(testsupport::writeFile(dir.filePath("www/index.html"), "<p>signed</p>"));
+    ASSERT_TRUE(testsupport::writeFile(dir.filePath("www/js/app.js"), "app();"));
+    const auto key = platform::Ed25519Signer::generate();
+    ASSERT_TRUE(testsupport::writeFile(dir.filePath("key.pem"), key->pem()));
+    DevServiceProcess service({"--content", dir.filePath("www"), "--sign-key", dir.filePath("key.pem")});
+    ASSERT_TRUE(service.start());
+
+    const QJsonObject doc = answerObject(request("GET", service.baseUrl() + "xml/config.aspx"));
+    const Answer zip = request("GET", doc["ZipUrl"].toString());
+    ASSERT_EQ(zip.status, 200);
+    platform::ZipPacker::Packed packed;
+    ASSERT_EQ(platform::ZipPacker::pack(dir.filePath("www"), dir.filePath("packed.zip"), packed), "");
+    EXPECT_EQ(zip.body, testsupport::readAll(dir.filePath("packed.zip")));
+    const QByteArray digest = QCryptographicHash::hash(zip.body, QCryptographicHash::Sha256);
+    EXPECT_EQ(doc["ZipSHA256"], QString::fromLatin1(digest.toHex()));
+    const auto verifier = platform::Ed25519Verifier::fromBase64(QString::fromLatin1(key->publicKey().toBase64()));
+    EXPECT_TRUE(verifier->verify(digest, QByteArray::fromBase64(doc["ZipSignature"].toString().toLatin1())));
+
+    // A key with nothing to sign, or one that is no key, is a start-up error.
+    EXPECT_FALSE(DevServiceProcess({"--sign-key", dir.filePath("key.pem")}).start());
+    EXPECT_FALSE(DevServiceProcess({"--content", dir.filePath("www"), "--sign-key", dir.filePath("www/index.html")}).start());
 }
 
 TEST(DevService, TextRecognitionRefusesWhatIsNoPngStrip)

@@ -6,6 +6,7 @@
 #include "actions/ActionAbstract.h"
 #include "actions/EventActionResponse.h"
 #include "actions/qs/ActionQSGetConfig.h"
+#include "app/data/ArchiveCheck.h"
 #include "app/data/ArchiveDownloadLog.h"
 #include "app/data/ContentRollback.h"
 #include "app/data/DataArchive.h"
@@ -173,9 +174,9 @@ void ContentUpdate::onDownloadCompleted(CustomEvent &event)
         m_tokens.append(TOKEN_CONFIG);
         return;
     }
-    if (!m_fetched->zipDigestMatches(file->localPath)) {
-        Log::line(QStringLiteral("ERROR: content archive refused, its SHA-256 is not %1: %2")
-                      .arg(m_fetched->ZipSHA256(), Log::address(m_fetched->ZipUrl())));
+    if (const QString refused = ArchiveCheck::withSettings(*m_fetched).refusal(file->localPath, file->sha256);
+        !refused.isEmpty()) {
+        Log::line(QStringLiteral("ERROR: content archive refused, %1: %2").arg(refused, Log::address(m_fetched->ZipUrl())));
         removeArchiveFile();
         m_fetched->setZipUrl(QStringLiteral(""));
         m_tokens.append(TOKEN_CONFIG);
