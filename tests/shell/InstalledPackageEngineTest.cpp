@@ -1,7 +1,9 @@
-// The Debian package that `./dev package` makes, unpacked into a scratch
-// root: its program finds its package without options, starts headless and
-// shows the page. Skipped until the package has been made.
+// The shell's Debian package that `./dev package` makes, unpacked alone into
+// a scratch root: its program finds its package without options, starts
+// headless and shows the page, with no development service installed.
+// Skipped until the package has been made.
 
+#include "support/BuiltPackages.h"
 #include "support/LoopHelpers.h"
 
 #include <QDir>
@@ -12,12 +14,12 @@
 
 TEST(InstalledPackageEngine, TheUnpackedPackageStartsHeadlessAndShowsThePage)
 {
-    const QStringList debs = QDir(BRENTOLA_BINARY_DIR).entryList({"brentola_*.deb"}, QDir::Files, QDir::Time);
-    if (debs.isEmpty())
+    const QString deb = testsupport::builtPackage(QStringLiteral("brentola"));
+    if (deb.isNull())
         GTEST_SKIP() << "no package: run ./dev package";
     QTemporaryDir root;
     QProcess unpack;
-    unpack.start("dpkg", {"-x", QDir(BRENTOLA_BINARY_DIR).filePath(debs.first()), root.path()});
+    unpack.start("dpkg", {"-x", deb, root.path()});
     ASSERT_TRUE(unpack.waitForFinished(60000));
     ASSERT_EQ(unpack.exitCode(), 0) << unpack.readAllStandardError().toStdString();
 
