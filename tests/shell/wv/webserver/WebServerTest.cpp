@@ -535,10 +535,32 @@ TEST_F(WebServerTest, CrossOriginRules)
     EXPECT_EQ(exchange(port(), {"OPTIONS /B/s/c HTTP/1.1\r\n\r\n"}), kNotFound);
 }
 
+// Holds a loopback port without listening on it, for as long as it lives:
+// no other socket can bind the port, but a listener that reuses addresses,
+// as the server's does, still can.
+struct PortReservation {
+    explicit PortReservation(int port) : fd(::socket(AF_INET, SOCK_STREAM, 0))
+    {
+        const int on = 1;
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(quint16(port));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        held = ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) == 0
+            && ::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0;
+    }
+    ~PortReservation() { ::close(fd); }
+
+    int fd;
+    bool held = false;
+};
+
 TEST_F(WebServerTest, SearchesUpwardPastPortsInUse)
 {
-    // Two held ports in a row with a free one after them.
+    // Two held ports in a row, and the one after them kept free for the
+    // server alone: all three stay held for the whole test.
     QTcpServer first, second;
+    std::optional<PortReservation> third;
     int start = 0;
     for (int attempt = 0; attempt < 20 && !start; ++attempt) {
         first.close();
@@ -546,8 +568,8 @@ TEST_F(WebServerTest, SearchesUpwardPastPortsInUse)
         first.listen(QHostAddress::LocalHost, 0);
         const int p = first.serverPort();
         if (p < 65000 && second.listen(QHostAddress::LocalHost, quint16(p + 1))) {
-            QTcpServer third;
-            if (third.listen(QHostAddress::LocalHost, quint16(p + 2)))
+            third.emplace(p + 2);
+            if (third->held)
                 start = p;
         }
     }
