@@ -10,6 +10,7 @@
 #include "support/Ports.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QTcpServer>
@@ -23,10 +24,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <cmath>
 #include <deque>
 #include <memory>
 #include <optional>
+#include <thread>
 
 // Replies print as text.
 void PrintTo(const QByteArray &bytes, std::ostream *os)
@@ -308,6 +312,67 @@ TEST_F(WebServerTest, BodyThatNeverArrivesFailsAfterTheRequestTimeOut)
     spinFor(testLimits().idleMs * 2);
     EXPECT_FALSE(client.closed()); // the idle rule is for header blocks only
     EXPECT_EQ(client.reply(), kFailure);
+    EXPECT_EQ(calls, 0);
+}
+
+TEST_F(WebServerTest, ConnectionThatSendsNothingIsClosedAtTheRequestTimeOut)
+{
+    serveEcho();
+    QElapsedTimer clock;
+    clock.start();
+    Client silent(port());
+    Client slow(port());
+    slow.send("GET /B/s/c HTTP/1.1\r\nHost: h");
+    EXPECT_EQ(silent.reply(testLimits().requestMs * 5), QByteArray()) << "closed without a word";
+    EXPECT_GE(clock.elapsed(), testLimits().requestMs);
+    EXPECT_EQ(slow.reply(), "HTTP/1.1 200 OK\n" + kHeader + "{}") << "a slow one is taken as it stands";
+    EXPECT_EQ(calls, 1);
+}
+
+TEST_F(WebServerTest, RequestOverTheLimitGetsTheFailureReplyWhileTheClientStillSends)
+{
+    serveEcho();
+    const struct {
+        const char *name;
+        QByteArray request;
+    } cases[] = {
+        {"announced", post("/B/s/a", QByteArray(16 * testLimits().maxRequestBytes, ' '))},
+        {"without length", "POST /B/s/a HTTP/1.1\r\n\r\n" + QByteArray(16 * testLimits().maxRequestBytes, ' ')},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        // Sent from a thread of its own, all of it, as a client does that
+        // does not read before it has sent; then its side ends.
+        RawClient client(port());
+        ASSERT_TRUE(client.connected);
+        std::atomic<int> sent{0}; // 1 all sent, -1 the send failed
+        std::thread sender([&] {
+            qsizetype at = 0;
+            while (at < c.request.size()) {
+                const ssize_t n = ::send(client.fd, c.request.constData() + at, size_t(c.request.size() - at), MSG_NOSIGNAL);
+                if (n <= 0)
+                    break;
+                at += n;
+            }
+            sent = at == c.request.size() ? 1 : -1;
+            ::shutdown(client.fd, SHUT_WR);
+        });
+        EXPECT_TRUE(waitUntil([&] { return sent != 0; }, 10000));
+        sender.join();
+        EXPECT_EQ(sent, 1) << "the connection was not reset while the client sent";
+        QByteArray reply;
+        bool ended = false;
+        waitUntil([&] {
+            char piece[4096];
+            const ssize_t n = ::recv(client.fd, piece, sizeof piece, MSG_DONTWAIT);
+            if (n > 0)
+                reply.append(piece, n);
+            ended = n == 0;
+            return ended || (n < 0 && errno != EAGAIN);
+        });
+        EXPECT_TRUE(ended) << "the reply ends with the end of the connection, not a reset";
+        EXPECT_EQ(reply, kFailure);
+    }
     EXPECT_EQ(calls, 0);
 }
 
