@@ -136,10 +136,15 @@ struct Unpacking {
 struct Writer {
     static constexpr zip_int64_t kChunk = 256 * 1024;
 
-    explicit Writer(zip_t *archive) : archive(archive) {}
+    // `largest`: the largest entry it may write; a buffer larger than that
+    // would never fill.
+    Writer(zip_t *archive, zip_uint64_t largest)
+        : archive(archive), buffer(qsizetype(std::min<zip_uint64_t>(zip_uint64_t(kChunk), std::max<zip_uint64_t>(largest, 1))), Qt::Uninitialized)
+    {
+    }
 
     zip_t *archive;
-    QByteArray buffer{kChunk, Qt::Uninitialized};
+    QByteArray buffer;
     ZipExtractor::Unpacked unpacked;
 };
 
@@ -164,7 +169,7 @@ std::optional<QString> writeFile(Writer &writer, const Entry &entry, Unpacking &
             error = QStringLiteral("abandoned");
             break;
         }
-        const zip_int64_t n = zip_fread(in, buffer, Writer::kChunk);
+        const zip_int64_t n = zip_fread(in, buffer, zip_uint64_t(writer.buffer.size()));
         if (n < 0) {
             error = QStringLiteral("cannot read %1: %2").arg(entry.path, QString::fromUtf8(zip_file_strerror(in)));
             break;
@@ -255,6 +260,9 @@ std::optional<QString> unpack(const QString &archive, const QString &root, const
         return folders;
     std::erase_if(entries, [](const Entry &entry) { return entry.folder; });
 
+    zip_uint64_t largest = 0;
+    for (const Entry &entry : entries)
+        largest = std::max(largest, entry.size);
     constexpr size_t kFilesPerThread = 128;
     const int parts = WorkerThreads::parts(entries.size(), kFilesPerThread);
     Unpacking unpacking{root, sizes, cancel};
@@ -272,7 +280,7 @@ std::optional<QString> unpack(const QString &archive, const QString &root, const
                 return;
             }
         }
-        Writer writer(own ? own.get() : za);
+        Writer writer(own ? own.get() : za, largest);
         for (size_t i = begin; i < end && !unpacking.failed; ++i) {
             error = writeFile(writer, entries[i], unpacking);
             if (error)
