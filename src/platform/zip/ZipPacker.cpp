@@ -1,13 +1,12 @@
 #include "platform/zip/ZipPacker.h"
 
 #include "platform/crypto/Sha256.h"
-#include "platform/zip/ZipEntryName.h"
+#include "platform/zip/ZipEntryNames.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QSet>
 
 #include <zlib.h>
 
@@ -116,7 +115,7 @@ QByteArray centralHeader(const Written &entry)
 std::vector<Source> listFiles(const QString &root, const QString &skip, QString &error)
 {
     std::vector<Source> files;
-    QSet<QString> paths;
+    ZipEntryNames names;
     std::vector<QString> folders{QString()};
     while (!folders.empty() && error.isEmpty()) {
         const QString relative = folders.back();
@@ -133,11 +132,7 @@ std::vector<Source> listFiles(const QString &root, const QString &skip, QString 
             } else if (!info.isFile()) {
                 error = QStringLiteral("special file in folder: ") + name;
             } else if (info.absoluteFilePath() != skip) {
-                const QString path = ZipEntryName::path(name);
-                error = ZipEntryName::refusal(name, path);
-                if (error.isEmpty() && paths.contains(path))
-                    error = QStringLiteral("two files unpack to the same path: ") + path;
-                paths.insert(path);
+                error = names.check(name).refusal;
                 files.push_back({name.toUtf8(), info.filePath()});
             }
             if (!error.isEmpty())

@@ -180,7 +180,7 @@ TEST(ZipPackerTest, LinksSpecialFilesAndNamesTheExtractionRefusesFailThePacking)
         {"named pipe", [](const QString &root) { ::mkfifo(QFile::encodeName(root + "/pipe").constData(), 0600); }, "special file in folder: pipe"},
         {"backslash step out", [](const QString &root) { writeFile(root + "/..\\up.txt", "x"); }, "path leaves the folder: ..\\up.txt"},
         {"drive letter", [](const QString &root) { writeFile(root + "/C:x.txt", "x"); }, "absolute path in archive: C:x.txt"},
-        {"two names, one path", [](const QString &root) { writeFile(root + "/js\\app.js", "x"); }, "two files unpack to the same path: js/app.js"},
+        {"two names, one path", [](const QString &root) { writeFile(root + "/js\\app.js", "x"); }, "two entries of one name in archive: js/app.js"},
     };
     for (const Case &c : cases) {
         QTemporaryDir dir;

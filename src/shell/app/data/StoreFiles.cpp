@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QSet>
 
 using platform::Log;
 
@@ -152,12 +153,16 @@ void StoreFiles::removeStaleTemporaries()
     const QString anyFile = resolveStorePathMain(CONFIG_FILE);
     if (anyFile.isNull())
         return;
-    static const QRegularExpression temporary(
-        QStringLiteral("^(%1|%2)\\.([A-Za-z0-9]{6}|part)$")
-            .arg(QRegularExpression::escape(CONFIG_FILE), QRegularExpression::escape(SESSION_FILE)));
+    // "<name>.XXXXXX" of a save (writeTextFile) and "<name>.part" of a copy
+    // (copyFile). The file they were for is there once it has been written
+    // whole; the two the store always keeps count before they are.
+    static const QRegularExpression temporary(QStringLiteral("^(.+)\\.([A-Za-z0-9]{6}|part)$"));
     const QDir main = QFileInfo(anyFile).dir();
-    for (const QString &name : main.entryList(QDir::Files | QDir::Hidden)) {
-        if (!temporary.match(name).hasMatch())
+    const QStringList names = main.entryList(QDir::Files | QDir::Hidden);
+    const QSet<QString> written = QSet<QString>(names.begin(), names.end()) + QSet<QString>{CONFIG_FILE, SESSION_FILE};
+    for (const QString &name : names) {
+        const QRegularExpressionMatch match = temporary.match(name);
+        if (!match.hasMatch() || !written.contains(match.captured(1)))
             continue;
         if (QFile::remove(main.filePath(name)))
             Log::line(QStringLiteral("removed the temporary file of a cut-off save: ") + main.filePath(name));

@@ -53,8 +53,9 @@ public:
     // the same-named files, files only in the destination stay, a failed file
     // is logged and skipped. `skip` (a path in `from`) is left out.
     static void copyTree(const QString &from, const QString &to, const QString &skip = QString());
-    // Deletes what saves and copies cut off by a kill left beside the main
-    // store's files: "<name>.XXXXXX" of a save, "<name>.part" of a copy. At
-    // start-up none of them is in use.
+    // Deletes what saves and copies cut off by a kill left beside any of the
+    // main store's files: "<name>.XXXXXX" of a save, "<name>.part" of a
+    // copy, where "<name>" is in the store (or is its configuration or
+    // session file, which may not be yet). At start-up none is in use.
     static void removeStaleTemporaries();
 };

@@ -141,9 +141,12 @@ TEST(DataManagerTest, AStartRemovesTheTemporaryFilesOfCutOffSaves)
 {
     Installation installation;
     installation.start({.offline = true});
-    const QStringList stale = {"meSessionInfo.a1B2c3", "meSessionInfo.XyZwVu", "config.json.Q9w8E7", "config.json.part"};
-    const QStringList kept = {"meSessionInfo", "config.json", "notes.a1B2c3", "meSessionInfo.a1B2c",
-                              "meSessionInfo.a1B2c3d", "meSessionInfo.a1-2c3", "xmeSessionInfo.a1B2c3"};
+    // Any file of the store, beside the two it always has: the update record.
+    const QStringList stale = {"meSessionInfo.a1B2c3", "meSessionInfo.XyZwVu", "config.json.Q9w8E7",
+                               "config.json.part",     "contentUpdate.json.Zx81Qa", "contentUpdate.json.part"};
+    const QStringList kept = {"meSessionInfo", "config.json", "contentUpdate.json", "notes.a1B2c3",
+                              "meSessionInfo.a1B2c", "meSessionInfo.a1B2c3d", "meSessionInfo.a1-2c3",
+                              "xmeSessionInfo.a1B2c3", "db.sqlite"};
     for (const QString &name : stale + kept) {
         if (!QFileInfo::exists(installation.mainStore(name)))
             writeFile(installation.mainStore(name), "left");
