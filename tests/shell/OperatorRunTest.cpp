@@ -75,6 +75,10 @@ TEST(OperatorRunTest, CheckTellsWhatARunWouldUseOrNamesEachProblemWithoutADispla
     ASSERT_TRUE(testsupport::writeFile(aFile, "x"));
     const QString noDescriptor = m.dir.filePath("no-descriptor");
     ASSERT_TRUE(QDir().mkpath(noDescriptor));
+    // A package whose database lacks a table of the schema.
+    const QString oldDatabase = m.dir.filePath("old-database");
+    ASSERT_EQ(QProcess::execute("cp", {"-r", PACKAGE, oldDatabase}), 0);
+    ASSERT_EQ(QProcess::execute("sqlite3", {oldDatabase + "/storage/db.sqlite", "DROP TABLE ActionQueue"}), 0);
     const QString key = QByteArray(32, 'k').toBase64();
     const struct {
         QString name;
@@ -99,6 +103,8 @@ TEST(OperatorRunTest, CheckTellsWhatARunWouldUseOrNamesEachProblemWithoutADispla
          {"problem: the storage folder " + aFile + " cannot be used: it is not a folder"}},
         {"missing descriptor", {}, {"--app-dir", noDescriptor}, 1,
          {"problem: the descriptor " + noDescriptor + "/application.xml cannot be read: it cannot be opened"}},
+        {"database without a table", {}, {"--app-dir", oldDatabase}, 1,
+         {"problem: the database " + oldDatabase + "/storage/db.sqlite does not match the schema: it lacks the table ActionQueue"}},
         {"malformed key", "update-public-key=bm90IGEga2V5\n", {}, 1,
          {"problem: update-public-key 'bm90IGEga2V5' is not a key: it must be base64 of a raw 32-byte Ed25519 public key"}},
         {"out of range", "content-start-limit-ms=4294967296\n", {}, 1,

@@ -20,7 +20,8 @@ ProcessRun runIn(QProcess &process, const QString &program, const QStringList &a
         return run;
     run.exitCode = process.exitCode();
     run.out = process.readAllStandardOutput();
-    run.err = process.readAllStandardError();
+    if (!mergeChannels)
+        run.err = process.readAllStandardError();
     return run;
 }
 } // namespace
