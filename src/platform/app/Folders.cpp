@@ -79,14 +79,15 @@ Folders::Folders(const QString &applicationDirectory, const QString &storageDire
     ensure(m_cache, false);
 }
 
-QString Folders::problem() const
+QStringList Folders::problems() const
 {
+    QStringList found;
     for (const auto &[role, path] : {std::pair{QStringLiteral("storage"), m_storage}, std::pair{QStringLiteral("cache"), m_cache}}) {
         const QString reason = unwritable(path, m_mode);
         if (!reason.isEmpty())
-            return QStringLiteral("the %1 folder %2 cannot be used: %3").arg(role, path, reason);
+            found.append(QStringLiteral("the %1 folder %2 cannot be used: %3").arg(role, path, reason));
     }
-    return {};
+    return found;
 }
 
 QString Folders::defaultStorageDirectory(const QString &applicationId)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace platform {
 
@@ -21,11 +22,11 @@ public:
     static QString defaultStorageDirectory(const QString &applicationId);
     static QString defaultCacheDirectory(const QString &applicationId);
 
-    // Why the storage or the cache folder cannot be used (named, with the
-    // reason), or the empty text: each must be a folder that takes new files
+    // Why the storage and the cache folder cannot be used, one line for
+    // each that cannot (named, with the reason): each must be a folder that takes new files
     // with data in them (a full disk takes an empty file), or, when only
     // inspected, a missing folder that can be created.
-    QString problem() const;
+    QStringList problems() const;
 
     const QString &applicationDirectory() const { return m_application; }
     const QString &storageDirectory() const { return m_storage; }

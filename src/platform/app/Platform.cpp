@@ -58,8 +58,7 @@ QStringList Platform::startProblems() const
     if (!QFileInfo::exists(m_descriptor.filePath()))
         problems.append(QStringLiteral("the application folder %1 cannot be used: its descriptor %2 cannot be read (%3)")
                             .arg(application, DESCRIPTOR_FILE, m_descriptor.problem()));
-    if (const QString folders = m_folders.problem(); !folders.isEmpty())
-        problems.append(folders);
+    problems += m_folders.problems();
     if (!m_contentDirectory.isEmpty() && !QFileInfo(QDir(m_contentDirectory).filePath(CONTENT_ENTRY_PAGE)).isFile())
         problems.append(QStringLiteral("the content folder %1 cannot be used: it has no %2").arg(m_contentDirectory, CONTENT_ENTRY_PAGE));
     return problems + m_settings.problems();

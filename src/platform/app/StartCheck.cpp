@@ -105,12 +105,13 @@ QList<StartCheck::Line> StartCheck::run() const
     else
         problem(QStringLiteral("the descriptor %1 cannot be read: %2").arg(descriptor.filePath(), why));
 
-    if (const QString why = folders.problem(); why.isEmpty()) {
+    if (const QStringList why = folders.problems(); why.isEmpty()) {
         for (const QString &folder : {folders.storageDirectory(), folders.cacheDirectory()})
             use((folder == folders.storageDirectory() ? QStringLiteral("storage folder: ") : QStringLiteral("cache folder: "))
                 + folder + (QFileInfo::exists(folder) ? QString() : QStringLiteral(" (to be created)")));
     } else {
-        problem(why);
+        for (const QString &each : why)
+            problem(each);
     }
     if (!m_options.contentDirectory.isEmpty()) {
         const QString content = QDir(m_options.contentDirectory).absolutePath();

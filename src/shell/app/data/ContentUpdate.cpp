@@ -90,8 +90,11 @@ bool ContentUpdate::seedContent()
     if (failure.isEmpty())
         return true;
     // A page over half its files would be a dead one.
+    const QString reason = QStringLiteral("the content cannot be seeded into %1: %2").arg(content, failure);
     if (auto *p = platform::Platform::current())
-        p->application().fail(QStringLiteral("the content cannot be seeded into %1: %2").arg(content, failure));
+        p->application().fail(reason);
+    else
+        Log::line(QStringLiteral("ERROR: ") + reason);
     return false;
 }
 
