@@ -236,8 +236,8 @@ QString helpText(const CommandLine &commandLine)
     text += QLatin1Char('\n') + wrapped(QStringLiteral("Settings are read from these files in order, each key overriding "
                                                        "the one before, and then from the options above:"), 0);
     text += QStringLiteral("  %1 (the package's defaults)\n").arg(packaged);
-    text += QStringLiteral("  %1 (the system's; BRENTOLA_SYSCONFDIR names another folder)\n").arg(options.settingsFiles.value(0));
-    text += QStringLiteral("  %1 (the user's)\n").arg(options.settingsFiles.value(1));
+    text += QStringLiteral("  %1 (the system's; BRENTOLA_SYSCONFDIR names another folder)\n").arg(Settings::systemFile());
+    text += QStringLiteral("  %1 (the user's)\n").arg(Settings::userFile());
     text += QStringLiteral("\nKeys (and where each is read from now):\n");
     for (const Settings::Key &key : Settings::keys()) {
         text += QStringLiteral("  %1 (from %2)\n").arg(key.name, settings.source(key.name));

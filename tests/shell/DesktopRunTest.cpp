@@ -131,7 +131,7 @@ TEST(DesktopRunTest, EveryProgramTellsItsVersion)
         SCOPED_TRACE(program.toStdString());
         const testsupport::ProcessRun run = testsupport::runProgram(program, {QStringLiteral("--version")}, {}, 30000, true);
         EXPECT_EQ(run.exitCode, 0);
-        EXPECT_TRUE(QString::fromUtf8(run.out).trimmed().endsWith(QStringLiteral(" 0.1.0"))) << run.out.toStdString();
+        EXPECT_TRUE(QString::fromUtf8(run.out).trimmed().endsWith(QStringLiteral(" " BRENTOLA_VERSION))) << run.out.toStdString();
     }
 }
 
