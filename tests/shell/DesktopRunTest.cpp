@@ -74,6 +74,9 @@ TEST(DesktopRunTest, UnusableOptionsAndFoldersEndTheProgramWithOneClearLine)
         {{"--pixel-ratio", "0"}, "--pixel-ratio wants a number"},
         {{"--pixel-ratio", "two"}, "--pixel-ratio wants a number"},
         {{"--exit-after-screenshot"}, "--exit-after-screenshot needs --screenshot"},
+        {{"--screenshot-delay", "100"}, "--screenshot-delay needs --screenshot FILE"},
+        {{"--camera-image", dir.filePath("none.png")}, "--camera-image " + dir.filePath("none.png") + ": no such picture or folder can be read"},
+        {{"--camera-image", aFile}, "--camera-image " + aFile + " holds no picture that can be read"},
         {{"--app-dir", dir.filePath("none")}, "the application folder " + dir.filePath("none") + " cannot be used: it is not a folder"},
         {{"--app-dir", noPackage}, "the application folder " + noPackage + " cannot be used: its descriptor application.xml cannot be read"},
         {{"--storage-dir", aFile}, "the storage folder " + aFile + " cannot be used: it is not a folder"},
@@ -128,7 +131,7 @@ TEST(DesktopRunTest, EveryProgramTellsItsVersion)
         SCOPED_TRACE(program.toStdString());
         const testsupport::ProcessRun run = testsupport::runProgram(program, {QStringLiteral("--version")}, {}, 30000, true);
         EXPECT_EQ(run.exitCode, 0);
-        EXPECT_TRUE(QString::fromUtf8(run.out).trimmed().endsWith(QStringLiteral(" 0.1.0"))) << run.out.toStdString();
+        EXPECT_TRUE(QString::fromUtf8(run.out).trimmed().endsWith(QStringLiteral(" " BRENTOLA_VERSION))) << run.out.toStdString();
     }
 }
 

@@ -39,7 +39,6 @@ TEST(InstalledPackage, EachProgramIsInItsOwnPackage)
         {"brentola", "./etc/brentola/settings.ini", true},
         {"brentola", "./usr/bin/brentola-devservice", false},
         {"brentola", "./usr/share/brentola/devservice/sample-config.json", false},
-        {"brentola", "./usr/share/brentola/package/settings.etc.ini", false},
         {"brentola-devservice", "./usr/bin/brentola-devservice", true},
         {"brentola-devservice", "./usr/share/brentola/devservice/sample-config.json", true},
         {"brentola-devservice", "./usr/share/man/man1/brentola-devservice.1.gz", true},

@@ -20,6 +20,7 @@
 #include "platform/zip/ZipErrorEvent.h"
 #include "platform/zip/ZipExtractor.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -39,7 +40,8 @@ void ContentUpdate::start()
     m_started = true;
     recoverContent();
     StoreFiles::removeStaleTemporaries();
-    seedContent();
+    if (!seedContent())
+        return;
     m_tokens.append(TOKEN_FOLDERS);
     copyStoredConfiguration();
     startFetch();
@@ -57,23 +59,44 @@ void ContentUpdate::recoverContent()
     ContentRollback::recover();
 }
 
-void ContentUpdate::seedContent()
+bool ContentUpdate::seedContent()
 {
     if (StoreFiles::showsLiveContent())
-        return;
-    const QString marker =
-        StoreFiles::CONTENT_FOLDER + QStringLiteral("/vers.") + Globals::versionNumber() + QStringLiteral(".txt");
+        return true;
     const QString shipped = StoreFiles::applicationFolder();
+    QString version = Globals::versionNumber();
+    if (version.isNull()) {
+        // No descriptor to tell the version: the shipped content's own
+        // marker does, so it is seeded as any package's is.
+        const QStringList markers = QDir(shipped + QLatin1Char('/') + StoreFiles::CONTENT_FOLDER)
+                                        .entryList({QStringLiteral("vers.*.txt")}, QDir::Files, QDir::Name);
+        if (!markers.isEmpty()) {
+            version = markers.first().mid(5).chopped(4);
+            Log::line(QStringLiteral("no version number in the descriptor: the shipped content's marker %1 gives %2")
+                          .arg(markers.first(), version));
+        }
+    }
+    const QString marker = StoreFiles::CONTENT_FOLDER + QStringLiteral("/vers.") + version + QStringLiteral(".txt");
     const QString shippedMarker = shipped + QLatin1Char('/') + marker;
     const QString storedMarker = StoreFiles::resolveStorePath(marker);
     if (!QFileInfo::exists(shippedMarker) || (!Globals::isDebugger() && QFileInfo::exists(storedMarker)))
-        return;
+        return true;
     // The marker goes last: a copy cut off half way is made again next start.
-    StoreFiles::copyTree(shipped + QLatin1Char('/') + StoreFiles::CONTENT_FOLDER,
-                         StoreFiles::resolveStorePath(StoreFiles::CONTENT_FOLDER), shippedMarker);
-    QString error;
-    if (!StoreFiles::copyFile(shippedMarker, storedMarker, error))
+    const QString content = StoreFiles::resolveStorePath(StoreFiles::CONTENT_FOLDER);
+    QString failure = StoreFiles::copyTree(shipped + QLatin1Char('/') + StoreFiles::CONTENT_FOLDER, content, shippedMarker);
+    if (QString error; failure.isEmpty() && !StoreFiles::copyFile(shippedMarker, storedMarker, error)) {
         Log::line(QStringLiteral("ERROR:") + shippedMarker + QLatin1Char(' ') + error);
+        failure = shippedMarker + QStringLiteral(": ") + error;
+    }
+    if (failure.isEmpty())
+        return true;
+    // A page over half its files would be a dead one.
+    const QString reason = QStringLiteral("the content cannot be seeded into %1: %2").arg(content, failure);
+    if (auto *p = platform::Platform::current())
+        p->application().fail(reason);
+    else
+        Log::line(QStringLiteral("ERROR: ") + reason);
+    return false;
 }
 
 void ContentUpdate::copyStoredConfiguration()

@@ -66,7 +66,8 @@ public:
 
 private:
     void recoverContent();
-    void seedContent();
+    // False when the content could not be seeded; the run is then ended.
+    bool seedContent();
     void copyStoredConfiguration();
     void startFetch();
     void onConfigResponse(platform::Event &event);

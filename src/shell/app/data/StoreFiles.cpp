@@ -129,23 +129,27 @@ bool StoreFiles::copyFile(const QString &from, const QString &to, QString &error
     return true;
 }
 
-void StoreFiles::copyTree(const QString &from, const QString &to, const QString &skip)
+QString StoreFiles::copyTree(const QString &from, const QString &to, const QString &skip)
 {
     QDir().mkpath(to);
+    QString firstFailure;
     const QFileInfoList entries =
         QDir(from).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     for (const QFileInfo &entry : entries) {
         if (!entry.exists() || entry.filePath() == skip)
             continue;
         const QString there = to + QLatin1Char('/') + entry.fileName();
+        QString failure;
         if (entry.isDir()) {
-            copyTree(entry.filePath(), there, skip);
-            continue;
-        }
-        QString error;
-        if (!copyFile(entry.filePath(), there, error))
+            failure = copyTree(entry.filePath(), there, skip);
+        } else if (QString error; !copyFile(entry.filePath(), there, error)) {
             Log::line(QStringLiteral("ERROR:") + entry.filePath() + QLatin1Char(' ') + error);
+            failure = entry.filePath() + QStringLiteral(": ") + error;
+        }
+        if (firstFailure.isEmpty())
+            firstFailure = failure;
     }
+    return firstFailure;
 }
 
 void StoreFiles::removeStaleTemporaries()

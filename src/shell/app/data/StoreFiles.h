@@ -51,8 +51,9 @@ public:
     static bool copyFile(const QString &from, const QString &to, QString &error);
     // The content copy rules: folders are created as needed, files replace
     // the same-named files, files only in the destination stay, a failed file
-    // is logged and skipped. `skip` (a path in `from`) is left out.
-    static void copyTree(const QString &from, const QString &to, const QString &skip = QString());
+    // is logged and skipped. `skip` (a path in `from`) is left out. Gives
+    // the first failure ("FILE: why"), or the empty text when all was copied.
+    static QString copyTree(const QString &from, const QString &to, const QString &skip = QString());
     // Deletes what saves and copies cut off by a kill left beside any of the
     // main store's files: "<name>.XXXXXX" of a save, "<name>.part" of a
     // copy, where "<name>" is in the store (or is its configuration or

@@ -14,7 +14,7 @@ namespace {
 constexpr int CRASH_PRIORITY = 1;
 } // namespace
 
-ContentTrial::ContentTrial(WvAbstract *host, QString startUrl, qint64 limitMs, QObject *parent)
+ContentTrial::ContentTrial(WvAbstract *host, QString startUrl, int limitMs, QObject *parent)
     : QObject(parent), m_startUrl(std::move(startUrl)), m_limitMs(limitMs)
 {
     if (ContentRollback::trialVersion().isNull())
@@ -25,7 +25,7 @@ ContentTrial::ContentTrial(WvAbstract *host, QString startUrl, qint64 limitMs, Q
     m_limit.setSingleShot(true);
     connect(&m_limit, &QTimer::timeout, this,
             [this] { rollBack(QStringLiteral("no start message within %1 ms").arg(m_limitMs)); });
-    m_limit.start(int(m_limitMs));
+    m_limit.start(m_limitMs);
 }
 
 ContentTrial::~ContentTrial()
