@@ -22,6 +22,7 @@
 #include <QRandomGenerator>
 
 #include <cmath>
+#include <limits>
 
 using platform::DisplayContainer;
 using platform::DisplayObject;
@@ -357,8 +358,15 @@ XmlManager *C64::sendAndLoad(const QString &sPath, const QString &xmlDataToSend,
                              bool lDebug)
 {
     auto *manager = new XmlManager(sPath, xmlDataToSend, false, loading, std::move(blackboard), owner);
-    manager->addEventListener(XmlManagerEvent::READY, owner, callBack);
-    manager->addEventListener(XmlManagerEvent::ERROR, owner, callBack);
+    // Without an owner the exchange holds its callback itself, and goes
+    // once it has announced its one end (after every listener has heard it).
+    QObject *listens = owner ? owner : manager;
+    for (const QString &end : {XmlManagerEvent::READY, XmlManagerEvent::ERROR}) {
+        manager->addEventListener(end, listens, callBack);
+        if (!owner)
+            manager->addEventListener(end, manager, [manager](platform::Event &) { manager->deleteLater(); },
+                                      std::numeric_limits<int>::min());
+    }
     manager->setDebug(lDebug || s_globalXmlDebug);
     manager->start();
     return manager;
@@ -370,7 +378,8 @@ std::shared_ptr<SingleAction> C64::addAction(ActionLine *actionline, QObject *ow
 {
     auto single = SingleAction::make(action, parameters);
     single->setPriority(priority);
-    single->addEventListener(SingleAction::ACTION_BEGIN, owner, std::move(funct));
+    // Without an owner the action holds its listener itself.
+    single->addEventListener(SingleAction::ACTION_BEGIN, owner ? owner : single.get(), std::move(funct));
     if (actionline)
         actionline->addAction(single);
     return single;

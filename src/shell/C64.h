@@ -152,13 +152,14 @@ public:
                                       const QString &sNomeMc = {});
     // An XML exchange, owned by `owner`, with callBack listening to "ready"
     // and "error"; in debug mode when lDebug or the console's XML debug mode
-    // is on. Started at once.
+    // is on. Started at once. Without an owner the exchange holds the
+    // callback itself and deletes itself once it has announced its end.
     static XmlManager *sendAndLoad(const QString &sPath, const QString &xmlDataToSend, QObject *owner,
                                    platform::EventDispatcher::Handler callBack, BlackBoardPtr blackboard = nullptr,
                                    Loading *loading = nullptr, bool lDebug = false);
     // Appends an action of type `action` with the priority and the
-    // parameters ("parm0" on), with funct (owned by `owner`) listening to
-    // its "action_begin".
+    // parameters ("parm0" on), with funct (owned by `owner`, else by the
+    // action itself) listening to its "action_begin".
     static std::shared_ptr<SingleAction> addAction(ActionLine *actionline, QObject *owner,
                                                    platform::EventDispatcher::Handler funct,
                                                    const QString &action = {}, int priority = 0,

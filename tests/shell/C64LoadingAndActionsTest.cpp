@@ -203,3 +203,32 @@ TEST(C64ActionTest, ShortFormsQueueWaitAndStopActions)
     C64::stopAction(nullptr);
     EXPECT_EQ(log.lines, (QStringList{error, error, error}));
 }
+
+TEST(C64ActionTest, WithoutAnOwnerTheCallbacksStillRun)
+{
+    // An action's listener without an owner hears its start, and the line
+    // moves on when it ends the action.
+    platform::Stage stage{QSize(100, 100)};
+    stage.stopFrames();
+    ActionLine line(&stage);
+    QStringList begun;
+    C64::addAction(&line, nullptr, [&](platform::Event &e) {
+        begun << "first";
+        C64::stopAction(e);
+    });
+    auto second = C64::addAction(&line, nullptr, [&](platform::Event &) { begun << "second"; });
+    stage.tick();
+    EXPECT_EQ(begun, (QStringList{"first", "second"}));
+    EXPECT_EQ(line.currentAction(), second);
+
+    // An exchange without an owner calls its callback, then goes by itself.
+    TestHttpServer server;
+    server.answer("/svc", HttpAnswer::body(REPLY.toUtf8(), 200, "text/xml"));
+    QList<bool> outcomes;
+    const QPointer<XmlManager> manager = C64::sendAndLoad(server.url("/svc"), {}, nullptr, [&](platform::Event &e) {
+        outcomes << static_cast<XmlManagerEvent &>(e).loadOk();
+    });
+    ASSERT_TRUE(waitUntil([&] { return !outcomes.isEmpty(); }));
+    EXPECT_EQ(outcomes, QList<bool>{true});
+    EXPECT_TRUE(waitUntil([&] { return manager.isNull(); }));
+}
