@@ -89,7 +89,10 @@ void AppCanvas::PostApplicationRestartEvent()
 
 void AppCanvas::OpenModalDialog(DisplayObject *dialog, bool dim, bool centre)
 {
-    CloseModalDialog();
+    // The dialog that is open stays (closing it would destroy it); it is
+    // only placed again.
+    if (!dialog || dialog != m_dialog)
+        CloseModalDialog();
     if (!dialog)
         return;
     m_centreDialog = centre;

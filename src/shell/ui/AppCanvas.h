@@ -61,7 +61,7 @@ public:
     // Fires APPLICATION_RESTART on the root surface.
     void PostApplicationRestartEvent() override;
 
-    // Closes any open dialog; then shows `dialog` (the layer owns it) on the
+    // Closes any other open dialog; then shows `dialog` (the layer owns it) on the
     // modal layer, which goes to the top of the root surface under the
     // loading panel, dimmed with `dim`, the dialog centred with `centre`.
     void OpenModalDialog(platform::DisplayObject *dialog, bool dim = false, bool centre = true);

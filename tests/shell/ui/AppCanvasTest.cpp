@@ -176,6 +176,27 @@ TEST(AppCanvas, ModalDialogsReplaceEachOtherOverABackdropUnderTheLoadingPanel)
     s.stage.removeChild(&canvas);
 }
 
+TEST(AppCanvas, ReopeningTheOpenDialogKeepsIt)
+{
+    Surface s;
+    CountingCanvas canvas(noConfig());
+    s.stage.addChild(&canvas);
+    s.stage.tick();
+    const QPointer<DisplayObject> dialog = box(100, 50);
+    canvas.OpenModalDialog(dialog);
+    canvas.OpenModalDialog(dialog, true, false);
+    testsupport::spinFor(10);
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(canvas.modalDialog(), dialog);
+    EXPECT_EQ(dialog->displayParent(), canvas.modalLayer());
+    EXPECT_TRUE(canvas.modalLayer()->isVisible());
+    EXPECT_TRUE(canvas.modalLayer()->showClip());
+    EXPECT_EQ(dialog->x(), 0);
+    canvas.LoadingShow(false);
+    EXPECT_EQ(s.stage.pointerTarget(QPointF(50, 25)), dialog);
+    s.stage.removeChild(&canvas);
+}
+
 TEST(AppCanvas, LoadingShowRules)
 {
     Surface s;
