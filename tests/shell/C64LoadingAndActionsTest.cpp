@@ -158,12 +158,6 @@ TEST(C64LoadContentTest, GivesANamedLoaderNotStartedWithItsInitListener)
     ASSERT_TRUE(waitUntil([&] { return loader->isReady(); }));
     EXPECT_EQ(owner.atInit, QSize(4, 3));
 
-    // Taken off the surface, it lets its picture go.
-    platform::Stage stage{QSize(100, 100)};
-    stage.stopFrames();
-    stage.addChild(loader.get());
-    stage.removeChild(loader.get());
-    EXPECT_EQ(loader->getContent(), nullptr);
 }
 
 TEST(C64ActionTest, ShortFormsQueueWaitAndStopActions)

@@ -37,11 +37,6 @@ void ContentLoader::start()
 void ContentLoader::destroy()
 {
     m_transfer->stop();
-    if (!m_content)
-        return;
-    delete removeChild(m_content);
-    m_ready = false;
-    LoaderSteps::announce<ContentLoaderEvent>(this, ContentLoaderEvent::UNLOAD);
 }
 
 void ContentLoader::onCompleted(const QByteArray &body)

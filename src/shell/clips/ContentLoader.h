@@ -31,9 +31,8 @@ public:
     platform::Bitmap *getContent() const { return m_content; }
     // True once loading completed.
     bool isReady() const { return m_ready; }
-    // Stops a load in progress without further events; a picture that was
-    // shown is taken away again, with "unload". Runs when the loader is
-    // taken off the root surface.
+    // Stops a load in progress without further events; a picture already
+    // shown stays. Runs when the loader is taken off the root surface.
     void destroy();
 
     const QString &uri_load() const { return m_uri; }
