@@ -204,9 +204,18 @@ QVariantMap C64::xmlValues(const QDomElement &xXml)
         const QString text = child.text();
         QVariant value = text;
         if (Vic20::isNumeric(text)) {
-            bool whole = false;
-            const qint64 n = text.toLongLong(&whole);
-            value = text.contains(QLatin1Char('.')) || !whole ? QVariant(text.toDouble()) : QVariant(n);
+            // Without a full stop an integer, exponent or not ("1e3" is
+            // 1000, "1e-3" is 0); one too large for 64 bits stays a real.
+            bool exact = false;
+            const qint64 n = text.toLongLong(&exact);
+            const double number = text.toDouble();
+            const double whole = std::trunc(number);
+            if (text.contains(QLatin1Char('.')))
+                value = number;
+            else if (exact)
+                value = n;
+            else
+                value = std::fabs(whole) < 9223372036854775808.0 ? QVariant(qint64(whole)) : QVariant(number);
         }
         out.insert(child.tagName(), value);
     }

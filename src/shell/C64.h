@@ -110,8 +110,8 @@ public:
     // ---- XML
 
     // One entry per child element without child elements: its name, and its
-    // text, as a real when numeric with a full stop, an integer when
-    // numeric otherwise, else as the text.
+    // text, as a real when numeric with a full stop, an integer (cut toward
+    // zero) when numeric otherwise, else as the text.
     static QVariantMap xmlValues(const QDomElement &xXml);
     // Of the first element of the list.
     static QVariantMap xmlValues(const QDomNodeList &xXml);
