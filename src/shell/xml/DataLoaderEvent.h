@@ -6,9 +6,11 @@
 #include <QPointer>
 
 class DataLoader;
+class JSONLoader;
+class XMLLoader;
 
 // The end of a DataLoader's load, fired on the loader. The event keeps the
-// loader only as an object; the listener names the kind it reads it as.
+// loader only as an object; each reader gives it as its kind.
 class DataLoaderEvent : public platform::Event {
 public:
     static inline const QString LOAD_COMPLETED = QStringLiteral("loadCompleted");
@@ -23,6 +25,8 @@ public:
     {
         return qobject_cast<Loader *>(m_loader.data());
     }
+    XMLLoader *getXmlLoader() const;
+    JSONLoader *getJSONLoader() const;
 
 private:
     QPointer<QObject> m_loader;
