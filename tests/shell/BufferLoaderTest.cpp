@@ -218,3 +218,31 @@ TEST(BufferLoader, BufferSizeBelowOneIsOneAndInactiveStartsNothing)
     EXPECT_EQ(server.requests().size(), 1);
     EXPECT_EQ(loader.totalItems(), 2);
 }
+
+TEST(BufferLoader, AnEntryThatCannotStartEndsAtOnceWithoutHoldingASlot)
+{
+    TestHttpServer server;
+    server.answer("/s", HttpAnswer(200).header("Content-Type", "image/png").stall().chunk(png(4, 4)));
+    Ends ends;
+    BufferLoader loader(1);
+    for (const QString &blank : {QString(), QStringLiteral(""), QStringLiteral("  ")}) {
+        const auto entry = loader.Load(blank, "blank", ends.listener());
+        EXPECT_EQ(ends.ended, QStringList{"blank"});
+        EXPECT_EQ(ends.successes, QList<bool>{false});
+        EXPECT_FALSE(entry->Success());
+        EXPECT_EQ(loader.totalItems(), 0);
+        ends.ended.clear();
+        ends.successes.clear();
+    }
+    // Waiting behind a load in flight, it ends as soon as its turn comes.
+    loader.Load(server.url("/s"), "s", ends.listener());
+    loader.Load("", "blank", ends.listener());
+    loader.Load(server.url("/s"), "next", ends.listener());
+    EXPECT_EQ(loader.totalItems(), 3);
+    ASSERT_TRUE(waitUntil([&] { return server.requests().size() == 1; }));
+    server.resume("/s");
+    ASSERT_TRUE(waitUntil([&] { return server.requests().size() == 2; }));
+    EXPECT_EQ(ends.ended, (QStringList{"s", "blank"}));
+    EXPECT_EQ(ends.successes, (QList<bool>{true, false}));
+    EXPECT_EQ(loader.totalItems(), 1);
+}
