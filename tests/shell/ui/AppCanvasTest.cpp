@@ -102,6 +102,26 @@ TEST(AppCanvas, StartsOnTheFirstFrameOnTheSurfaceOnce)
     EXPECT_EQ(s.stage.numChildren(), 0);
 }
 
+TEST(AppCanvas, ACanvasBuiltBeforeTheSurfaceIsKnownStartsOnItAndDisposeStopsOnlyTheStart)
+{
+    Common::init(nullptr);
+    auto early = std::make_unique<CountingCanvas>(noConfig());
+    auto disposed = std::make_unique<CountingCanvas>(noConfig());
+    disposed->dispose();
+    Surface s;
+    for (CountingCanvas *canvas : {early.get(), disposed.get()}) {
+        s.stage.addChild(canvas);
+        EXPECT_TRUE(canvas->Loading()->isVisible());
+        EXPECT_EQ(canvas->Loading()->displayParent(), &s.stage);
+    }
+    s.stage.tick();
+    s.stage.tick();
+    EXPECT_EQ(early->starts, 1);
+    EXPECT_EQ(disposed->starts, 0);
+    s.stage.removeChild(early.get());
+    s.stage.removeChild(disposed.get());
+}
+
 TEST(AppCanvas, WaitsForTheConfigurationAndAsksAHostingPageToHideItsIndicator)
 {
     Surface s;
