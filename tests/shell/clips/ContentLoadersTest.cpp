@@ -1,5 +1,6 @@
 #include "clips/ContentLoader.h"
 #include "clips/ContentUrlLoader.h"
+#include "clips/LoaderContext.h"
 #include "events/ContentLoaderEvent.h"
 #include "events/ContentUrlLoaderEvent.h"
 
@@ -197,6 +198,24 @@ TEST(ContentLoaderTest, StartsOnceAndOnlyWhenAsked)
 
     ContentLoader now(server.url("/p.png"));
     EXPECT_EQ(log.lines, QStringList{"ContentLoader: Attenzione ad eventuali listener che potrebbero non funzionare"});
+}
+
+TEST(ContentLoaderTest, ALoadingContextAsksForThePolicyFileOfTheContentsHost)
+{
+    TestHttpServer server;
+    server.answer("/p.png", HttpAnswer::body(encoded(filled({1, 1}, Qt::red), "PNG"), 200, "image/png"));
+    LogCapture log;
+    const QString policyLine = "cross-domain policy file not needed on the desktop: " + server.url("/crossdomain.xml");
+    ContentLoader plain(server.url("/p.png?x=1"), false, LoaderContext{});
+    PictureEvents plainEvents(plain);
+    plain.start();
+    ContentLoader checking(server.url("/p.png?x=1"), false, LoaderContext{.checkPolicyFile = true});
+    PictureEvents events(checking);
+    EXPECT_FALSE(log.lines.contains(policyLine));
+    checking.start();
+    EXPECT_EQ(log.lines.filter(policyLine).size(), 1);
+    ASSERT_TRUE(events.waitEnd() && plainEvents.waitEnd());
+    EXPECT_TRUE(checking.isReady());
 }
 
 TEST(ContentLoaderTest, LeavingTheSurfaceStopsALoadInProgressAndKeepsAFinishedPicture)
