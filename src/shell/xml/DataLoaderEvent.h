@@ -25,8 +25,18 @@ public:
     {
         return qobject_cast<Loader *>(m_loader.data());
     }
-    XMLLoader *getXmlLoader() const;
-    JSONLoader *getJSONLoader() const;
+    // The loader as an XMLLoader or a JSONLoader; templates only so that
+    // this header need not include the loaders, which include it.
+    template <class Loader = XMLLoader>
+    Loader *getXmlLoader() const
+    {
+        return getDataLoader<Loader>();
+    }
+    template <class Loader = JSONLoader>
+    Loader *getJSONLoader() const
+    {
+        return getDataLoader<Loader>();
+    }
 
 private:
     QPointer<QObject> m_loader;
