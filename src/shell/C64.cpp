@@ -143,7 +143,8 @@ bool C64::safeRemove(DisplayObject *disp, DisplayContainer *dc)
 
 quint64 C64::addWeakClick(DisplayObject *mc, QObject *owner, platform::EventDispatcher::Handler funct)
 {
-    return mc ? mc->addEventListener(platform::MouseEvent::CLICK, owner, std::move(funct)) : 0;
+    // Without an owner the clip holds the listener, which goes with it.
+    return mc ? mc->addEventListener(platform::MouseEvent::CLICK, owner ? owner : mc, std::move(funct)) : 0;
 }
 
 // ---- drawing

@@ -91,7 +91,8 @@ public:
 
     // ---- buttons
 
-    // A click listener that keeps neither the clip nor the owner alive.
+    // A click listener that keeps neither the clip nor the owner alive; the
+    // clip holds it when no owner is given.
     static quint64 addWeakClick(platform::DisplayObject *mc, QObject *owner, platform::EventDispatcher::Handler funct);
 
     // ---- drawing

@@ -215,6 +215,17 @@ TEST(C64ActionTest, WithoutAnOwnerTheCallbacksStillRun)
     EXPECT_EQ(begun, (QStringList{"first", "second"}));
     EXPECT_EQ(line.currentAction(), second);
 
+    // A click listener without an owner is held by the clip.
+    auto *button = new platform::DisplayContainer;
+    button->graphics().beginFill(0xFFFFFF);
+    button->graphics().drawRect(0, 0, 10, 10);
+    stage.addChild(button);
+    int clicks = 0;
+    EXPECT_NE(C64::addWeakClick(button, nullptr, [&](platform::Event &) { ++clicks; }), 0u);
+    stage.pointerDown(QPointF(5, 5));
+    stage.pointerUp(QPointF(5, 5));
+    EXPECT_EQ(clicks, 1);
+
     // An exchange without an owner calls its callback, then goes by itself.
     TestHttpServer server;
     server.answer("/svc", HttpAnswer::body(REPLY.toUtf8(), 200, "text/xml"));
