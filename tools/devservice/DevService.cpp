@@ -426,29 +426,12 @@ DevService::Response DevService::archiveAnswer(const HttpRequest &request, Respo
         return response;
     const QByteArray etag = '"' + QCryptographicHash::hash(response.body, QCryptographicHash::Md5).toHex() + '"';
     response.headers.append(qMakePair(QByteArray("ETag"), etag));
-    response.headers.append(qMakePair(QByteArray("Accept-Ranges"), QByteArray("bytes")));
-    const QByteArray range = request.header("Range").trimmed();
-    const QByteArray ifRange = request.header("If-Range").trimmed();
-    const qint64 size = response.body.size();
-    if (range.startsWith("bytes=") && (ifRange.isNull() || ifRange == etag)) {
-        const QList<QByteArray> bounds = range.mid(6).split('-');
-        bool okFirst = false, okLast = true;
-        const qint64 first = bounds.value(0).toLongLong(&okFirst);
-        qint64 last = size - 1;
-        if (bounds.size() == 2 && !bounds[1].isEmpty())
-            last = qMin(bounds[1].toLongLong(&okLast), size - 1);
-        if (bounds.size() == 2 && okFirst && okLast && first >= size) {
-            response.status = 416;
-            response.headers.append(qMakePair(QByteArray("Content-Range"), "bytes */" + QByteArray::number(size)));
-            response.body.clear();
-        } else if (bounds.size() == 2 && okFirst && okLast && first <= last) {
-            response.status = 206;
-            response.headers.append(qMakePair(QByteArray("Content-Range"),
-                                              "bytes " + QByteArray::number(first) + '-' + QByteArray::number(last)
-                                                  + '/' + QByteArray::number(size)));
-            response.body = response.body.mid(first, last - first + 1);
-        }
-    }
+    RangeAnswer ranged = RangeAnswer::answer(request.header("Range"), request.header("If-Range").trimmed(), etag,
+                                             response.contentType, response.body, m_options.ranges);
+    response.status = ranged.status;
+    response.contentType = ranged.contentType;
+    response.body = ranged.body;
+    response.headers += ranged.headers;
     if (m_options.cutArchive >= 0) {
         response.cutAfter = m_options.cutArchive;
         m_options.cutArchive = -1;
@@ -473,11 +456,16 @@ void DevService::send(QTcpSocket *socket, const Response &response, int rateKiB)
         socket->disconnectFromHost();
         return;
     }
-    // A slow line: a tenth of the rate every 100 ms.
-    socket->write(head);
-    auto *pace = new QTimer(socket);
+    // A slow line: a tenth of the rate at once and every 100 ms after, so
+    // that a short answer costs no more than its bytes.
     const qsizetype step = std::max<qsizetype>(1, qsizetype(rateKiB) * 1024 / 10);
-    QObject::connect(pace, &QTimer::timeout, socket, [socket, pace, body, step, sent = qsizetype(0)]() mutable {
+    socket->write(head + body.left(step));
+    if (body.size() <= step) {
+        socket->disconnectFromHost();
+        return;
+    }
+    auto *pace = new QTimer(socket);
+    QObject::connect(pace, &QTimer::timeout, socket, [socket, pace, body, step, sent = step]() mutable {
         socket->write(body.mid(sent, step));
         sent += step;
         if (sent >= body.size()) {

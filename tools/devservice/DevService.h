@@ -3,6 +3,7 @@
 #include "ContentArchive.h"
 #include "HttpRequest.h"
 #include "OcrReader.h"
+#include "RangeAnswer.h"
 #include "RequestStore.h"
 
 #include <QHash>
@@ -33,9 +34,10 @@ class QTcpSocket;
 // In scrambled mode a request's "xdata" is unscrambled into its variables and
 // every rest/ answer is sent as {"xdata": scrambled JSON text}.
 // An archive answer (any application/zip file) carries an ETag and honours
-// "Range: bytes=<first>-[<last>]" with a 206, or a 416 past its end; with an
-// If-Range that is not its ETag the whole archive is sent. With --cut-archive
-// N the first archive transfer stops after N bytes of its body.
+// Range requests as RangeAnswer does (one range, several, a suffix; a 416
+// past its end; the whole archive for an If-Range that is not its ETag);
+// --single-ranges answers only the first of several ranges, --no-ranges none.
+// With --cut-archive N the first archive transfer stops after N bytes of its body.
 // Every request received, whatever its path and whether --fail answered it,
 // is kept in the store with the time and the status of its answer. The two
 // device actions also want the "sessionless" variable and header to be true.
@@ -53,6 +55,7 @@ public:
         bool crypt = false;
         QString contentDir; // packed into the content archive at start; empty: none
         qint64 cutArchive = -1; // cut the first archive transfer after this many body bytes; -1: never
+        RangeAnswer::Mode ranges = RangeAnswer::Mode::Several;
     };
     using Output = std::function<void(const QString &line)>;
 

@@ -57,7 +57,11 @@ int main(int argc, char **argv)
     const QCommandLineOption cutArchive(QStringLiteral("cut-archive"),
                                         QStringLiteral("Cut the first archive transfer after N bytes of its body."),
                                         QStringLiteral("N"), QStringLiteral("-1"));
-    parser.addOptions({port, data, config, staticDir, fail, delay, rate, crypt, content, cutArchive});
+    const QCommandLineOption noRanges(QStringLiteral("no-ranges"),
+                                      QStringLiteral("Answer archive requests whole, whatever Range they send."));
+    const QCommandLineOption singleRanges(QStringLiteral("single-ranges"),
+                                          QStringLiteral("Answer only the first range of a request for several."));
+    parser.addOptions({port, data, config, staticDir, fail, delay, rate, crypt, content, cutArchive, noRanges, singleRanges});
     parser.process(app);
 
     DevService::Options options;
@@ -79,6 +83,10 @@ int main(int argc, char **argv)
     options.staticDir = parser.value(staticDir);
     options.crypt = parser.isSet(crypt);
     options.contentDir = parser.value(content);
+    if (parser.isSet(noRanges))
+        options.ranges = RangeAnswer::Mode::None;
+    else if (parser.isSet(singleRanges))
+        options.ranges = RangeAnswer::Mode::Single;
 
     DevService service(options, printLine);
     QString error;

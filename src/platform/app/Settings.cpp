@@ -43,6 +43,11 @@ qint64 Settings::contentStartLimit() const
     return ok && ms > 0 ? ms : DEFAULT_CONTENT_START_LIMIT_MS;
 }
 
+bool Settings::deltaUpdates() const
+{
+    return value(DELTA_UPDATES).trimmed().compare(QLatin1String("false"), Qt::CaseInsensitive) != 0;
+}
+
 bool Settings::isServiceAddress(const QString &address)
 {
     const QUrl url(address, QUrl::StrictMode);

@@ -28,6 +28,10 @@ public:
     // rolled back.
     static inline const QString CONTENT_START_LIMIT_MS = QStringLiteral("content-start-limit-ms");
     static constexpr qint64 DEFAULT_CONTENT_START_LIMIT_MS = 20000;
+    // Whether a new content archive is rebuilt from the installed one and
+    // the ranges that changed ("true", the default) or always fetched
+    // whole ("false").
+    static inline const QString DELTA_UPDATES = QStringLiteral("delta-updates");
 
     Settings(const QString &iniPath, const QMap<QString, QString> &overrides = {});
 
@@ -39,6 +43,8 @@ public:
     qint64 contentUnpackLimit() const;
     // The start limit of an updated page in ms (the default when absent).
     qint64 contentStartLimit() const;
+    // The delta-updates setting: true unless it is "false".
+    bool deltaUpdates() const;
 
     // What is wrong with the service addresses, or the empty text: the
     // service and text-recognition addresses must be http or https
