@@ -36,7 +36,8 @@ class QTcpSocket;
 // An archive answer (any application/zip file) carries an ETag and honours
 // Range requests as RangeAnswer does (one range, several, a suffix; a 416
 // past its end; the whole archive for an If-Range that is not its ETag);
-// --single-ranges answers only the first of several ranges, --no-ranges none.
+// --single-ranges answers only the first of several ranges, --no-ranges none,
+// --wrong-ranges mangles them.
 // With --cut-archive N the first archive transfer stops after N bytes of its body.
 // Every request received, whatever its path and whether --fail answered it,
 // is kept in the store with the time and the status of its answer. The two

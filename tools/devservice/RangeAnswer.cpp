@@ -65,10 +65,16 @@ RangeAnswer RangeAnswer::answer(const QByteArray &range, const QByteArray &ifRan
     if (mode == Mode::Single)
         asked = asked.mid(0, 1);
     answer.status = 206;
+    const auto bytesOf = [&body, mode, several = asked.size() > 1](qint64 first, qint64 last) {
+        QByteArray bytes = body.mid(first, last - first + 1);
+        if (mode == Mode::Wrong && several)
+            bytes.back() = char(~bytes.back());
+        return bytes;
+    };
     if (asked.size() == 1) {
         const auto [first, last] = asked.first();
         answer.headers.append(qMakePair(QByteArray("Content-Range"), contentRange(first, last, size)));
-        answer.body = body.mid(first, last - first + 1);
+        answer.body = bytesOf(first, last);
         return answer;
     }
     const QByteArray boundary = "brentola-byteranges-boundary";
@@ -76,7 +82,7 @@ RangeAnswer RangeAnswer::answer(const QByteArray &range, const QByteArray &ifRan
     answer.body.clear();
     for (const auto &[first, last] : asked)
         answer.body += "\r\n--" + boundary + "\r\nContent-Type: " + contentType + "\r\nContent-Range: "
-                       + contentRange(first, last, size) + "\r\n\r\n" + body.mid(first, last - first + 1);
+                       + contentRange(first, last, size) + "\r\n\r\n" + bytesOf(first, last);
     answer.body += "\r\n--" + boundary + "--\r\n";
     return answer;
 }

@@ -10,10 +10,12 @@
 // the whole body (200) otherwise or with an If-Range that is not the ETag.
 // The stand-in can play servers that serve fewer ranges: Mode::Single
 // answers only the first of several ranges, Mode::None answers every
-// request with the whole body and announces no ranges.
+// request with the whole body and announces no ranges, and Mode::Wrong
+// answers as Mode::Several with the last byte of every part of a
+// multipart answer changed (a server or proxy that mangles them).
 class RangeAnswer {
 public:
-    enum class Mode { Several, Single, None };
+    enum class Mode { Several, Single, None, Wrong };
 
     int status = 200;
     QByteArray contentType;

@@ -61,7 +61,10 @@ int main(int argc, char **argv)
                                       QStringLiteral("Answer archive requests whole, whatever Range they send."));
     const QCommandLineOption singleRanges(QStringLiteral("single-ranges"),
                                           QStringLiteral("Answer only the first range of a request for several."));
-    parser.addOptions({port, data, config, staticDir, fail, delay, rate, crypt, content, cutArchive, noRanges, singleRanges});
+    const QCommandLineOption wrongRanges(QStringLiteral("wrong-ranges"),
+                                         QStringLiteral("Change the last byte of every part of a multipart range answer (for tests)."));
+    parser.addOptions({port, data, config, staticDir, fail, delay, rate, crypt, content, cutArchive, noRanges, singleRanges,
+                       wrongRanges});
     parser.process(app);
 
     DevService::Options options;
@@ -87,6 +90,8 @@ int main(int argc, char **argv)
         options.ranges = RangeAnswer::Mode::None;
     else if (parser.isSet(singleRanges))
         options.ranges = RangeAnswer::Mode::Single;
+    else if (parser.isSet(wrongRanges))
+        options.ranges = RangeAnswer::Mode::Wrong;
 
     DevService service(options, printLine);
     QString error;

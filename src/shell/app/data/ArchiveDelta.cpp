@@ -131,12 +131,13 @@ void ArchiveDelta::onDirectory()
         return;
     }
     QString error;
-    const auto next = ZipDirectory::parse(bytes, m_location, &error);
+    auto next = ZipDirectory::parse(bytes, m_location, &error);
     if (!next) {
         fail(QStringLiteral("the new archive's central directory does not parse: ") + error);
         return;
     }
-    if (!plan(*next))
+    m_new = std::move(next);
+    if (!plan(*m_new))
         return;
     m_step = Step::Pieces;
     fetchNext();
@@ -199,7 +200,7 @@ bool ArchiveDelta::plan(const ZipDirectory &next)
 void ArchiveDelta::fetchNext()
 {
     if (m_pending.isEmpty()) {
-        write();
+        write(*m_new);
         return;
     }
     m_asked = m_singleRanges ? 1 : std::min<int>(MAX_RANGES_PER_REQUEST, int(m_pending.size()));
@@ -244,8 +245,31 @@ QByteArray ArchiveDelta::received(const Range &range) const
     return bytes;
 }
 
-void ArchiveDelta::write()
+bool ArchiveDelta::fetchedHeadersMatch(const ZipDirectory &next) const
 {
+    size_t c = 0;
+    for (const ZipDirectory::Entry &entry : next.entries()) {
+        while (c < m_copies.size() && m_copies[c].to < qint64(entry.offset))
+            ++c;
+        if (c < m_copies.size() && m_copies[c].to == qint64(entry.offset))
+            continue;
+        const QByteArray header = received({qint64(entry.offset), qint64(entry.offset) + 29});
+        if (header.size() != 30 || !header.startsWith("PK\x03\x04"))
+            return false;
+        const qint64 nameLength = quint8(header[26]) | (quint8(header[27]) << 8);
+        if (nameLength != entry.name.size()
+            || (nameLength > 0 && received({qint64(entry.offset) + 30, qint64(entry.offset) + 29 + nameLength}) != entry.name))
+            return false;
+    }
+    return true;
+}
+
+void ArchiveDelta::write(const ZipDirectory &next)
+{
+    if (!fetchedHeadersMatch(next)) {
+        fail(QStringLiteral("a fetched entry does not start with its own local header"));
+        return;
+    }
     // The copies and the fetched ranges tile the entries' records; the
     // directory and the end follow.
     struct Next {

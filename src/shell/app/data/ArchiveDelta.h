@@ -78,11 +78,14 @@ private:
     void onDirectory();
     // Decides what is copied and what fetched; false (failed) when no delta.
     bool plan(const platform::ZipDirectory &next);
+    void write(const platform::ZipDirectory &next);
     void fetchNext();
     void onPieces();
     // The bytes of `range` among the parts received; null when missing.
     QByteArray received(const Range &range) const;
-    void write();
+    // Whether every fetched record starts with the local header of its
+    // entry's name; a server that mangles ranges is caught before writing.
+    bool fetchedHeadersMatch(const platform::ZipDirectory &next) const;
     void onWritten(platform::Event &event);
     void fail(const QString &reason);
 
@@ -95,6 +98,7 @@ private:
     QString m_reason;
     Figures m_figures;
     std::optional<platform::ZipDirectory> m_old;
+    std::optional<platform::ZipDirectory> m_new;
     platform::ZipDirectory::Location m_location;
     QByteArray m_etag;
     qint64 m_size = -1;
