@@ -403,7 +403,7 @@ DevService::Response DevService::collect(const HttpRequest &request, const QJson
     return {200, "text/plain;charset=utf-8", {}};
 }
 
-DevService::Response DevService::staticFile(const HttpRequest &request) const
+DevService::Response DevService::staticFile(const HttpRequest &request)
 {
     if (request.method != QLatin1String("GET"))
         return {405, "text/plain;charset=utf-8", "only GET serves files"};
@@ -414,17 +414,28 @@ DevService::Response DevService::staticFile(const HttpRequest &request) const
     // Only regular files inside the static folder, whatever the path says.
     if (root.isEmpty() || file.isEmpty() || !file.startsWith(root + QLatin1Char('/')) || !QFileInfo(file).isFile())
         return {404, "text/plain;charset=utf-8", "not found"};
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly))
-        return {404, "text/plain;charset=utf-8", "not found"};
-    return {200, contentTypeFor(file), f.readAll()};
+    // Large archives are asked for many times (ranges): read and hashed once.
+    const QFileInfo info(file);
+    StaticFile &cached = m_staticFiles[file];
+    if (cached.size != info.size() || cached.modified != info.lastModified()) {
+        QFile f(file);
+        if (!f.open(QIODevice::ReadOnly))
+            return {404, "text/plain;charset=utf-8", "not found"};
+        cached = {info.lastModified(), info.size(), f.readAll(), {}};
+        cached.etag = '"' + QCryptographicHash::hash(cached.bytes, QCryptographicHash::Md5).toHex() + '"';
+    }
+    Response response{200, contentTypeFor(file), cached.bytes};
+    response.etag = cached.etag;
+    return response;
 }
 
 DevService::Response DevService::archiveAnswer(const HttpRequest &request, Response response)
 {
     if (response.status != 200 || response.contentType != "application/zip")
         return response;
-    const QByteArray etag = '"' + QCryptographicHash::hash(response.body, QCryptographicHash::Md5).toHex() + '"';
+    const QByteArray etag = !response.etag.isEmpty()
+                                ? response.etag
+                                : '"' + QCryptographicHash::hash(response.body, QCryptographicHash::Md5).toHex() + '"';
     response.headers.append(qMakePair(QByteArray("ETag"), etag));
     RangeAnswer ranged = RangeAnswer::answer(request.header("Range"), request.header("If-Range").trimmed(), etag,
                                              response.contentType, response.body, m_options.ranges);
@@ -456,9 +467,9 @@ void DevService::send(QTcpSocket *socket, const Response &response, int rateKiB)
         socket->disconnectFromHost();
         return;
     }
-    // A slow line: a tenth of the rate at once and every 100 ms after, so
-    // that a short answer costs no more than its bytes.
-    const qsizetype step = std::max<qsizetype>(1, qsizetype(rateKiB) * 1024 / 10);
+    // A slow line: a hundredth of the rate at once and every 10 ms after,
+    // so that a short answer takes about as long as its bytes need.
+    const qsizetype step = std::max<qsizetype>(1, qsizetype(rateKiB) * 1024 / 100);
     socket->write(head + body.left(step));
     if (body.size() <= step) {
         socket->disconnectFromHost();
@@ -473,5 +484,5 @@ void DevService::send(QTcpSocket *socket, const Response &response, int rateKiB)
             socket->disconnectFromHost();
         }
     });
-    pace->start(100);
+    pace->start(10);
 }

@@ -6,6 +6,7 @@
 #include "RangeAnswer.h"
 #include "RequestStore.h"
 
+#include <QDateTime>
 #include <QHash>
 #include <QJsonObject>
 #include <QObject>
@@ -74,6 +75,14 @@ private:
         QJsonObject stored = QJsonObject(); // what the store keeps as variables; empty: the request's
         QList<QPair<QByteArray, QByteArray>> headers = {}; // more header lines
         qint64 cutAfter = -1; // send only this many body bytes, then close; -1: all
+        QByteArray etag = {}; // of an archive body, when known; else computed
+    };
+    // A static file as last read, kept while its size and time stay.
+    struct StaticFile {
+        QDateTime modified;
+        qint64 size = -1;
+        QByteArray bytes;
+        QByteArray etag;
     };
 
     // The configuration file as read for one request.
@@ -98,7 +107,7 @@ private:
     Response collect(const HttpRequest &request, const QJsonObject &variables);
     // The path of the content archive (the document's relative ZipUrl), or null.
     static QString archivePathOf(const QJsonObject &config);
-    Response staticFile(const HttpRequest &request) const;
+    Response staticFile(const HttpRequest &request);
     // The ETag, the asked range and the cut of an archive answer.
     Response archiveAnswer(const HttpRequest &request, Response response);
     static void send(QTcpSocket *socket, const Response &response, int rateKiB = 0);
@@ -110,4 +119,5 @@ private:
     ContentArchive m_archive;
     OcrReader m_ocr;
     QHash<QTcpSocket *, QByteArray> m_buffers;
+    QHash<QString, StaticFile> m_staticFiles;
 };
