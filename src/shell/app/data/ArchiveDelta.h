@@ -19,17 +19,16 @@ class FileSplice;
 }
 
 // Rebuilds the content archive at an address from the installed content's
-// archive and HTTP ranges of the new one, without any help of the server
-// beyond ranges: the new archive's end and central directory come first;
-// every new entry whose name, CRC-32, method and both sizes match an
-// installed entry (and whose record is as long) is copied from the
-// installed archive; the other entries' records are fetched, ranges closer
-// than MERGE_GAP merged, several ranges in one request while the server
-// answers them so, one range a request once it does not. The file is
-// written beside nothing else and checked by nobody here: the caller checks
-// it as a downloaded archive. Fires COMPLETE with the file written, or
-// FAILED with reason() (the file then is gone) when the server, the
-// archives or the figures do not allow a delta.
+// archive and HTTP ranges of the new one, with nothing of the server beyond
+// ranges: the new archive's end and central directory come first; every
+// new entry whose name, CRC-32, method and both sizes match an installed
+// entry (and whose record is as long) is copied from the installed archive;
+// the other entries' records are fetched, ranges closer than MERGE_GAP
+// merged, several ranges a request while the server answers them so, one a
+// request once it does not. The installed archive is only a source of
+// bytes: the caller checks the file as a downloaded archive. Fires COMPLETE
+// with the file written, or FAILED with reason() (the file then is gone)
+// when the server, the archives or the figures allow no delta.
 class ArchiveDelta : public platform::EventDispatcher {
     Q_OBJECT
 public:

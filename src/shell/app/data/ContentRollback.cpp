@@ -232,6 +232,7 @@ void ContentRollback::keepInstalledArchive(const QString &archive)
     if (!QDir().mkpath(folder) || !platform::Files::replace(archive, folder + QLatin1Char('/') + name, &error)) {
         Log::line(QStringLiteral("ERROR: the content archive is not kept for delta updates: ")
                   + (error.isEmpty() ? QStringLiteral("cannot create ") + folder : error));
+        QFile::remove(archive);
         return;
     }
     QJsonObject record = readRecord();

@@ -62,7 +62,10 @@ public:
     static QString installedArchive();
     // `archive` was unpacked over the content: it is moved into the archives
     // folder and kept as the installed content's archive, in place of the
-    // one before (logged when it cannot be kept).
+    // one before (logged, and the archive deleted, when it cannot be kept).
+    // A run cut off between the merge and this leaves the record naming the
+    // archive before; a delta takes from it only entries that the new
+    // archive's directory vouches for, and its result is checked whole.
     static void keepInstalledArchive(const QString &archive);
     // The content no longer matches an archive (it was seeded from the
     // package): none is kept.
