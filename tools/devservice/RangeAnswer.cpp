@@ -16,12 +16,12 @@ QList<QPair<qint64, qint64>> RangeAnswer::ranges(const QByteArray &range, qint64
     if (!range.startsWith("bytes="))
         return out;
     for (const QByteArray &item : range.mid(6).split(',')) {
-        const QByteArray spec = item.trimmed();
-        const qsizetype dash = spec.indexOf('-');
+        const QByteArray text = item.trimmed();
+        const qsizetype dash = text.indexOf('-');
         if (dash < 0)
             return {};
         bool okFirst = true, okLast = true;
-        const QByteArray a = spec.left(dash), b = spec.mid(dash + 1);
+        const QByteArray a = text.left(dash), b = text.mid(dash + 1);
         qint64 first, last;
         if (a.isEmpty()) { // the last b bytes
             const qint64 suffix = b.toLongLong(&okLast);
