@@ -62,7 +62,14 @@ int main(int argc, char **argv)
                                                     "--content archive; the document then carries its ZipSHA256 and "
                                                     "ZipSignature."),
                                      QStringLiteral("FILE"));
-    parser.addOptions({port, data, config, staticDir, fail, delay, rate, crypt, content, cutArchive, signKey});
+    const QCommandLineOption noRanges(QStringLiteral("no-ranges"),
+                                      QStringLiteral("Answer archive requests whole, whatever Range they send."));
+    const QCommandLineOption singleRanges(QStringLiteral("single-ranges"),
+                                          QStringLiteral("Answer only the first range of a request for several."));
+    const QCommandLineOption wrongRanges(QStringLiteral("wrong-ranges"),
+                                         QStringLiteral("Change the last byte of every part of a multipart range answer (for tests)."));
+    parser.addOptions({port, data, config, staticDir, fail, delay, rate, crypt, content, cutArchive, signKey, noRanges,
+                       singleRanges, wrongRanges});
     parser.process(app);
 
     DevService::Options options;
@@ -85,6 +92,12 @@ int main(int argc, char **argv)
     options.crypt = parser.isSet(crypt);
     options.contentDir = parser.value(content);
     options.signKey = parser.value(signKey);
+    if (parser.isSet(noRanges))
+        options.ranges = RangeAnswer::Mode::None;
+    else if (parser.isSet(singleRanges))
+        options.ranges = RangeAnswer::Mode::Single;
+    else if (parser.isSet(wrongRanges))
+        options.ranges = RangeAnswer::Mode::Wrong;
 
     DevService service(options, printLine);
     QString error;

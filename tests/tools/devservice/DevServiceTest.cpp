@@ -6,6 +6,7 @@
 #include "platform/events/Event.h"
 #include "platform/crypto/Ed25519Signer.h"
 #include "platform/crypto/Ed25519Verifier.h"
+#include "platform/net/ByteRanges.h"
 #include "platform/zip/ZipExtractor.h"
 #include "platform/zip/ZipPacker.h"
 
@@ -338,4 +339,51 @@ TEST(DevService, AnswersRangesOfAnArchiveAndCutsOneTransferOnRequest)
     const QList<QStringList> rows = service.storedRows();
     ASSERT_EQ(rows.size(), 7);
     EXPECT_EQ(rows[2].mid(4, 2), (QStringList{"a.zip", "206"}));
+}
+
+TEST(DevService, AnswersSeveralRangesInOneMultipartBodyUnlessToldToServeFewer)
+{
+    QTemporaryDir files;
+    QByteArray zip;
+    for (int i = 0; i < 1000; ++i)
+        zip += char('a' + i % 26);
+    ASSERT_TRUE(testsupport::writeFile(files.filePath("a.zip"), zip));
+    const QByteArray ask = "Range: bytes=0-9,500-509,-5\r\n";
+    auto header = [](const QByteArray &answer, const QByteArray &name) {
+        const qsizetype at = answer.indexOf("\r\n" + name + ": ");
+        return at < 0 ? QByteArray() : answer.mid(at + name.size() + 4, answer.indexOf("\r\n", at + 2) - at - name.size() - 4);
+    };
+    struct Case {
+        const char *name;
+        QStringList args;
+        QByteArray statusLine;
+        QList<QPair<qint64, QByteArray>> parts; // empty: the whole archive
+    } cases[] = {
+        {"several", {}, "HTTP/1.1 206", {{0, zip.left(10)}, {500, zip.mid(500, 10)}, {995, zip.right(5)}}},
+        {"single ranges", {"--single-ranges"}, "HTTP/1.1 206", {{0, zip.left(10)}}},
+        {"no ranges", {"--no-ranges"}, "HTTP/1.1 200", {}},
+    };
+    for (const Case &c : cases) {
+        DevServiceProcess service(QStringList{"--static", files.path()} + c.args);
+        ASSERT_TRUE(service.start()) << c.name;
+        const QByteArray answer = rawGet(service.port(), "/a.zip", ask);
+        EXPECT_TRUE(answer.startsWith(c.statusLine)) << c.name << answer.left(100).toStdString();
+        const QByteArray body = answer.mid(answer.indexOf("\r\n\r\n") + 4);
+        if (c.parts.isEmpty()) {
+            EXPECT_EQ(body, zip) << c.name;
+            EXPECT_TRUE(header(answer, "Accept-Ranges").isNull()) << c.name;
+            continue;
+        }
+        qint64 total = 0;
+        QString error;
+        const auto parts =
+            platform::ByteRanges::parts(header(answer, "Content-Type"), header(answer, "Content-Range"), body, &total, &error);
+        ASSERT_TRUE(parts) << c.name << ": " << error.toStdString();
+        EXPECT_EQ(total, 1000) << c.name;
+        ASSERT_EQ(parts->size(), size_t(c.parts.size())) << c.name;
+        for (qsizetype i = 0; i < c.parts.size(); ++i) {
+            EXPECT_EQ((*parts)[size_t(i)].first, c.parts[i].first) << c.name;
+            EXPECT_EQ((*parts)[size_t(i)].bytes, c.parts[i].second) << c.name;
+        }
+    }
 }
