@@ -6,6 +6,7 @@
 //   prints: requests N bytes B seconds S   (from the first request to the
 //           verified archive)
 
+#include "app/data/ArchiveCheck.h"
 #include "app/data/ArchiveDelta.h"
 #include "app/data/DataArchive.h"
 
@@ -32,10 +33,10 @@ int main(int argc, char **argv)
     QElapsedTimer clock;
     int status = 1;
     delta.addEventListener(ArchiveDelta::COMPLETE, &owner, [&](platform::Event &) {
-        if (document.zipDigestMatches(args[3]))
+        if (const QString refusal = ArchiveCheck(document, QString()).refusal(args[3], {}); refusal.isEmpty())
             status = 0;
         else
-            std::fprintf(stderr, "the rebuilt archive's SHA-256 is not %s\n", qPrintable(args[4]));
+            std::fprintf(stderr, "the rebuilt archive is refused: %s\n", qPrintable(refusal));
         app.quit();
     });
     delta.addEventListener(ArchiveDelta::FAILED, &owner, [&](platform::Event &) {

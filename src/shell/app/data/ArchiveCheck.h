@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QJsonObject>
 #include <QString>
 
 class DataArchive;
@@ -21,10 +22,16 @@ public:
 
     // Why the archive at `file` may not be unpacked, or the empty text when
     // it may. `digest` is its SHA-256 as computed while it was written; when
-    // empty, the file is read in blocks to compute it.
-    QString refusal(const QString &file, const QByteArray &digest) const;
+    // empty, the file is read in blocks to compute it. `lasting` tells
+    // whether the refusal is of the document's signature or key rather than
+    // of the bytes: another fetch of the same archive is refused alike.
+    QString refusal(const QString &file, const QByteArray &digest, bool *lasting = nullptr) const;
+    // What the refusal depends on: the document's ZipUrl, ZipSHA256 and
+    // ZipSignature and the key.
+    QJsonObject identity() const;
 
 private:
+    QString m_zipUrl;
     QString m_sha256;
     QString m_signature;
     QString m_publicKey;

@@ -21,6 +21,7 @@ const QString VERSION = QStringLiteral("Version");
 const QString ZIP_URL = QStringLiteral("ZipUrl");
 const QString ROLLING_BACK = QStringLiteral("RollingBack");
 const QString BAD_ZIP_URLS = QStringLiteral("BadZipUrls");
+const QString REFUSED_ARCHIVE = QStringLiteral("RefusedArchive");
 const QString ARCHIVE = QStringLiteral("Archive");
 const QString LAST_GOOD_ARCHIVE = QStringLiteral("LastGoodArchive");
 
@@ -127,6 +128,18 @@ QString ContentRollback::trialVersion()
 bool ContentRollback::isBad(const QString &zipUrl)
 {
     return readRecord().value(BAD_ZIP_URLS).toArray().contains(zipUrl);
+}
+
+void ContentRollback::rememberRefused(const QJsonObject &archive)
+{
+    QJsonObject record = readRecord();
+    record.insert(REFUSED_ARCHIVE, archive);
+    writeRecord(record);
+}
+
+bool ContentRollback::wasRefused(const QJsonObject &archive)
+{
+    return readRecord().value(REFUSED_ARCHIVE).toObject() == archive;
 }
 
 void ContentRollback::accept()

@@ -14,6 +14,9 @@
 //       Trial            the update whose page has not started yet:
 //                        Version, ZipUrl, RollingBack (decided, not finished)
 //       BadZipUrls       archive addresses rolled back, never downloaded again
+//       RefusedArchive   the last archive refused for its signature: the
+//                        document's ZipUrl, ZipSHA256 and ZipSignature and
+//                        the key it was checked with
 //       Archive          the archive the content was unpacked from, in
 //                        storage/.www.archives: the source of a delta update
 //       LastGoodArchive  the archive of the last good content, while an
@@ -48,6 +51,12 @@ public:
     static QString trialVersion();
     // Whether `zipUrl` was rolled back once.
     static bool isBad(const QString &zipUrl);
+    // An archive whose bytes are the document's but whose signature does not
+    // hold (`archive`: ArchiveCheck::identity()) is not fetched again while
+    // the document names it alike and the key stays: fetching it again would
+    // give the same refusal.
+    static void rememberRefused(const QJsonObject &archive);
+    static bool wasRefused(const QJsonObject &archive);
 
     // The page of the update on trial started: the update is kept.
     static void accept();

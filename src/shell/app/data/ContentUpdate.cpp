@@ -165,13 +165,18 @@ void ContentUpdate::onConfigResponse(platform::Event &)
                       + Log::address(m_fetched->ZipUrl()).left(200));
             m_fetched->setZipUrl(QStringLiteral(""));
         } else if (m_fetched->namesNewZipThan(*stored)) {
-            if (!ContentRollback::isBad(m_fetched->ZipUrl())) {
+            if (ContentRollback::isBad(m_fetched->ZipUrl())) {
+                Log::line(QStringLiteral("content archive rolled back before, not downloaded again: ")
+                          + Log::address(m_fetched->ZipUrl()));
+            } else if (ContentRollback::wasRefused(ArchiveCheck::withSettings(*m_fetched).identity())) {
+                Log::line(QStringLiteral("content archive refused before for its signature, not downloaded again "
+                                         "until the configuration names another: ")
+                          + Log::address(m_fetched->ZipUrl()));
+            } else {
                 m_fetch.reset();
                 startArchiveDownload();
                 return;
             }
-            Log::line(QStringLiteral("content archive rolled back before, not downloaded again: ")
-                      + Log::address(m_fetched->ZipUrl()));
         }
     }
     m_fetch.reset();
@@ -261,9 +266,13 @@ void ContentUpdate::onDownloadCompleted(CustomEvent &event)
 void ContentUpdate::onArchiveFetched(const QByteArray &digest)
 {
     // A rebuilt archive comes without its digest: the check reads the file.
-    if (const QString refusal = ArchiveCheck::withSettings(*m_fetched).refusal(m_archiveFile, digest);
-        !refusal.isEmpty()) {
-        if (fetchWholeAfterDelta(QStringLiteral("refused, ") + refusal))
+    const ArchiveCheck check = ArchiveCheck::withSettings(*m_fetched);
+    bool lasting = false;
+    if (const QString refusal = check.refusal(m_archiveFile, digest, &lasting); !refusal.isEmpty()) {
+        // The bytes are right and the signature is not: no fetch mends that.
+        if (lasting)
+            ContentRollback::rememberRefused(check.identity());
+        else if (fetchWholeAfterDelta(QStringLiteral("refused, ") + refusal))
             return;
         Log::line(QStringLiteral("ERROR: content archive refused, %1: %2").arg(refusal, Log::address(m_fetched->ZipUrl())));
         keepOldContent();

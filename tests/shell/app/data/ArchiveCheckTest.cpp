@@ -131,3 +131,41 @@ TEST(ArchiveCheckTest, TheStandInsSignedContentArchiveIsTakenWithTheMatchingKeyO
         EXPECT_EQ(readAll(installation.content("index.html")), rightKey ? "signed content" : "shipped index") << rightKey;
     }
 }
+
+TEST(ArchiveCheckTest, AnArchiveRefusedForItsSignatureIsNotFetchedAgainUntilTheDocumentNamesAnother)
+{
+    const Keys keys;
+    for (const bool namesDigest : {true, false}) {
+        SCOPED_TRACE(namesDigest);
+        testsupport::TestInstallation installation;
+        const QString zip = installation.serveZip("content-1.zip", {{"index.html", "downloaded"}});
+        const QByteArray digest = platform::Sha256::ofFile(installation.path("service/static/content-1.zip"));
+        QJsonObject doc = testsupport::configDocument("SERVED", zip, "service");
+        if (namesDigest)
+            doc["ZipSHA256"] = QString::fromLatin1(digest.toHex());
+        doc["ZipSignature"] = signatureOf(keys.other, digest);
+        installation.serve(doc);
+        const testsupport::RunSetup run{.settings = "update-public-key=" + keys.publicKey() + "\n"};
+        installation.start(run);
+        ASSERT_TRUE(installation.waitReady());
+        EXPECT_EQ(installation.requestsFor("content-1.zip"), 1);
+
+        // The bytes were the document's: the same document and key give the
+        // same refusal, so the archive is not fetched again. Without a digest
+        // in the document a damaged transfer fails alike, so it is.
+        testsupport::LogCapture log;
+        installation.start(run);
+        ASSERT_TRUE(installation.waitReady());
+        EXPECT_EQ(installation.requestsFor("content-1.zip"), namesDigest ? 1 : 2);
+        EXPECT_EQ(log.lines.filter("refused before for its signature").size(), namesDigest ? 1 : 0);
+        EXPECT_EQ(readAll(installation.content("index.html")), "shipped index");
+
+        // A document that signs it right names another archive.
+        doc["ZipSignature"] = signatureOf(keys.publisher, digest);
+        installation.serve(doc);
+        installation.start(run);
+        ASSERT_TRUE(installation.waitReady());
+        EXPECT_EQ(installation.requestsFor("content-1.zip"), namesDigest ? 2 : 3);
+        EXPECT_EQ(readAll(installation.content("index.html")), "downloaded");
+    }
+}
