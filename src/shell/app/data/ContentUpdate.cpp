@@ -41,7 +41,7 @@ void ContentUpdate::start()
         return;
     m_started = true;
     recoverContent();
-    StoreFiles::removeStaleTemporaries();
+    StoreFiles::removeStaleTemporaries({ContentRollback::RECORD_FILE});
     if (!seedContent())
         return;
     m_tokens.append(TOKEN_FOLDERS);

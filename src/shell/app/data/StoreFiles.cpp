@@ -152,18 +152,20 @@ QString StoreFiles::copyTree(const QString &from, const QString &to, const QStri
     return firstFailure;
 }
 
-void StoreFiles::removeStaleTemporaries()
+void StoreFiles::removeStaleTemporaries(const QStringList &kept)
 {
     const QString anyFile = resolveStorePathMain(CONFIG_FILE);
     if (anyFile.isNull())
         return;
     // "<name>.XXXXXX" of a save (writeTextFile) and "<name>.part" of a copy
     // (copyFile). The file they were for is there once it has been written
-    // whole; the two the store always keeps count before they are.
+    // whole; the two the store always keeps, and the `kept` ones, count
+    // before they are.
     static const QRegularExpression temporary(QStringLiteral("^(.+)\\.([A-Za-z0-9]{6}|part)$"));
     const QDir main = QFileInfo(anyFile).dir();
     const QStringList names = main.entryList(QDir::Files | QDir::Hidden);
-    const QSet<QString> written = QSet<QString>(names.begin(), names.end()) + QSet<QString>{CONFIG_FILE, SESSION_FILE};
+    const QSet<QString> written = QSet<QString>(names.begin(), names.end()) + QSet<QString>{CONFIG_FILE, SESSION_FILE}
+                                + QSet<QString>(kept.begin(), kept.end());
     for (const QString &name : names) {
         const QRegularExpressionMatch match = temporary.match(name);
         if (!match.hasMatch() || !written.contains(match.captured(1)))

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // Where the local data live and how their files are read, written and
 // copied; no state of its own.
@@ -57,6 +58,7 @@ public:
     // Deletes what saves and copies cut off by a kill left beside any of the
     // main store's files: "<name>.XXXXXX" of a save, "<name>.part" of a
     // copy, where "<name>" is in the store (or is its configuration or
-    // session file, which may not be yet). At start-up none is in use.
-    static void removeStaleTemporaries();
+    // session file or one of `kept`, the other files the store keeps, which
+    // may not be yet). At start-up none is in use.
+    static void removeStaleTemporaries(const QStringList &kept);
 };

@@ -157,6 +157,12 @@ TEST(DataManagerTest, AStartRemovesTheTemporaryFilesOfCutOffSaves)
         EXPECT_FALSE(QFileInfo::exists(installation.mainStore(name))) << name.toStdString();
     for (const QString &name : kept)
         EXPECT_TRUE(QFileInfo::exists(installation.mainStore(name))) << name.toStdString();
+
+    // The update record's first save was cut off: there is no record yet.
+    ASSERT_TRUE(QFile::remove(installation.mainStore("contentUpdate.json")));
+    writeFile(installation.mainStore("contentUpdate.json.Pq3Rs4"), "left");
+    installation.start({.offline = true});
+    EXPECT_FALSE(QFileInfo::exists(installation.mainStore("contentUpdate.json.Pq3Rs4")));
 }
 
 TEST(DataManagerTest, AFirstStartWithoutNetworkOpensWithTheShippedDocument)
