@@ -25,16 +25,30 @@ QNetworkReply *NetworkAccess::send(QNetworkRequest request, const QByteArray &me
     // With an Accept-Encoding of its own the client leaves the body as it
     // came and keeps its Content-Length.
     request.setRawHeader("Accept-Encoding", "identity");
-    if (!body) {
+    // The client sends a request again by itself when its connection drops
+    // before the answer, unless it cannot rewind the body: over HTTP every
+    // request goes with a OneShotBody, an empty one when it has no body.
+    const QString scheme = request.url().scheme().toLower();
+    const bool http = scheme == QLatin1String("http") || scheme == QLatin1String("https");
+    if (!body && !http) {
         if (method == "GET")
             return manager().get(request);
         return manager().sendCustomRequest(request, method);
     }
+    const QByteArray bytes = body.value_or(QByteArray());
     request.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
-    request.setHeader(QNetworkRequest::ContentLengthHeader, body->size());
-    auto *device = new OneShotBody(*body);
+    request.setHeader(QNetworkRequest::ContentLengthHeader, bytes.size());
+    auto *device = new OneShotBody(bytes);
     QNetworkReply *reply = manager().sendCustomRequest(request, method, device);
     device->setParent(reply);
+    // A 307 or 308 answer has the client send the same request, body
+    // included, to the new address: that one rewind is allowed. Its head
+    // reaches this thread before the client asks to rewind.
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, device, [reply, device] {
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        if (status == 307 || status == 308)
+            device->allowRewind();
+    });
     return reply;
 }
 

@@ -25,8 +25,9 @@ public:
 
     // Starts `method` of `request` with `body` (none: no body). The request
     // asks for an unencoded body, so that its length can be checked against
-    // Content-Length, and a body is sent as a OneShotBody, so that the client
-    // never sends it a second time by itself.
+    // Content-Length. Over HTTP the body (an empty one when there is none,
+    // announced as a Content-Length of 0) is sent as a OneShotBody, so that
+    // the client never sends a request a second time by itself.
     static QNetworkReply *send(QNetworkRequest request, const QByteArray &method,
                                const std::optional<QByteArray> &body = std::nullopt);
 

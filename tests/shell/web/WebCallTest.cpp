@@ -307,7 +307,7 @@ TEST(WebCallTest, OneSendIsOneRequestWhenTheConnectionDrops)
         {"reused connection", {HttpAnswer::body("ok"), HttpAnswer(200).drop()}},
     };
     for (const auto &c : cases) {
-        for (const QString method : {"POST", "PUT", "DELETE"}) {
+        for (const QString method : {"GET", "POST", "PUT", "DELETE", "DELETE without a body"}) {
             SCOPED_TRACE(std::string(c.name) + " " + method.toStdString());
             TestHttpServer server;
             for (const HttpAnswer &a : c.answers)
@@ -316,18 +316,24 @@ TEST(WebCallTest, OneSendIsOneRequestWhenTheConnectionDrops)
             Events events(call);
             for (int send = 1; send <= int(c.answers.size()); ++send) {
                 events.received.clear();
-                if (method == "POST")
+                if (method == "GET")
+                    call.doGet();
+                else if (method == "POST")
                     call.doPostText("body");
                 else if (method == "PUT")
                     call.doPut("body", WebCall::REQUEST_TYPE_TEXT);
-                else
+                else if (method == "DELETE")
                     call.doDelete("body", WebCall::REQUEST_TYPE_TEXT);
+                else
+                    call.doDelete(QVariant());
                 ASSERT_TRUE(events.waitOne());
             }
             EXPECT_FALSE(events.received.front().Success());
             testsupport::spinFor(200);
             EXPECT_EQ(server.count("/p"), c.answers.size());
-            EXPECT_EQ(server.requests().last().body, "body");
+            const bool withBody = method == "POST" || method == "PUT" || method == "DELETE";
+            EXPECT_EQ(server.requests().last().body, withBody ? "body" : "");
+            EXPECT_EQ(server.requests().last().method, method.left(method.indexOf(' ')).toLatin1());
         }
     }
 }
@@ -391,23 +397,40 @@ TEST(WebCallTest, RedirectFollowing)
 {
     TestHttpServer server;
     server.answer("/from", HttpAnswer::redirect("/to"));
+    // A temporary redirect keeps the method (and the request's empty body).
+    server.answer("/from307", HttpAnswer::redirect("/to", 307));
     server.answer("/to", HttpAnswer::body("arrived"));
     struct Case {
+        const char *from;
         int follow;
         int status;
         QString text;
-    } cases[] = {{-1, 200, "arrived"}, {1, 200, "arrived"}, {0, 302, ""}};
+    } cases[] = {{"/from", -1, 200, "arrived"},
+                 {"/from", 1, 200, "arrived"},
+                 {"/from", 0, 302, ""},
+                 {"/from307", -1, 200, "arrived"}};
     for (const auto &c : cases) {
-        SCOPED_TRACE(c.follow);
-        WebCall call(server.url("/from"));
+        SCOPED_TRACE(std::string(c.from) + " " + std::to_string(c.follow));
+        WebCall call(server.url(c.from));
         call.setFollowRedirects(c.follow);
         Events events(call);
         call.doGet();
         ASSERT_TRUE(events.waitOne());
-        EXPECT_TRUE(call.Success());
+        EXPECT_TRUE(call.Success()) << call.failure().toStdString();
         EXPECT_EQ(events.received.front().httpStatus(), c.status);
         EXPECT_EQ(call.ResponseAsText(), c.text);
     }
+    // The request a redirect makes is one request too: its dropped
+    // connection is not tried again.
+    server.answer("/toDrop", HttpAnswer::redirect("/drop", 307));
+    server.answer("/drop", HttpAnswer(200).drop());
+    WebCall call(server.url("/toDrop"));
+    Events events(call);
+    call.doGet();
+    ASSERT_TRUE(events.waitOne());
+    EXPECT_FALSE(call.Success());
+    testsupport::spinFor(200);
+    EXPECT_EQ(server.count("/drop"), 1);
 }
 
 TEST(WebCallTest, SecondSendAbandonsTheFirstWithoutAnEvent)
