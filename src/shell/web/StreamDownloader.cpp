@@ -23,6 +23,7 @@ void StreamDownloader::download(const QNetworkRequest &request, const QString &f
     m_progressRatio = 0;
     m_totalBytes = -1;
     m_completed = false;
+    m_cut = false;
     m_incoming.clear();
     m_incomingBytes = 0;
     m_received = 0;
@@ -113,7 +114,12 @@ void StreamDownloader::onFinished()
     onAnswer();
     pull(true);
     if (!platform::NetworkAccess::completed(*m_stream, m_received)) {
-        fail();
+        // What came is written before the failure is told: a later attempt
+        // may ask for the rest only.
+        m_cut = true;
+        platform::NetworkAccess::discard(std::exchange(m_stream, nullptr), this);
+        if (!m_writing)
+            fail();
         return;
     }
     m_completed = true;
@@ -159,8 +165,12 @@ void StreamDownloader::onWritten(qint64 pending)
     // The reply may hold bytes that were left there while the writer was behind.
     if (!m_completed)
         pull(false);
-    if (m_completed && !m_writing)
+    if (m_writing)
+        return;
+    if (m_completed)
         finish();
+    else if (m_cut)
+        fail();
 }
 
 void StreamDownloader::onWriteError()

@@ -16,7 +16,8 @@ class QNetworkReply;
 // asynchronous file writer, with one write outstanding at a time. The whole
 // body is never held in memory. Fires CustomEvents without payload:
 // DOWNLOAD_INIT, DOWNLOAD_PROGRESS, then DOWNLOAD_COMPLETED (the file is
-// complete and closed) or DOWNLOAD_FAILED (the partial file stays).
+// complete and closed) or DOWNLOAD_FAILED (the partial file stays; after a
+// cut transfer it holds every byte that arrived, written before the event).
 // The HTTP status is not judged here: a body delivered completely is a
 // success, and httpStatus() tells the caller what the server answered.
 class StreamDownloader : public platform::EventDispatcher {
@@ -89,5 +90,6 @@ private:
     QList<QPair<QByteArray, QByteArray>> m_headers;
     bool m_writing = false;
     bool m_completed = false;
+    bool m_cut = false; // the transfer ended short; failing once what came is written
     quint64 m_generation = 0;
 };

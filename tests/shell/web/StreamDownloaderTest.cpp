@@ -6,6 +6,7 @@
 #include "support/TestHttpServer.h"
 
 #include <QFile>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QUrl>
 
@@ -117,6 +118,31 @@ TEST(StreamDownloaderTest, DroppedConnectionFailsOnce)
     }
     EXPECT_TRUE(QByteArray("partial").startsWith(testsupport::readOrMissing(dir.filePath("cut"))))
         << "what was written stays";
+}
+
+TEST(StreamDownloaderTest, ACutTransferFailsOnceWhatArrivedIsWritten)
+{
+    // A later attempt may ask for the rest only: the file must hold every
+    // byte that came, even when the writer is behind when the cut comes.
+    testsupport::FakeFileWriters writers;
+    TestHttpServer server;
+    server.answer("/cut", HttpAnswer(200).contentLength(1000).chunk("partial").drop());
+    QTemporaryDir dir;
+    StreamDownloader d;
+    Recorder r(d);
+    d.download(get(server, "/cut"), dir.filePath("cut.bin"));
+    const QPointer<testsupport::FakeFileWriter> w = writers.last();
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(waitUntil([&] { return r.ended() || (w && w->bytesPending() == 7); }));
+    testsupport::spinFor(200); // the cut arrives meanwhile
+    ASSERT_TRUE(w);
+    EXPECT_FALSE(r.ended()) << "the failure waits for the write of what arrived";
+    while (!w->pending.isEmpty())
+        w->completeOne();
+    EXPECT_EQ(r.count(StreamDownloader::DOWNLOAD_FAILED), 1);
+    EXPECT_EQ(r.count(StreamDownloader::DOWNLOAD_COMPLETED), 0);
+    EXPECT_TRUE(w->closed);
+    EXPECT_EQ(testsupport::readOrMissing(dir.filePath("cut.bin")), "partial");
 }
 
 TEST(StreamDownloaderTest, CompletionWaitsForThePendingWrite)
