@@ -9,6 +9,14 @@
 
 namespace platform {
 
+namespace {
+bool isHttp(const QUrl &url)
+{
+    const QString scheme = url.scheme().toLower();
+    return scheme == QLatin1String("http") || scheme == QLatin1String("https");
+}
+} // namespace
+
 QNetworkAccessManager &NetworkAccess::manager()
 {
     static QPointer<QNetworkAccessManager> instance;
@@ -28,9 +36,7 @@ QNetworkReply *NetworkAccess::send(QNetworkRequest request, const QByteArray &me
     // The client sends a request again by itself when its connection drops
     // before the answer, unless it cannot rewind the body: over HTTP every
     // request goes with a OneShotBody, an empty one when it has no body.
-    const QString scheme = request.url().scheme().toLower();
-    const bool http = scheme == QLatin1String("http") || scheme == QLatin1String("https");
-    if (!body && !http) {
+    if (!body && !isHttp(request.url())) {
         if (method == "GET")
             return manager().get(request);
         return manager().sendCustomRequest(request, method);
@@ -54,8 +60,7 @@ QNetworkReply *NetworkAccess::send(QNetworkRequest request, const QByteArray &me
 
 bool NetworkAccess::completed(const QNetworkReply &reply, qint64 bodyBytes)
 {
-    const bool http = reply.url().scheme().startsWith(QLatin1String("http"));
-    if (!http)
+    if (!isHttp(reply.url()))
         return reply.error() == QNetworkReply::NoError;
     const QVariant statusCode = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!statusCode.isValid())
@@ -99,7 +104,11 @@ void NetworkAccess::discard(QNetworkReply *reply, QObject *receiver)
     if (!reply)
         return;
     QObject::disconnect(reply, nullptr, receiver, nullptr);
-    if (reply->isRunning())
+    // Only a transfer over HTTP has a connection to stop. Other replies do
+    // their work in one step; one for an address of no known scheme reports
+    // its failure on its first loop turn, and aborting it first would have it
+    // report a second error.
+    if (reply->isRunning() && isHttp(reply->url()))
         reply->abort();
     reply->deleteLater();
 }

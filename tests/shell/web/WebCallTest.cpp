@@ -450,6 +450,39 @@ TEST(WebCallTest, SecondSendAbandonsTheFirstWithoutAnEvent)
     EXPECT_EQ(call.ResponseAsText(), "second");
 }
 
+namespace {
+// Collects the warnings of Qt while alive.
+struct QtWarnings {
+    static inline QStringList lines;
+    QtMessageHandler previous;
+    QtWarnings() : previous(qInstallMessageHandler(&collect)) { lines.clear(); }
+    ~QtWarnings() { qInstallMessageHandler(previous); }
+    static void collect(QtMsgType type, const QMessageLogContext &, const QString &text)
+    {
+        if (type == QtWarningMsg)
+            lines << text;
+    }
+};
+} // namespace
+
+TEST(WebCallTest, DisposedAtOnceWhateverTheAddressWithoutTheClientsComplaints)
+{
+    TestHttpServer server;
+    server.answer("/slow", HttpAnswer(200).stall());
+    QtWarnings warnings;
+    for (const QString &address : {server.url("/slow"), QString("relative/path"), QString("nosuchscheme://x/y"),
+                                   QString("data:text/plain,abc")}) {
+        SCOPED_TRACE(address.toStdString());
+        WebCall call(address);
+        Events events(call);
+        call.doGet();
+        call.dispose(false);
+        testsupport::spinFor(50);
+        EXPECT_TRUE(events.received.empty());
+    }
+    EXPECT_TRUE(warnings.lines.isEmpty()) << warnings.lines.join('\n').toStdString();
+}
+
 TEST(WebCallTest, DisposeKeepsOrClearsListeners)
 {
     TestHttpServer server;
