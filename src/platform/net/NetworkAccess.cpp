@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QMetaEnum>
 #include <QPointer>
 
 namespace platform {
@@ -96,6 +97,30 @@ bool NetworkAccess::completed(const QNetworkReply &reply, qint64 bodyBytes)
         return true;
     default:
         return false;
+    }
+}
+
+QString NetworkAccess::failure(const QNetworkReply &reply)
+{
+    switch (reply.error()) {
+    case QNetworkReply::NoError:
+        return QStringLiteral("the body is incomplete");
+    case QNetworkReply::ContentReSendError:
+        // A body is never rewound to send it again (see send()).
+        return QStringLiteral("the connection dropped before the answer; the request is not sent again");
+    case QNetworkReply::RemoteHostClosedError:
+        return QStringLiteral("the connection was closed before the whole answer");
+    case QNetworkReply::ConnectionRefusedError:
+        return QStringLiteral("the connection was refused");
+    case QNetworkReply::HostNotFoundError:
+        return QStringLiteral("the host was not found");
+    case QNetworkReply::TimeoutError:
+        return QStringLiteral("no data within the idle time-out");
+    case QNetworkReply::ProtocolUnknownError:
+        return QStringLiteral("the address is not one this client fetches");
+    default:
+        // The error's name only.
+        return QString::fromLatin1(QMetaEnum::fromType<QNetworkReply::NetworkError>().valueToKey(reply.error()));
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QString>
 #include <QtGlobal>
 
 #include <optional>
@@ -38,6 +39,10 @@ public:
     // Content-Length was cut off, even when the client reports no error. A
     // body in a content coding cannot be measured (and was not asked for).
     static bool completed(const QNetworkReply &reply, qint64 bodyBytes);
+
+    // Why the finished reply failed, in words for the log; never the address,
+    // which the client's own texts quote.
+    static QString failure(const QNetworkReply &reply);
 
     // Lets go of `reply`: nothing more of it reaches `receiver`, a transfer
     // still running is aborted, and the reply is deleted later (it may be the

@@ -9,7 +9,6 @@
 
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QMetaEnum>
 #include <QUrl>
 
 #include <algorithm>
@@ -266,10 +265,7 @@ QString WebCall::failureOf(const QNetworkReply &reply) const
 {
     if (m_timedOut)
         return QStringLiteral("no data for %1 ms").arg(m_idle.interval());
-    if (reply.error() == QNetworkReply::NoError)
-        return QStringLiteral("the body is incomplete or encoded");
-    // The error's name only: the client's texts may quote the address.
-    return QString::fromLatin1(QMetaEnum::fromType<QNetworkReply::NetworkError>().valueToKey(reply.error()));
+    return platform::NetworkAccess::failure(reply);
 }
 
 void WebCall::releaseTransfer()

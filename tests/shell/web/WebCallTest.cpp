@@ -329,6 +329,8 @@ TEST(WebCallTest, OneSendIsOneRequestWhenTheConnectionDrops)
                 ASSERT_TRUE(events.waitOne());
             }
             EXPECT_FALSE(events.received.front().Success());
+            // What happened, not the client's error name.
+            EXPECT_TRUE(call.failure().startsWith("the connection")) << call.failure().toStdString();
             testsupport::spinFor(200);
             EXPECT_EQ(server.count("/p"), c.answers.size());
             const bool withBody = method == "POST" || method == "PUT" || method == "DELETE";

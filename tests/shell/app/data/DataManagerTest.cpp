@@ -4,6 +4,7 @@
 #include "app/data/DataManager.h"
 #include "app/data/Database.h"
 #include "app/data/SchedulerActionOutput.h"
+#include "social/QuarnServices.h"
 #include "support/LogCapture.h"
 #include "support/LoopHelpers.h"
 #include "support/TestInstallation.h"
@@ -380,4 +381,23 @@ TEST(DataManagerTest, APartialArchiveOfAnEarlierRunIsResumedUnlessTheArchiveChan
         EXPECT_EQ(statusesOf(installation.service(), "content-1.zip"), QStringList{c.status}) << c.name;
         EXPECT_TRUE(partialFiles(installation).isEmpty()) << c.name;
     }
+}
+
+TEST(DataManagerTest, AServiceAddressWithAPasswordOrAQueryIsLoggedWithoutThem)
+{
+    Installation installation;
+    const QString zip = installation.serveZip("content-1.zip", {{"index.html", "downloaded"}});
+    installation.serve(configDocument("SERVED", zip + "?token=secret", "service"));
+    const QUrl plain(installation.service().baseUrl());
+    QUrl withPassword = plain;
+    withPassword.setUserInfo("user:secret");
+    testsupport::LogCapture log;
+    installation.start({.settings = "base-url=" + withPassword.toString() + "\n"});
+    ASSERT_TRUE(installation.waitReady());
+    EXPECT_EQ(readAll(installation.content("index.html")), "downloaded");
+    EXPECT_EQ(log.lines.filter("configuration fetch sent: " + plain.toString() + "xml/config.aspx ").size(), 1)
+        << log.lines.join('\n').toStdString();
+    EXPECT_EQ(log.lines.filter("content archive download started: " + zip).size(), 1);
+    for (const QString &line : log.lines)
+        EXPECT_FALSE(line.contains("secret")) << line.toStdString();
 }
