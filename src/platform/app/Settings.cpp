@@ -16,6 +16,7 @@ Settings::Settings(const QString &iniPath, const QMap<QString, QString> &overrid
     }
     for (auto it = overrides.begin(); it != overrides.end(); ++it)
         m_values.insert(it.key(), it.value());
+    m_given = m_values;
     for (const QString &key : {BASE_URL, OCR_URL}) {
         auto it = m_values.find(key);
         if (it != m_values.end() && !it->isEmpty() && !it->endsWith(QLatin1Char('/')))
@@ -58,7 +59,7 @@ QString Settings::addressProblem() const
         if (key == ANALYTICS_URL && address.isNull())
             continue;
         if (!isServiceAddress(address))
-            return QStringLiteral("%1 '%2' is not an http or https address with a host").arg(key, address);
+            return QStringLiteral("%1 '%2' is not an http or https address with a host").arg(key, m_given.value(key));
     }
     return {};
 }

@@ -48,6 +48,8 @@ public:
 
 private:
     QMap<QString, QString> m_values;
+    // As given, before the base addresses got their "/": what errors quote.
+    QMap<QString, QString> m_given;
 };
 
 } // namespace platform
