@@ -328,8 +328,21 @@ TEST(DataManagerTest, AnArchiveDownloadCutHalfwayAsksOnlyForTheRestOnItsRetry)
     Installation installation({"--cut-archive", "10000"});
     const QString zip = installation.serveZip("content-1.zip", {{"index.html", "downloaded"}, {"noise.bin", noise(20000)}});
     installation.serve(configDocument("SERVED", zip, "service"));
+    testsupport::LogCapture log;
     installation.start();
     ASSERT_TRUE(installation.waitReady());
+    // The log tells the archive's size and what the retry moved.
+    const qint64 size = readAll(installation.path("service/static/content-1.zip")).size();
+    EXPECT_EQ(log.lines.filter(QStringLiteral("content archive size: %1 bytes").arg(size)).size(), 1)
+        << log.lines.join('\n').toStdString();
+    const QStringList downloaded = log.lines.filter("content archive downloaded: ");
+    ASSERT_EQ(downloaded.size(), 1);
+    EXPECT_TRUE(downloaded[0].contains(
+        QRegularExpression(QStringLiteral("^content archive downloaded: %1 bytes in \\d+\\.\\d s, %2 of them after resuming at %3$")
+                               .arg(size)
+                               .arg(size - 10000)
+                               .arg(10000))))
+        << downloaded[0].toStdString();
 
     EXPECT_EQ(readAll(installation.content("index.html")), "downloaded");
     EXPECT_EQ(readAll(installation.content("noise.bin")), noise(20000));
