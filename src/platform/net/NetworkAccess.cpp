@@ -1,5 +1,6 @@
 #include "platform/net/NetworkAccess.h"
 
+#include "platform/net/BodyDecoder.h"
 #include "platform/net/OneShotBody.h"
 
 #include <QCoreApplication>
@@ -71,11 +72,8 @@ bool NetworkAccess::completed(const QNetworkReply &reply, qint64 bodyBytes)
     const int status = statusCode.toInt();
     const bool bodyless = reply.operation() == QNetworkAccessManager::HeadOperation || status < 200 || status == 204
                           || status == 304;
-    const QByteArray encoding = reply.rawHeader("Content-Encoding").trimmed().toLower();
     bool hasLength = false;
     const qint64 length = reply.rawHeader("Content-Length").trimmed().toLongLong(&hasLength);
-    if (!bodyless && !encoding.isEmpty() && encoding != "identity")
-        return false;
     if (!bodyless && hasLength && bodyBytes < length)
         return false;
     switch (reply.error()) {
@@ -98,6 +96,16 @@ bool NetworkAccess::completed(const QNetworkReply &reply, qint64 bodyBytes)
     default:
         return false;
     }
+}
+
+std::optional<QByteArray> NetworkAccess::wholeBody(const QNetworkReply &reply, const QByteArray &raw, QString *why)
+{
+    if (!completed(reply, raw.size())) {
+        if (why)
+            *why = failure(reply);
+        return std::nullopt;
+    }
+    return BodyDecoder::decodeWhole(reply.rawHeader("Content-Encoding"), raw, why);
 }
 
 QString NetworkAccess::failure(const QNetworkReply &reply)

@@ -79,12 +79,17 @@ void RfSynchFileDowloaderStream::noteAnswer()
     m_answerNoted = true;
     const int status = m_stream->httpStatus();
     RfPartialFile partial(m_file->resumeFile);
-    if (status == 206 && m_stream->appended()) {
+    // A body in a content coding is stored decoded: its lengths and ranges
+    // count the coded bytes, so it cannot be resumed.
+    const QByteArray coding = m_stream->responseHeader("Content-Encoding").trimmed().toLower();
+    if (!coding.isEmpty() && coding != "identity") {
+        m_length = -1;
+    } else if (status == 206 && m_stream->appended()) {
         m_length = rangeTotal(m_stream->responseHeader("Content-Range"));
         m_file->resumedAt = m_resumeFrom;
-    }
-    else if (status == 200)
+    } else if (status == 200) {
         m_length = m_stream->responseHeader("Content-Length").trimmed().toLongLong();
+    }
     if (m_length > 0)
         partial.save(m_stream->responseHeader("ETag"), m_stream->responseHeader("Last-Modified"), m_length);
     else

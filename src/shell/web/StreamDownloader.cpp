@@ -2,6 +2,7 @@
 
 #include "CustomEvent.h"
 
+#include "platform/net/BodyDecoder.h"
 #include "platform/net/NetworkAccess.h"
 
 #include <QFile>
@@ -24,6 +25,7 @@ void StreamDownloader::download(const QNetworkRequest &request, const QString &f
     m_totalBytes = -1;
     m_completed = false;
     m_cut = false;
+    m_decoder.reset();
     m_incoming.clear();
     m_incomingBytes = 0;
     m_received = 0;
@@ -113,13 +115,10 @@ void StreamDownloader::onFinished()
         return;
     onAnswer();
     pull(true);
-    if (!platform::NetworkAccess::completed(*m_stream, m_received)) {
-        // What came is written before the failure is told: a later attempt
-        // may ask for the rest only.
-        m_cut = true;
-        platform::NetworkAccess::discard(std::exchange(m_stream, nullptr), this);
-        if (!m_writing)
-            fail();
+    if (!m_stream)
+        return; // the body could not be decoded
+    if (!platform::NetworkAccess::completed(*m_stream, m_received) || (m_decoder && !m_decoder->whole())) {
+        cutShort();
         return;
     }
     m_completed = true;
@@ -134,13 +133,33 @@ void StreamDownloader::pull(bool all)
     if (!all && m_incomingBytes >= HIGH_WATER)
         return;
     if (m_stream->bytesAvailable() > 0) {
-        QByteArray block = m_stream->readAll();
-        m_incomingBytes += block.size();
-        m_received += block.size();
-        m_incoming.push_back(std::move(block));
+        const QByteArray raw = m_stream->readAll();
+        m_received += raw.size();
+        // Body bytes come for the last answer only, after its head.
+        if (!m_decoder)
+            m_decoder = std::make_unique<platform::BodyDecoder>(m_stream->rawHeader("Content-Encoding"));
+        QByteArray block;
+        if (!m_decoder->decode(raw, block)) {
+            cutShort();
+            return;
+        }
+        if (!block.isEmpty()) {
+            m_incomingBytes += block.size();
+            m_incoming.push_back(std::move(block));
+        }
     }
     if (!m_writing)
         writeNext();
+}
+
+void StreamDownloader::cutShort()
+{
+    // What came is written before the failure is told: a later attempt may
+    // ask for the rest only.
+    m_cut = true;
+    platform::NetworkAccess::discard(std::exchange(m_stream, nullptr), this);
+    if (!m_writing)
+        fail();
 }
 
 void StreamDownloader::writeNext()
@@ -163,9 +182,10 @@ void StreamDownloader::onWritten(qint64 pending)
     m_writing = false;
     writeNext();
     // The reply may hold bytes that were left there while the writer was behind.
+    const quint64 generation = m_generation;
     if (!m_completed)
         pull(false);
-    if (m_writing)
+    if (generation != m_generation || m_writing)
         return;
     if (m_completed)
         finish();
@@ -188,6 +208,7 @@ void StreamDownloader::finish()
 void StreamDownloader::fail()
 {
     const quint64 generation = ++m_generation;
+    m_cut = false;
     fire(DOWNLOAD_FAILED);
     if (generation == m_generation)
         tearDown();

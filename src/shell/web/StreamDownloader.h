@@ -10,6 +10,9 @@
 #include <memory>
 
 class QNetworkReply;
+namespace platform {
+class BodyDecoder;
+}
 
 // Copies one HTTP response body into a file while it arrives: blocks are
 // taken from the reply as they come and written in order through an
@@ -19,7 +22,9 @@ class QNetworkReply;
 // complete and closed) or DOWNLOAD_FAILED (the partial file stays; after a
 // cut transfer it holds every byte that arrived, written before the event).
 // The HTTP status is not judged here: a body delivered completely is a
-// success, and httpStatus() tells the caller what the server answered.
+// success, and httpStatus() tells the caller what the server answered. A body
+// the server sent in gzip or deflate although none was asked for is written
+// decoded, and is complete only when its compressed stream ended.
 class StreamDownloader : public platform::EventDispatcher {
     Q_OBJECT
 public:
@@ -70,6 +75,8 @@ private:
     // Moves what the reply holds into a new block, unless enough waits already.
     void pull(bool all);
     void writeNext();
+    // The body ended short or cannot be decoded.
+    void cutShort();
     void finish();
     void fail();
     void tearDown();
@@ -79,6 +86,8 @@ private:
     double m_progressRatio = 0;
     qint64 m_totalBytes = -1;
     QPointer<QNetworkReply> m_stream;
+    // Undoes a content coding the server applied although none was asked for.
+    std::unique_ptr<platform::BodyDecoder> m_decoder;
     std::unique_ptr<platform::AsyncFileWriter> m_writer;
     std::deque<QByteArray> m_incoming;
     qint64 m_incomingBytes = 0;

@@ -1,5 +1,6 @@
 #include "web/StreamDownloader.h"
 
+#include "support/ContentCoding.h"
 #include "support/TestFiles.h"
 #include "support/FakeFileWriter.h"
 #include "support/LoopHelpers.h"
@@ -118,6 +119,27 @@ TEST(StreamDownloaderTest, DroppedConnectionFailsOnce)
     }
     EXPECT_TRUE(QByteArray("partial").startsWith(testsupport::readOrMissing(dir.filePath("cut"))))
         << "what was written stays";
+}
+
+TEST(StreamDownloaderTest, AGzipBodyIsWrittenDecoded)
+{
+    QByteArray body;
+    for (int i = 0; i < 20000; ++i)
+        body += QByteArray::number(i) + ' ';
+    const QByteArray gzip = testsupport::gzipped(body);
+    TestHttpServer server;
+    HttpAnswer answer(200);
+    answer.header("Content-Encoding", "gzip");
+    for (qsizetype at = 0; at < gzip.size(); at += 5000)
+        answer.chunk(gzip.mid(at, 5000)).pause(5);
+    server.answer("/gz", answer);
+    QTemporaryDir dir;
+    StreamDownloader d;
+    Recorder r(d);
+    d.download(get(server, "/gz"), dir.filePath("gz.bin"));
+    ASSERT_TRUE(waitUntil([&] { return r.ended(); }));
+    EXPECT_EQ(r.count(StreamDownloader::DOWNLOAD_COMPLETED), 1);
+    EXPECT_TRUE(testsupport::readOrMissing(dir.filePath("gz.bin")) == body);
 }
 
 TEST(StreamDownloaderTest, ACutTransferFailsOnceWhatArrivedIsWritten)

@@ -5,6 +5,7 @@
 #include "platform/events/ProgressEvent.h"
 #include "support/LoopHelpers.h"
 #include "support/TestHttpServer.h"
+#include "support/ContentCoding.h"
 #include "support/Ports.h"
 
 #include <QElapsedTimer>
@@ -270,27 +271,41 @@ TEST(WebCallTest, TransportFailuresGiveNoStatusAndNoBody)
     EXPECT_TRUE(half.ResponseAsText().isNull());
 }
 
-TEST(WebCallTest, AnEncodedBodyCutShortIsNoCompletedTransfer)
+TEST(WebCallTest, AnEncodedBodyIsDecodedWhenWholeAndFailsWhenCut)
 {
+    // Unencoded bodies are asked for; a server may send a coded one all the same.
+    const QByteArray body = QByteArray(200000, 'z') + "end";
+    const QByteArray gzip = testsupport::gzipped(body);
+    const QByteArray zlib = deflated(body);
+    const QByteArray raw = zlib.mid(2).chopped(4); // "deflate" sent without its zlib wrapper
     TestHttpServer server;
-    const QByteArray zipped = deflated(QByteArray(200000, 'z') + "end");
-    server.answer("/cut", HttpAnswer(200)
-                              .header("Content-Encoding", "deflate")
-                              .contentLength(zipped.size())
-                              .chunk(zipped.left(zipped.size() / 2))
-                              .pause(50)
-                              .drop());
-    // Unencoded bodies were asked for: an encoded one cannot be measured.
-    server.answer("/whole", HttpAnswer(200).header("Content-Encoding", "deflate").chunk(zipped));
-    for (const char *path : {"/cut", "/whole"}) {
-        SCOPED_TRACE(path);
-        WebCall call(server.url(path));
+    const struct {
+        const char *path;
+        HttpAnswer answer;
+        bool whole;
+    } cases[] = {
+        {"/gzip", HttpAnswer(200).header("Content-Encoding", "gzip").chunk(gzip.left(1000)).pause(20).chunk(gzip.mid(1000)), true},
+        {"/x-gzip", HttpAnswer(200).header("Content-Encoding", "x-gzip").chunk(gzip), true},
+        {"/deflate", HttpAnswer(200).header("Content-Encoding", "deflate").chunk(zlib), true},
+        {"/raw-deflate", HttpAnswer(200).header("Content-Encoding", "deflate").chunk(raw), true},
+        {"/gzip-cut",
+         HttpAnswer(200).header("Content-Encoding", "gzip").contentLength(gzip.size()).chunk(gzip.left(gzip.size() / 2)).pause(50).drop(),
+         false},
+        // The length matches, but the stream does not end.
+        {"/gzip-short", HttpAnswer(200).header("Content-Encoding", "gzip").chunk(gzip.left(gzip.size() / 2)), false},
+        {"/gzip-damaged", HttpAnswer(200).header("Content-Encoding", "gzip").chunk("not gzip at all"), false},
+        {"/br", HttpAnswer(200).header("Content-Encoding", "br").chunk("whatever"), false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.path);
+        server.answer(c.path, c.answer);
+        WebCall call(server.url(c.path));
         Events events(call);
         call.doGet({}, WebCall::RESPONSE_TYPE_BINARY);
         ASSERT_TRUE(events.waitOne());
-        EXPECT_FALSE(events.received.front().Success());
-        EXPECT_TRUE(call.ResponseAsBinary().isNull());
-        EXPECT_FALSE(call.failure().isEmpty());
+        EXPECT_EQ(events.received.front().Success(), c.whole) << call.failure().toStdString();
+        EXPECT_EQ(call.ResponseAsBinary(), c.whole ? body : QByteArray());
+        EXPECT_EQ(call.failure().isEmpty(), c.whole) << call.failure().toStdString();
         EXPECT_EQ(server.requests().last().header("Accept-Encoding"), "identity");
     }
 }
