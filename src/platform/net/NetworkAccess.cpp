@@ -141,8 +141,15 @@ void NetworkAccess::discard(QNetworkReply *reply, QObject *receiver)
     // their work in one step; one for an address of no known scheme reports
     // its failure on its first loop turn, and aborting it first would have it
     // report a second error.
-    if (reply->isRunning() && isHttp(reply->url()))
+    if (reply->isRunning() && isHttp(reply->url())) {
+        // The client may be about to send the request again, its connection
+        // having dropped as the abort came: refusing to rewind the body then
+        // would have it report a second error after the abort's. Nothing
+        // more goes out for an aborted reply.
+        if (auto *body = reply->findChild<OneShotBody *>(QString(), Qt::FindDirectChildrenOnly))
+            body->allowRewinds();
         reply->abort();
+    }
     reply->deleteLater();
 }
 

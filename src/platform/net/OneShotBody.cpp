@@ -15,7 +15,7 @@ OneShotBody::OneShotBody(QByteArray bytes, QObject *parent) : QIODevice(parent),
 bool OneShotBody::reset()
 {
 
-    if (!std::exchange(m_rewindAllowed, false))
+    if (!std::exchange(m_rewindAllowed, false) && !m_rewindsAllowed)
         return false;
     m_read = 0;
     return true;

@@ -21,6 +21,8 @@ public:
     // Rewinds only when allowRewind() was called since the last rewind.
     bool reset() override;
     void allowRewind() { m_rewindAllowed = true; }
+    // From now on every rewind is allowed (the transfer is being aborted).
+    void allowRewinds() { m_rewindsAllowed = true; }
     qint64 bytesAvailable() const override;
     qint64 size() const override { return m_bytes.size(); }
 
@@ -32,6 +34,7 @@ private:
     QByteArray m_bytes;
     qint64 m_read = 0;
     bool m_rewindAllowed = false;
+    bool m_rewindsAllowed = false;
 };
 
 } // namespace platform
