@@ -81,10 +81,10 @@ TEST(DesktopRunTest, UnusableOptionsAndFoldersEndTheProgramWithOneClearLine)
         {{"--app-dir", noPackage}, "the application folder " + noPackage + " cannot be used: its descriptor application.xml cannot be read"},
         {{"--storage-dir", aFile}, "the storage folder " + aFile + " cannot be used: it is not a folder"},
         {{"--cache-dir", aFile + "/cache"}, "the cache folder " + aFile + "/cache cannot be used: it cannot be created"},
-        {{"--base-url", "not a url"}, "base-url 'not a url/' is not an http or https address with a host"},
+        {{"--base-url", "not a url"}, "base-url 'not a url' is not an http or https address with a host"},
         {{"--base-url", "ftp://127.0.0.1/"}, "base-url 'ftp://127.0.0.1/' is not an http or https address"},
         {{"--base-url", ""}, "base-url '' is not an http or https address"},
-        {{"--ocr-url", "http:///rest"}, "ocr-url 'http:///rest/' is not an http or https address with a host"},
+        {{"--ocr-url", "http:///rest"}, "ocr-url 'http:///rest' is not an http or https address with a host"},
         {{"--analytics-url", ""}, "analytics-url '' is not an http or https address"},
         {{"--analytics-url", "collect"}, "analytics-url 'collect' is not an http or https address"},
     };

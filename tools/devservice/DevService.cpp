@@ -163,10 +163,15 @@ void DevService::onReadyRead(QTcpSocket *socket)
     switch (HttpRequest::take(buffer, request, &error)) {
     case HttpRequest::Parse::Incomplete:
         return;
-    case HttpRequest::Parse::Bad:
+    case HttpRequest::Parse::Bad: {
+        // Kept like any other request: its request line and why it was refused.
+        const QString requestLine = QString::fromUtf8(buffer.left(buffer.indexOf('\n')).left(1024).trimmed());
         buffer.clear();
-        send(socket, {400, "text/plain;charset=utf-8", error.toUtf8()});
+        const Response refused{400, "text/plain;charset=utf-8", error.toUtf8(), false,
+                               {{QStringLiteral("requestLine"), requestLine}, {QStringLiteral("error"), error}}};
+        send(socket, recorded(HttpRequest(), {}, refused));
         return;
+    }
     case HttpRequest::Parse::Complete:
         socket->disconnect(this); // one request per connection
         connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);

@@ -130,6 +130,7 @@ Settings::Settings(const QStringList &files, const QMap<QString, QString> &overr
         m_values.insert(it.key(), it.value());
         m_sources.insert(it.key(), FROM_COMMAND_LINE);
     }
+    m_given = m_values;
     for (const QString &key : {BASE_URL, OCR_URL}) {
         auto it = m_values.find(key);
         if (it != m_values.end() && !it->isEmpty() && !it->endsWith(QLatin1Char('/')))
@@ -186,7 +187,7 @@ QStringList Settings::problems() const
         if (key == ANALYTICS_URL && address.isNull())
             continue;
         if (!isServiceAddress(address))
-            found.append(QStringLiteral("%1 '%2' is not an http or https address with a host").arg(key, address));
+            found.append(QStringLiteral("%1 '%2' is not an http or https address with a host").arg(key, m_given.value(key)));
     }
     for (const Range &range : ranges()) {
         const QString text = value(range.key);

@@ -93,6 +93,8 @@ private:
     QMap<QString, QString> m_sources;
     QStringList m_filesRead;
     QStringList m_unknown;
+    // As given, before the base addresses got their "/": what errors quote.
+    QMap<QString, QString> m_given;
 };
 
 } // namespace platform

@@ -15,7 +15,7 @@ QString WebView::consoleLine(ConsoleLevel level, const QString &source, int line
     static const char *const names[] = {"info", "warning", "error"};
     QString file = QUrl(source).fileName();
     if (file.isEmpty())
-        file = source;
+        file = Log::address(source);
     QString flat = text;
     flat.replace(QLatin1String("\r\n"), QLatin1String("\\n")).replace(QLatin1Char('\n'), QLatin1String("\\n")).replace(QLatin1Char('\r'), QLatin1String("\\n"));
     // One substitution, so that a "%" in the file or the text stays as it is.

@@ -11,18 +11,24 @@
 #include <memory>
 
 class QNetworkReply;
+namespace platform {
+class BodyDecoder;
+}
 
 // Copies one HTTP response body into a file while it arrives: blocks are
 // taken from the reply as they come and written in order through an
 // asynchronous file writer, with one write outstanding at a time. The whole
 // body is never held in memory. Fires CustomEvents without payload:
 // DOWNLOAD_INIT, DOWNLOAD_PROGRESS, then DOWNLOAD_COMPLETED (the file is
-// complete and closed) or DOWNLOAD_FAILED (the partial file stays).
+// complete and closed) or DOWNLOAD_FAILED (the partial file stays; after a
+// cut transfer it holds every byte that arrived, written before the event).
 // The SHA-256 of the file is computed from the blocks as they are written
 // (and, for a resumed file, from the part it held), so the file is never
 // read back to check it.
 // The HTTP status is not judged here: a body delivered completely is a
-// success, and httpStatus() tells the caller what the server answered.
+// success, and httpStatus() tells the caller what the server answered. A body
+// the server sent in gzip or deflate although none was asked for is written
+// decoded, and is complete only when its compressed stream ended.
 class StreamDownloader : public platform::EventDispatcher {
     Q_OBJECT
 public:
@@ -76,6 +82,8 @@ private:
     // Moves what the reply holds into a new block, unless enough waits already.
     void pull(bool all);
     void writeNext();
+    // The body ended short or cannot be decoded.
+    void cutShort();
     void finish();
     void fail();
     void tearDown();
@@ -85,6 +93,8 @@ private:
     double m_progressRatio = 0;
     qint64 m_totalBytes = -1;
     QPointer<QNetworkReply> m_stream;
+    // Undoes a content coding the server applied although none was asked for.
+    std::unique_ptr<platform::BodyDecoder> m_decoder;
     std::unique_ptr<platform::AsyncFileWriter> m_writer;
     std::deque<QByteArray> m_incoming;
     qint64 m_incomingBytes = 0;
@@ -98,5 +108,6 @@ private:
     QByteArray m_sha256;
     bool m_writing = false;
     bool m_completed = false;
+    bool m_cut = false; // the transfer ended short; failing once what came is written
     quint64 m_generation = 0;
 };

@@ -1,5 +1,6 @@
 #include "web/StreamDownloader.h"
 
+#include "support/ContentCoding.h"
 #include "support/TestFiles.h"
 #include "support/FakeFileWriter.h"
 #include "support/LoopHelpers.h"
@@ -7,6 +8,7 @@
 
 #include <QCryptographicHash>
 #include <QFile>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QUrl>
 
@@ -118,6 +120,52 @@ TEST(StreamDownloaderTest, DroppedConnectionFailsOnce)
     }
     EXPECT_TRUE(QByteArray("partial").startsWith(testsupport::readOrMissing(dir.filePath("cut"))))
         << "what was written stays";
+}
+
+TEST(StreamDownloaderTest, AGzipBodyIsWrittenDecoded)
+{
+    QByteArray body;
+    for (int i = 0; i < 20000; ++i)
+        body += QByteArray::number(i) + ' ';
+    const QByteArray gzip = testsupport::gzipped(body);
+    TestHttpServer server;
+    HttpAnswer answer(200);
+    answer.header("Content-Encoding", "gzip");
+    for (qsizetype at = 0; at < gzip.size(); at += 5000)
+        answer.chunk(gzip.mid(at, 5000)).pause(5);
+    server.answer("/gz", answer);
+    QTemporaryDir dir;
+    StreamDownloader d;
+    Recorder r(d);
+    d.download(get(server, "/gz"), dir.filePath("gz.bin"));
+    ASSERT_TRUE(waitUntil([&] { return r.ended(); }));
+    EXPECT_EQ(r.count(StreamDownloader::DOWNLOAD_COMPLETED), 1);
+    EXPECT_TRUE(testsupport::readOrMissing(dir.filePath("gz.bin")) == body);
+}
+
+TEST(StreamDownloaderTest, ACutTransferFailsOnceWhatArrivedIsWritten)
+{
+    // A later attempt may ask for the rest only: the file must hold every
+    // byte that came, even when the writer is behind when the cut comes.
+    testsupport::FakeFileWriters writers;
+    TestHttpServer server;
+    server.answer("/cut", HttpAnswer(200).contentLength(1000).chunk("partial").drop());
+    QTemporaryDir dir;
+    StreamDownloader d;
+    Recorder r(d);
+    d.download(get(server, "/cut"), dir.filePath("cut.bin"));
+    const QPointer<testsupport::FakeFileWriter> w = writers.last();
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(waitUntil([&] { return r.ended() || (w && w->bytesPending() == 7); }));
+    testsupport::spinFor(200); // the cut arrives meanwhile
+    ASSERT_TRUE(w);
+    EXPECT_FALSE(r.ended()) << "the failure waits for the write of what arrived";
+    while (!w->pending.isEmpty())
+        w->completeOne();
+    EXPECT_EQ(r.count(StreamDownloader::DOWNLOAD_FAILED), 1);
+    EXPECT_EQ(r.count(StreamDownloader::DOWNLOAD_COMPLETED), 0);
+    EXPECT_TRUE(w->closed);
+    EXPECT_EQ(testsupport::readOrMissing(dir.filePath("cut.bin")), "partial");
 }
 
 TEST(StreamDownloaderTest, CompletionWaitsForThePendingWrite)

@@ -294,6 +294,33 @@ TEST(DevService, TextRecognitionRefusesWhatIsNoPngStrip)
     }
 }
 
+TEST(DevService, StoresARequestItCannotParseWithWhyItWasRefused)
+{
+    DevServiceProcess service;
+    ASSERT_TRUE(service.start());
+    const struct {
+        QByteArray headers;
+        const char *error;
+    } cases[] = {
+        {"no colon here\r\n", "bad header line"},
+        {"Content-Length: lots\r\n", "bad or too large Content-Length"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.error);
+        EXPECT_TRUE(rawGet(service.port(), "/xml/config.aspx", c.headers).startsWith("HTTP/1.1 400"));
+    }
+    const QList<QStringList> rows = service.storedRows();
+    ASSERT_EQ(rows.size(), 2);
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(cases[i].error);
+        EXPECT_EQ(rows[i][5], "400");
+        EXPECT_EQ(rows[i][3], "0");
+        const QJsonObject stored = JSON2::parse(rows[i][2]).toObject();
+        EXPECT_EQ(stored["error"], cases[i].error);
+        EXPECT_EQ(stored["requestLine"], "GET /xml/config.aspx HTTP/1.1");
+    }
+}
+
 TEST(DevService, AnswersRangesOfAnArchiveAndCutsOneTransferOnRequest)
 {
     QTemporaryDir files;

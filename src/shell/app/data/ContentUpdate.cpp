@@ -135,7 +135,7 @@ void ContentUpdate::startFetch()
     m_fetch->addEventListener(EventActionResponse::EVENT_ACTION_DONE, this, &ContentUpdate::onConfigResponse);
     // Failed attempts are logged by the action itself.
     Log::line(QStringLiteral("configuration fetch sent: %1 (%2)")
-                  .arg(m_fetch->ActionWebUrl(), hasStored ? QStringLiteral("at most 3 attempts") : QStringLiteral("no attempt limit")));
+                  .arg(Log::address(m_fetch->ActionWebUrl()), hasStored ? QStringLiteral("at most 3 attempts") : QStringLiteral("no attempt limit")));
     m_fetch->exec(ActionAbstract::DLG_NO);
 }
 

@@ -23,6 +23,8 @@ ContentTrial::ContentTrial(WvAbstract *host, QString startUrl, int limitMs, QObj
     m_host->bridge()->addEventListener(WvAbstractBridge::STARTED, this, &ContentTrial::onStarted);
     m_host->addEventListener(WvEvent::RENDER_PROCESS_TERMINATED, this, &ContentTrial::onPageCrashed, CRASH_PRIORITY);
     m_limit.setSingleShot(true);
+    // A coarse timer may fire up to a twentieth of its interval early.
+    m_limit.setTimerType(Qt::PreciseTimer);
     connect(&m_limit, &QTimer::timeout, this,
             [this] { rollBack(QStringLiteral("no start message within %1 ms").arg(m_limitMs)); });
     m_limit.start(m_limitMs);
