@@ -84,3 +84,19 @@ TEST(ZipDirectoryTest, UnsoundEndsAndDirectoriesAreRefusedWithAReason)
         EXPECT_TRUE(error.contains(QLatin1String(c.reason))) << c.name << ": " << error.toStdString();
     }
 }
+
+TEST(ZipDirectoryTest, Zip64EndRecordsGiveThePlaceOfTheDirectory)
+{
+    const QByteArray plain = testsupport::packedZip({{"a", "aaaa"}, {"b", "bbbb"}});
+    const QByteArray zip64 = testsupport::withZip64End(plain);
+    QString error;
+    const auto directory = directoryOf(zip64, &error);
+    ASSERT_TRUE(directory) << error.toStdString();
+    const auto expected = directoryOf(plain, &error);
+    ASSERT_TRUE(expected);
+    EXPECT_EQ(directory->location().offset, expected->location().offset);
+    EXPECT_EQ(directory->location().size, expected->location().size);
+    ASSERT_EQ(directory->entries().size(), 2u);
+    EXPECT_EQ(directory->entries()[1].name, "b");
+    EXPECT_EQ(directory->entries()[1].end, expected->location().offset);
+}
