@@ -44,7 +44,8 @@ bool readZip64End(const QByteArray &tail, qsizetype end, quint64 archiveSize, Zi
         return fail(error, QStringLiteral("the end record asks for a zip64 record that is not there"));
     const quint64 at = field(tail, locator + 8, 8);
     const quint64 tailStart = archiveSize - quint64(tail.size());
-    if (at < tailStart || at + ZIP64_END_SIZE > archiveSize - quint64(tail.size() - locator))
+    const quint64 locatorStart = tailStart + quint64(locator);
+    if (at < tailStart || at > locatorStart || quint64(ZIP64_END_SIZE) > locatorStart - at)
         return fail(error, QStringLiteral("the zip64 end record lies outside the archive's end"));
     const qsizetype record = qsizetype(at - tailStart);
     if (field(tail, record, 4) != ZIP64_END_SIGNATURE)

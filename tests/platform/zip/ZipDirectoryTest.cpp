@@ -99,4 +99,14 @@ TEST(ZipDirectoryTest, Zip64EndRecordsGiveThePlaceOfTheDirectory)
     ASSERT_EQ(directory->entries().size(), 2u);
     EXPECT_EQ(directory->entries()[1].name, "b");
     EXPECT_EQ(directory->entries()[1].end, expected->location().offset);
+
+    // A locator naming a place that is not before it, however far off.
+    const qsizetype locator = zip64.size() - 22 - 20;
+    for (const quint64 at : {quint64(locator - 55), quint64(zip64.size()), ~quint64(7)}) {
+        QByteArray far = zip64;
+        put32(far, locator + 8, quint32(at));
+        put32(far, locator + 12, quint32(at >> 32));
+        EXPECT_FALSE(directoryOf(far, &error)) << at;
+        EXPECT_TRUE(error.contains(QLatin1String("outside the archive's end"))) << at << ": " << error.toStdString();
+    }
 }
