@@ -129,4 +129,40 @@ QByteArray packedZip(const QList<QPair<QString, QByteArray>> &files)
     return out;
 }
 
+QByteArray withZip64End(const QByteArray &archive)
+{
+    const auto field = [&](qsizetype at, int width) {
+        quint64 value = 0;
+        for (int i = width - 1; i >= 0; --i)
+            value = (value << 8) | quint8(archive[at + i]);
+        return value;
+    };
+    const qsizetype end = archive.size() - 22;
+    const quint64 entries = field(end + 10, 2), size = field(end + 12, 4), offset = field(end + 16, 4);
+    QByteArray out = archive.left(end);
+    put(out, 0x06064b50, 4);
+    put(out, 44, 8); // the record's size after this field
+    put(out, 45, 2);
+    put(out, 45, 2);
+    put(out, 0, 4);
+    put(out, 0, 4);
+    put(out, entries, 8);
+    put(out, entries, 8);
+    put(out, size, 8);
+    put(out, offset, 8);
+    put(out, 0x07064b50, 4);
+    put(out, 0, 4);
+    put(out, quint64(end), 8);
+    put(out, 1, 4);
+    put(out, 0x06054b50, 4);
+    put(out, 0, 2);
+    put(out, 0, 2);
+    put(out, 0xFFFF, 2);
+    put(out, 0xFFFF, 2);
+    put(out, 0xFFFFFFFF, 4);
+    put(out, 0xFFFFFFFF, 4);
+    put(out, 0, 2);
+    return out;
+}
+
 } // namespace testsupport

@@ -24,5 +24,8 @@ bool writeZip(const QString &path, const QList<QPair<QString, QByteArray>> &file
 // entries stored in the order given, one fixed time, no extra fields and no
 // data descriptors, so that a file gives the same entry bytes in any archive.
 QByteArray packedZip(const QList<QPair<QString, QByteArray>> &files);
+// `archive` (with no comment) with its end record in zip64 form: a zip64 end
+// record and its locator, then an end record whose fields all defer to them.
+QByteArray withZip64End(const QByteArray &archive);
 
 } // namespace testsupport

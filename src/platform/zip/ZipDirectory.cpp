@@ -1,5 +1,7 @@
 #include "platform/zip/ZipDirectory.h"
 
+#include "platform/zip/ZipFields.h"
+
 #include <QFile>
 
 #include <algorithm>
@@ -12,20 +14,10 @@ constexpr quint32 END_SIGNATURE = 0x06054b50;
 constexpr quint32 ZIP64_LOCATOR_SIGNATURE = 0x07064b50;
 constexpr quint32 ZIP64_END_SIGNATURE = 0x06064b50;
 constexpr quint32 ENTRY_SIGNATURE = 0x02014b50;
-constexpr qsizetype END_SIZE = 22;
-constexpr qsizetype ZIP64_LOCATOR_SIZE = 20;
-constexpr qsizetype ZIP64_END_SIZE = 56;
-constexpr qsizetype ENTRY_SIZE = 46;
+constexpr quint64 ZIP64_LOCATOR_SIZE = 20;
+constexpr quint64 ZIP64_END_SIZE = 56;
+constexpr quint16 ZIP64_EXTRA_FIELD = 0x0001;
 constexpr qsizetype LOCAL_HEADER_SIZE = 30;
-
-// Little-endian fields of `bytes` at `at`; the caller checks the length.
-quint64 field(const QByteArray &bytes, qsizetype at, int width)
-{
-    quint64 value = 0;
-    for (int i = width - 1; i >= 0; --i)
-        value = (value << 8) | quint8(bytes[at + i]);
-    return value;
-}
 
 bool fail(QString *error, const QString &reason)
 {
@@ -34,53 +26,27 @@ bool fail(QString *error, const QString &reason)
     return false;
 }
 
-// Reads the zip64 form of the end record, which the locator before the end
-// record names; false when it is not among the tail's bytes or not sound.
-bool readZip64End(const QByteArray &tail, qsizetype end, quint64 archiveSize, ZipDirectory::Location &location,
-                  QString *error)
-{
-    const qsizetype locator = end - ZIP64_LOCATOR_SIZE;
-    if (locator < 0 || field(tail, locator, 4) != ZIP64_LOCATOR_SIGNATURE)
-        return fail(error, QStringLiteral("the end record asks for a zip64 record that is not there"));
-    const quint64 at = field(tail, locator + 8, 8);
-    const quint64 tailStart = archiveSize - quint64(tail.size());
-    if (at < tailStart || at + ZIP64_END_SIZE > archiveSize - quint64(tail.size() - locator))
-        return fail(error, QStringLiteral("the zip64 end record lies outside the archive's end"));
-    const qsizetype record = qsizetype(at - tailStart);
-    if (field(tail, record, 4) != ZIP64_END_SIGNATURE)
-        return fail(error, QStringLiteral("no zip64 end record where its locator says"));
-    location.entries = field(tail, record + 32, 8);
-    location.size = field(tail, record + 40, 8);
-    location.offset = field(tail, record + 48, 8);
-    return true;
-}
-
 // The zip64 extra field of a directory entry fills in the sizes and the
 // offset that the entry marks as too large for their fields.
 bool readZip64Extra(const QByteArray &extra, ZipDirectory::Entry &entry, bool size, bool compressed, bool offset)
 {
-    qsizetype at = 0;
-    while (at + 4 <= extra.size()) {
-        const quint64 id = field(extra, at, 2);
-        const qsizetype length = qsizetype(field(extra, at + 2, 2));
-        if (at + 4 + length > extra.size())
+    bool whole = true;
+    const std::vector<ZipDirectory::ExtraField> fields = ZipDirectory::extraFields(extra, &whole);
+    const auto zip64 = std::find_if(fields.begin(), fields.end(),
+                                    [](const ZipDirectory::ExtraField &f) { return f.id == ZIP64_EXTRA_FIELD; });
+    if (zip64 == fields.end())
+        return whole && !(size || compressed || offset);
+    qsizetype p = 0;
+    for (auto [wanted, target] : {std::pair{size, &entry.size}, std::pair{compressed, &entry.compressedSize},
+                                  std::pair{offset, &entry.offset}}) {
+        if (!wanted)
+            continue;
+        if (p + 8 > zip64->data.size())
             return false;
-        if (id == 0x0001) {
-            qsizetype p = at + 4;
-            for (auto [wanted, target] : {std::pair{size, &entry.size}, std::pair{compressed, &entry.compressedSize},
-                                          std::pair{offset, &entry.offset}}) {
-                if (!wanted)
-                    continue;
-                if (p + 8 > at + 4 + length)
-                    return false;
-                *target = field(extra, p, 8);
-                p += 8;
-            }
-            return true;
-        }
-        at += 4 + length;
+        *target = ZipFields::read(zip64->data, p, 8);
+        p += 8;
     }
-    return !(size || compressed || offset);
+    return true;
 }
 
 } // namespace
@@ -91,24 +57,29 @@ std::optional<ZipDirectory::Location> ZipDirectory::locate(const QByteArray &tai
         fail(error, QStringLiteral("the end holds more bytes than the archive"));
         return std::nullopt;
     }
-    // The end record is the last one whose comment runs exactly to the end.
-    for (qsizetype end = tail.size() - END_SIZE; end >= 0 && tail.size() - end <= END_SIZE + 0xFFFF; --end) {
-        if (field(tail, end, 4) != END_SIGNATURE || qsizetype(field(tail, end + 20, 2)) != tail.size() - end - END_SIZE)
-            continue;
-        Location location;
-        location.archiveSize = archiveSize;
-        location.entries = field(tail, end + 10, 2);
-        location.size = field(tail, end + 12, 4);
-        location.offset = field(tail, end + 16, 4);
-        const bool zip64 = location.entries == 0xFFFF || location.size == 0xFFFFFFFF || location.offset == 0xFFFFFFFF;
-        if (zip64 && !readZip64End(tail, end, archiveSize, location, error))
+    // The zip64 records are read from the tail too, before the end record.
+    const quint64 tailStart = archiveSize - quint64(tail.size());
+    const Fetch fromTail = [&](quint64 offset, quint64 length, quint64 before) -> std::optional<QByteArray> {
+        if (offset < tailStart || offset > before || length > before - offset)
             return std::nullopt;
-        if (field(tail, end + 4, 2) != 0 || field(tail, end + 6, 2) != 0) {
+        return tail.mid(qsizetype(offset - tailStart), qsizetype(length));
+    };
+    // The end record is the last one whose comment runs exactly to the end.
+    for (qsizetype end = tail.size() - END_RECORD_BYTES; end >= 0 && tail.size() - end <= END_RECORD_BYTES + 0xFFFF;
+         --end) {
+        if (ZipFields::read(tail, end, 4) != END_SIGNATURE
+            || qsizetype(ZipFields::read(tail, end + 20, 2)) != tail.size() - end - END_RECORD_BYTES)
+            continue;
+        const quint64 endStart = tailStart + quint64(end);
+        std::optional<Location> location =
+            fromEndRecord(tail.mid(end, END_RECORD_BYTES), endStart, archiveSize, fromTail, error);
+        if (!location)
+            return std::nullopt;
+        if (ZipFields::read(tail, end + 4, 2) != 0 || ZipFields::read(tail, end + 6, 2) != 0) {
             fail(error, QStringLiteral("the archive spans several disks"));
             return std::nullopt;
         }
-        const quint64 endStart = archiveSize - quint64(tail.size() - end);
-        if (location.offset > endStart || location.size > endStart - location.offset) {
+        if (location->offset > endStart || location->size > endStart - location->offset) {
             fail(error, QStringLiteral("the central directory lies outside the archive"));
             return std::nullopt;
         }
@@ -126,34 +97,18 @@ std::optional<ZipDirectory> ZipDirectory::parse(const QByteArray &bytes, const L
     }
     ZipDirectory directory;
     directory.m_location = location;
-    qsizetype at = 0;
-    while (at < bytes.size()) {
-        if (at + ENTRY_SIZE > bytes.size() || field(bytes, at, 4) != ENTRY_SIGNATURE) {
-            fail(error, QStringLiteral("no directory entry at byte %1 of the central directory").arg(at));
+    for (qsizetype at = 0; at < bytes.size();) {
+        std::optional<Record> record = recordAt(bytes, at, error);
+        if (!record)
             return std::nullopt;
-        }
-        const qsizetype nameLength = qsizetype(field(bytes, at + 28, 2));
-        const qsizetype extraLength = qsizetype(field(bytes, at + 30, 2));
-        const qsizetype commentLength = qsizetype(field(bytes, at + 32, 2));
-        if (at + ENTRY_SIZE + nameLength + extraLength + commentLength > bytes.size()) {
-            fail(error, QStringLiteral("a directory entry runs past the central directory"));
-            return std::nullopt;
-        }
-        Entry entry;
-        entry.method = quint16(field(bytes, at + 10, 2));
-        entry.crc32 = quint32(field(bytes, at + 16, 4));
-        entry.compressedSize = field(bytes, at + 20, 4);
-        entry.size = field(bytes, at + 24, 4);
-        entry.offset = field(bytes, at + 42, 4);
-        entry.name = bytes.mid(at + ENTRY_SIZE, nameLength);
-        const QByteArray extra = bytes.mid(at + ENTRY_SIZE + nameLength, extraLength);
-        if (!readZip64Extra(extra, entry, entry.size == 0xFFFFFFFF, entry.compressedSize == 0xFFFFFFFF,
+        Entry &entry = record->entry;
+        if (!readZip64Extra(record->extra, entry, entry.size == 0xFFFFFFFF, entry.compressedSize == 0xFFFFFFFF,
                             entry.offset == 0xFFFFFFFF)) {
             fail(error, QStringLiteral("the zip64 sizes of %1 do not parse").arg(QString::fromUtf8(entry.name)));
             return std::nullopt;
         }
         directory.m_entries.push_back(std::move(entry));
-        at += ENTRY_SIZE + nameLength + extraLength + commentLength;
+        at += record->length;
     }
     if (directory.m_entries.size() != location.entries) {
         fail(error, QStringLiteral("the central directory holds %1 entries, not %2")
@@ -205,6 +160,87 @@ const ZipDirectory::Entry *ZipDirectory::find(const QByteArray &name) const
 {
     const auto it = m_byName.constFind(name);
     return it == m_byName.constEnd() ? nullptr : &m_entries[*it];
+}
+
+std::optional<ZipDirectory::Location> ZipDirectory::fromEndRecord(const QByteArray &record, quint64 end,
+                                                                 quint64 archiveSize, const Fetch &fetch, QString *error)
+{
+    Location location;
+    location.archiveSize = archiveSize;
+    location.entries = ZipFields::read(record, 10, 2);
+    location.size = ZipFields::read(record, 12, 4);
+    location.offset = ZipFields::read(record, 16, 4);
+    if (location.entries != 0xFFFF && location.size != 0xFFFFFFFF && location.offset != 0xFFFFFFFF)
+        return location;
+    // The locator lies right before the end record, the zip64 end record
+    // before the locator, where the locator says.
+    const std::optional<QByteArray> locator =
+        end < ZIP64_LOCATOR_SIZE ? std::nullopt : fetch(end - ZIP64_LOCATOR_SIZE, ZIP64_LOCATOR_SIZE, end);
+    if (!locator || ZipFields::read(*locator, 0, 4) != ZIP64_LOCATOR_SIGNATURE) {
+        fail(error, QStringLiteral("the end record asks for a zip64 record that is not there"));
+        return std::nullopt;
+    }
+    const std::optional<QByteArray> end64 =
+        fetch(ZipFields::read(*locator, 8, 8), ZIP64_END_SIZE, end - ZIP64_LOCATOR_SIZE);
+    if (!end64) {
+        fail(error, QStringLiteral("the zip64 end record lies outside the archive's end"));
+        return std::nullopt;
+    }
+    if (ZipFields::read(*end64, 0, 4) != ZIP64_END_SIGNATURE) {
+        fail(error, QStringLiteral("no zip64 end record where its locator says"));
+        return std::nullopt;
+    }
+    location.entries = ZipFields::read(*end64, 32, 8);
+    location.size = ZipFields::read(*end64, 40, 8);
+    location.offset = ZipFields::read(*end64, 48, 8);
+    return location;
+}
+
+std::optional<ZipDirectory::Record> ZipDirectory::recordAt(const QByteArray &bytes, qsizetype at, QString *error)
+{
+    if (at + MIN_ENTRY_BYTES > bytes.size() || ZipFields::read(bytes, at, 4) != ENTRY_SIGNATURE) {
+        fail(error, QStringLiteral("no directory entry at byte %1 of the central directory").arg(at));
+        return std::nullopt;
+    }
+    const qsizetype nameLength = qsizetype(ZipFields::read(bytes, at + 28, 2));
+    const qsizetype extraLength = qsizetype(ZipFields::read(bytes, at + 30, 2));
+    const qsizetype commentLength = qsizetype(ZipFields::read(bytes, at + 32, 2));
+    if (at + MIN_ENTRY_BYTES + nameLength + extraLength + commentLength > bytes.size()) {
+        fail(error, QStringLiteral("a directory entry runs past the central directory"));
+        return std::nullopt;
+    }
+    Record record;
+    Entry &entry = record.entry;
+    entry.method = quint16(ZipFields::read(bytes, at + 10, 2));
+    entry.crc32 = quint32(ZipFields::read(bytes, at + 16, 4));
+    entry.compressedSize = ZipFields::read(bytes, at + 20, 4);
+    entry.size = ZipFields::read(bytes, at + 24, 4);
+    entry.offset = ZipFields::read(bytes, at + 42, 4);
+    entry.name = bytes.mid(at + MIN_ENTRY_BYTES, nameLength);
+    record.extra = bytes.mid(at + MIN_ENTRY_BYTES + nameLength, extraLength);
+    record.length = MIN_ENTRY_BYTES + nameLength + extraLength + commentLength;
+    return record;
+}
+
+std::vector<ZipDirectory::ExtraField> ZipDirectory::extraFields(const QByteArray &extra, bool *whole)
+{
+    // Each an id and a length, then that many bytes; too few bytes left for
+    // an id and a length are no field.
+    std::vector<ExtraField> fields;
+    qsizetype at = 0;
+    while (at + 4 <= extra.size()) {
+        const qsizetype length = qsizetype(ZipFields::read(extra, at + 2, 2));
+        if (at + 4 + length > extra.size()) {
+            if (whole)
+                *whole = false;
+            return fields;
+        }
+        fields.push_back({quint16(ZipFields::read(extra, at, 2)), extra.mid(at + 4, length)});
+        at += 4 + length;
+    }
+    if (whole)
+        *whole = true;
+    return fields;
 }
 
 } // namespace platform

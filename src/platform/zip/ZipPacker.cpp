@@ -2,6 +2,7 @@
 
 #include "platform/crypto/Sha256.h"
 #include "platform/zip/ZipEntryNames.h"
+#include "platform/zip/ZipFields.h"
 
 #include <QDir>
 #include <QFile>
@@ -49,17 +50,6 @@ struct Written {
     quint32 offset;
 };
 
-void put16(QByteArray &out, quint16 v)
-{
-    out.append(char(v & 0xFF)).append(char(v >> 8));
-}
-
-void put32(QByteArray &out, quint32 v)
-{
-    put16(out, quint16(v & 0xFFFF));
-    put16(out, quint16(v >> 16));
-}
-
 bool isAscii(const QByteArray &name)
 {
     return std::all_of(name.begin(), name.end(), [](char c) { return uchar(c) < 0x80; });
@@ -70,43 +60,42 @@ quint16 versionNeeded(quint16 method)
     return method == kDeflated ? 20 : 10;
 }
 
+// The fields that an entry's local header and its directory entry share,
+// from the version needed to the name's length.
+void putSharedFields(QByteArray &out, const Written &entry)
+{
+    ZipFields::put16(out, versionNeeded(entry.method));
+    ZipFields::put16(out, isAscii(entry.name) ? 0 : kUtf8Name);
+    ZipFields::put16(out, entry.method);
+    ZipFields::put16(out, kDosTime);
+    ZipFields::put16(out, kDosDate);
+    ZipFields::put32(out, entry.crc);
+    ZipFields::put32(out, entry.compressedSize);
+    ZipFields::put32(out, entry.size);
+    ZipFields::put16(out, quint16(entry.name.size()));
+}
+
 QByteArray localHeader(const Written &entry)
 {
     QByteArray out;
-    put32(out, kLocalHeader);
-    put16(out, versionNeeded(entry.method));
-    put16(out, isAscii(entry.name) ? 0 : kUtf8Name);
-    put16(out, entry.method);
-    put16(out, kDosTime);
-    put16(out, kDosDate);
-    put32(out, entry.crc);
-    put32(out, entry.compressedSize);
-    put32(out, entry.size);
-    put16(out, quint16(entry.name.size()));
-    put16(out, 0);
+    ZipFields::put32(out, kLocalHeader);
+    putSharedFields(out, entry);
+    ZipFields::put16(out, 0);
     return out + entry.name;
 }
 
 QByteArray centralHeader(const Written &entry)
 {
     QByteArray out;
-    put32(out, kCentralHeader);
-    put16(out, kMadeBy);
-    put16(out, versionNeeded(entry.method));
-    put16(out, isAscii(entry.name) ? 0 : kUtf8Name);
-    put16(out, entry.method);
-    put16(out, kDosTime);
-    put16(out, kDosDate);
-    put32(out, entry.crc);
-    put32(out, entry.compressedSize);
-    put32(out, entry.size);
-    put16(out, quint16(entry.name.size()));
-    put16(out, 0); // extra field
-    put16(out, 0); // comment
-    put16(out, 0); // disk
-    put16(out, 0); // internal attributes
-    put32(out, kFileMode << 16);
-    put32(out, entry.offset);
+    ZipFields::put32(out, kCentralHeader);
+    ZipFields::put16(out, kMadeBy);
+    putSharedFields(out, entry);
+    ZipFields::put16(out, 0); // extra field
+    ZipFields::put16(out, 0); // comment
+    ZipFields::put16(out, 0); // disk
+    ZipFields::put16(out, 0); // internal attributes
+    ZipFields::put32(out, kFileMode << 16);
+    ZipFields::put32(out, entry.offset);
     return out + entry.name;
 }
 
@@ -253,14 +242,14 @@ QString ZipPacker::pack(const QString &folder, const QString &archive, Packed &p
         directory += centralHeader(entry);
     const qint64 directoryOffset = out.pos();
     QByteArray end;
-    put32(end, kEndOfCentralDirectory);
-    put16(end, 0);
-    put16(end, 0);
-    put16(end, quint16(written.size()));
-    put16(end, quint16(written.size()));
-    put32(end, quint32(directory.size()));
-    put32(end, quint32(directoryOffset));
-    put16(end, 0);
+    ZipFields::put32(end, kEndOfCentralDirectory);
+    ZipFields::put16(end, 0);
+    ZipFields::put16(end, 0);
+    ZipFields::put16(end, quint16(written.size()));
+    ZipFields::put16(end, quint16(written.size()));
+    ZipFields::put32(end, quint32(directory.size()));
+    ZipFields::put32(end, quint32(directoryOffset));
+    ZipFields::put16(end, 0);
     directory += end;
     if (directoryOffset + directory.size() > kMaxField || out.write(directory) != directory.size() || !out.commit())
         return QStringLiteral("cannot write %1: %2").arg(archive, out.errorString());

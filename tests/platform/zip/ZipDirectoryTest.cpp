@@ -84,3 +84,29 @@ TEST(ZipDirectoryTest, UnsoundEndsAndDirectoriesAreRefusedWithAReason)
         EXPECT_TRUE(error.contains(QLatin1String(c.reason))) << c.name << ": " << error.toStdString();
     }
 }
+
+TEST(ZipDirectoryTest, Zip64EndRecordsGiveThePlaceOfTheDirectory)
+{
+    const QByteArray plain = testsupport::packedZip({{"a", "aaaa"}, {"b", "bbbb"}});
+    const QByteArray zip64 = testsupport::withZip64End(plain);
+    QString error;
+    const auto directory = directoryOf(zip64, &error);
+    ASSERT_TRUE(directory) << error.toStdString();
+    const auto expected = directoryOf(plain, &error);
+    ASSERT_TRUE(expected);
+    EXPECT_EQ(directory->location().offset, expected->location().offset);
+    EXPECT_EQ(directory->location().size, expected->location().size);
+    ASSERT_EQ(directory->entries().size(), 2u);
+    EXPECT_EQ(directory->entries()[1].name, "b");
+    EXPECT_EQ(directory->entries()[1].end, expected->location().offset);
+
+    // A locator naming a place that is not before it, however far off.
+    const qsizetype locator = zip64.size() - 22 - 20;
+    for (const quint64 at : {quint64(locator - 55), quint64(zip64.size()), ~quint64(7)}) {
+        QByteArray far = zip64;
+        put32(far, locator + 8, quint32(at));
+        put32(far, locator + 12, quint32(at >> 32));
+        EXPECT_FALSE(directoryOf(far, &error)) << at;
+        EXPECT_TRUE(error.contains(QLatin1String("outside the archive's end"))) << at << ": " << error.toStdString();
+    }
+}
