@@ -230,6 +230,9 @@ int main(int argc, char **argv)
         platform::Log::line(QStringLiteral("content folder: ") + platform.contentDirectory());
     if (inspectorPort != 0)
         platform::WebViewFactory::enableInspector(inspectorPort);
+    // A development run: the page's console and errors come to the shell.
+    if (inspectorPort != 0 || !platform.contentDirectory().isEmpty())
+        platform::WebViewFactory::enablePageReports();
     platform::CameraFactory::configure({parser.value(cameraImage)});
     platform::PushService::Options push;
     push.simulator = parser.isSet(pushSim) || parser.isSet(pushSimFile);

@@ -148,15 +148,15 @@ TEST(DevLoopEngine, AWorkingFolderShowsAsItIsAndLoadsAgainWhenAFileChanges)
                         service.baseUrl(), "--ocr-url", service.baseUrl(), "--analytics-url", service.baseUrl() + "collect"});
 
     // The warning's line is that of test.js, where console.warn stands.
-    ASSERT_TRUE(shell.waitFor("page warning test.js:11: MARK")) << shell.all().toStdString();
-    EXPECT_EQ(shell.count("page info test.js:3: session none"), 1);
+    ASSERT_TRUE(shell.waitFor("page warn test.js:11:21: MARK")) << shell.all().toStdString();
+    EXPECT_EQ(shell.count("page log test.js:3:13: session none"), 1);
     EXPECT_EQ(shell.count("hello hello hello hello"), 1);
 
     // A change of a file: one reload, a second start, the session kept.
     writeFile(www + "/test.js", QByteArray(SCRIPT) + "// changed\n");
-    ASSERT_TRUE(shell.waitFor("page warning test.js:11: MARK", 2)) << shell.all().toStdString();
-    EXPECT_EQ(shell.count("content changed: loading the page again"), 1);
-    EXPECT_EQ(shell.count("page info test.js:3: session kept"), 1);
+    ASSERT_TRUE(shell.waitFor("page warn test.js:11:21: MARK", 2)) << shell.all().toStdString();
+    EXPECT_EQ(shell.count("reload after a change of test.js"), 1);
+    EXPECT_EQ(shell.count("page log test.js:3:13: session kept"), 1);
     // "STARTED" follows each start handshake.
     EXPECT_TRUE(shell.waitFor("onBridgeStarted", 2));
 
@@ -186,7 +186,7 @@ TEST(DevLoopEngine, TheInspectorListsThePageOnLoopbackOnly)
     ShellProcess shell({"--app-dir", BRENTOLA_BINARY_DIR "/package", "--storage-dir", dir.filePath("storage"),
                         "--cache-dir", dir.filePath("cache"), "--headless", "--offline", "--content-dir", www,
                         "--devtools", QString::number(port)});
-    ASSERT_TRUE(shell.waitFor("page info index.html:1: up")) << shell.all().toStdString();
+    ASSERT_TRUE(shell.waitFor("page log index.html:1:56: up")) << shell.all().toStdString();
     EXPECT_EQ(shell.count(QStringLiteral("inspector: open http://127.0.0.1:%1/ in a browser").arg(port)), 1);
 
     const QJsonArray targets = QJsonDocument::fromJson(getBody(QStringLiteral("http://127.0.0.1:%1/json").arg(port))).array();

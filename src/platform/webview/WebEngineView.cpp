@@ -3,6 +3,7 @@
 #include "platform/Log.h"
 #include "platform/app/Platform.h"
 #include "platform/host/Host.h"
+#include "platform/webview/PageReportScript.h"
 #include "platform/webview/WebViewEvent.h"
 
 #include <QApplication>
@@ -27,26 +28,40 @@ namespace platform {
 namespace {
 
 const QString CHANNEL_OBJECT = QStringLiteral("nativeChannel");
+const QString REPORT_OBJECT = QStringLiteral("pageReports");
 const QString JAVASCRIPT_SCHEME = QStringLiteral("javascript:");
 
-// The page's end of the script-message channel: texts posted before the
-// channel is connected are queued and sent once it is.
-const char *const CHANNEL_BOOTSTRAP = R"JS(
+// The page's end of the web channel: one client over the engine's
+// transport, whose objects go to each function of `ready` once connected.
+const char *const CHANNEL_OPEN = R"JS(
 (function () {
-    var queue = [];
-    var port = null;
-    window.nativeChannel = {
-        postMessage: function (text) {
-            text = String(text);
-            if (port) port.postMessage(text); else queue.push(text);
-        }
-    };
+    var ready = [];
+)JS";
+const char *const CHANNEL_CONNECT = R"JS(
     new QWebChannel(qt.webChannelTransport, function (channel) {
-        port = channel.objects.nativeChannel;
-        queue.forEach(function (t) { port.postMessage(t); });
-        queue = [];
+        ready.forEach(function (f) { f(channel.objects); });
     });
 })();
+)JS";
+
+// The script-message channel: texts posted before the channel is connected
+// are queued and sent once it is.
+const char *const MESSAGE_CHANNEL = R"JS(
+    (function () {
+        var queue = [];
+        var port = null;
+        window.nativeChannel = {
+            postMessage: function (text) {
+                text = String(text);
+                if (port) port.postMessage(text); else queue.push(text);
+            }
+        };
+        ready.push(function (objects) {
+            port = objects.nativeChannel;
+            queue.forEach(function (t) { port.postMessage(t); });
+            queue = [];
+        });
+    })();
 )JS";
 
 class ChannelObject : public QObject {
@@ -59,6 +74,20 @@ public slots:
     {
         if (onMessage)
             onMessage(text);
+    }
+};
+
+// Receives the page reports of a development run.
+class ReportObject : public QObject {
+    Q_OBJECT
+public:
+    std::function<void(const QString &)> onReport;
+
+public slots:
+    void report(const QString &text)
+    {
+        if (onReport)
+            onReport(text);
     }
 };
 
@@ -86,6 +115,12 @@ protected:
 };
 
 bool &inspectorEnabled()
+{
+    static bool enabled = false;
+    return enabled;
+}
+
+bool &pageReportsEnabled()
 {
     static bool enabled = false;
     return enabled;
@@ -127,12 +162,18 @@ QWebEngineProfile *sharedProfile()
     return profile;
 }
 
-QString channelScriptSource()
+// The channel's page side with the parts a view uses.
+QString channelScriptSource(bool messages, bool reports)
 {
     QFile f(QStringLiteral(":/qtwebchannel/qwebchannel.js"));
     if (!f.open(QIODevice::ReadOnly))
         return {};
-    return QString::fromUtf8(f.readAll()) + QString::fromUtf8(CHANNEL_BOOTSTRAP);
+    QString source = QString::fromUtf8(f.readAll()) + QString::fromUtf8(CHANNEL_OPEN);
+    if (messages)
+        source += QString::fromUtf8(MESSAGE_CHANNEL);
+    if (reports)
+        source += PageReportScript::source(QStringLiteral("ready"));
+    return source + QString::fromUtf8(CHANNEL_CONNECT);
 }
 
 QString addressText(const QUrl &url)
@@ -154,6 +195,7 @@ struct WebEngineView::Private {
     QRect viewPort;
     Page *page = nullptr;
     QPointer<ChannelObject> channelObject;
+    QPointer<ReportObject> reportObject;
     // Navigations a listener cancelled and the engine has not ended yet;
     // their end is not an error of the page.
     QSet<QUrl> cancelled;
@@ -185,30 +227,46 @@ WebEngineView::WebEngineView(WebViewKind kind, const QRect &rect, const QVariant
                         options.value(QStringLiteral("allowScrolling"), true).toBool());
         if (options.value(QStringLiteral("backgroundEnabled"), false).toBool())
             d->page->setBackgroundColor(QColor::fromRgb(QRgb(options.value(QStringLiteral("backgroundColour"), 0).toUInt())));
-
-        auto *channelObject = new ChannelObject;
-        channelObject->setParent(d->page);
-        d->channelObject = channelObject;
-        channelObject->onMessage = [this](const QString &text) {
-            WebViewEvent e(SCRIPT_MESSAGE, location(), text);
-            dispatchEvent(e);
-        };
+    }
+    const bool reports = pageReportsEnabled();
+    if (kind == WebViewKind::Native || reports) {
         auto *channel = new QWebChannel(d->page);
-        channel->registerObject(CHANNEL_OBJECT, channelObject);
+        if (kind == WebViewKind::Native) {
+            auto *channelObject = new ChannelObject;
+            channelObject->setParent(d->page);
+            d->channelObject = channelObject;
+            channelObject->onMessage = [this](const QString &text) {
+                WebViewEvent e(SCRIPT_MESSAGE, location(), text);
+                dispatchEvent(e);
+            };
+            channel->registerObject(CHANNEL_OBJECT, channelObject);
+        }
+        if (reports) {
+            auto *reportObject = new ReportObject;
+            reportObject->setParent(d->page);
+            d->reportObject = reportObject;
+            reportObject->onReport = [this](const QString &text) {
+                WebViewEvent e(PAGE_REPORT, location(), text);
+                dispatchEvent(e);
+            };
+            channel->registerObject(REPORT_OBJECT, reportObject);
+        }
         d->page->setWebChannel(channel, QWebEngineScript::MainWorld);
 
         QWebEngineScript script;
         script.setName(QStringLiteral("nativeChannel"));
-        script.setSourceCode(channelScriptSource());
+        script.setSourceCode(channelScriptSource(kind == WebViewKind::Native, reports));
         script.setInjectionPoint(QWebEngineScript::DocumentCreation);
         script.setWorldId(QWebEngineScript::MainWorld);
         script.setRunsOnSubFrames(false);
         d->page->scripts().insert(script);
     }
 
-    d->page->onConsoleMessage = [this](ConsoleLevel level, const QString &source, int line, const QString &text) {
-        logConsoleMessage(level, source, line, text);
-    };
+    // A development run reports the console itself, with the values.
+    if (!reports)
+        d->page->onConsoleMessage = [this](ConsoleLevel level, const QString &source, int line, const QString &text) {
+            logConsoleMessage(level, source, line, text);
+        };
     d->page->onMainFrameNavigation = [this](const QUrl &url) {
         QPointer<WebEngineView> self(this);
         WebViewEvent e(LOCATION_CHANGING, addressText(url));
@@ -279,6 +337,16 @@ WebEngineView::WebEngineView(WebViewKind kind, const QRect &rect, const QVariant
 
     setViewPort(rect);
     d->view->show();
+}
+
+void WebEngineView::enablePageReports()
+{
+    pageReportsEnabled() = true;
+}
+
+bool WebEngineView::pageReports()
+{
+    return pageReportsEnabled();
 }
 
 void WebEngineView::enableInspector(quint16 port)
@@ -364,6 +432,8 @@ void WebEngineView::dispose()
     d->page->onConsoleMessage = nullptr;
     if (d->channelObject)
         d->channelObject->onMessage = nullptr;
+    if (d->reportObject)
+        d->reportObject->onReport = nullptr;
     disconnect(d->page, nullptr, this, nullptr);
     d->view->hide();
     // Later, since a dispose may come from inside one of the view's events.

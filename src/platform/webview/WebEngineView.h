@@ -25,6 +25,10 @@ public:
     // See WebViewFactory::enableInspector.
     static void enableInspector(quint16 port);
 
+    // See WebViewFactory::enablePageReports.
+    static void enablePageReports();
+    static bool pageReports();
+
     // Empties the shared profile's HTTP cache, when a view has made one.
     static void dropCaches();
 

@@ -30,6 +30,16 @@ void WebViewFactory::enableInspector(quint16 port)
     WebEngineView::enableInspector(port);
 }
 
+void WebViewFactory::enablePageReports()
+{
+    WebEngineView::enablePageReports();
+}
+
+bool WebViewFactory::pageReports()
+{
+    return WebEngineView::pageReports();
+}
+
 void WebViewFactory::dropCaches()
 {
     WebEngineView::dropCaches();

@@ -29,6 +29,14 @@ public:
     // called. Logs the address to open in a browser.
     static void enableInspector(quint16 port);
 
+    // For development runs, before the first view is made: each view
+    // reports its page's console calls (with their values), uncaught errors,
+    // unhandled promise rejections and files that failed to load as
+    // "pageReport" events (WebView::PAGE_REPORT), and logs no console lines
+    // itself. Off unless called: a page then gets nothing of it.
+    static void enablePageReports();
+    static bool pageReports();
+
     // Asks the default backend's engine to drop the caches it can drop.
     static void dropCaches();
 
