@@ -434,3 +434,41 @@ TEST(DevLoopEngine, ANormalRunInjectsNothingAndShowsNoOverlay)
     testsupport::spinFor(5500);
     EXPECT_FALSE(shell.all().contains("error overlay")) << shell.all().toStdString();
 }
+
+TEST(DevLoopEngine, AStylesheetChangeSwapsInPlaceAndEditorFilesChangeNothing)
+{
+    // The page counts its script's starts in a counter of its own, scrolls
+    // down, and reports each colour it is drawn in.
+    WorkingFolder folder({
+        {"index.html", "<!DOCTYPE html><html><head><link rel=\"stylesheet\" href=\"css/app.css\"></head>"
+                       "<body style=\"height: 5000px\"><script src=\"js/app.js\"></script></body></html>\n"},
+        {"css/app.css", "body { color: rgb(1, 2, 3); }\n"},
+        {"js/app.js", "window.counter = (window.counter || 0) + 1;\n"
+                      "var seen = '';\n"
+                      "window.scrollTo(0, 700);\n"
+                      "setInterval(function () {\n"
+                      "    var colour = getComputedStyle(document.body).color;\n"
+                      "    if (colour !== seen) console.log(seen = colour, 'counter', window.counter, 'scroll', Math.round(window.scrollY));\n"
+                      "}, 20);\n"},
+    });
+    ShellProcess shell(folder.args());
+    ASSERT_TRUE(shell.waitFor("page log js/app.js:6:34: rgb(1, 2, 3) counter 1 scroll 700")) << shell.all().toStdString();
+
+    // Editors' and tools' files, and dot-folders: nothing happens.
+    QDir(folder.www).mkpath("node_modules/lib");
+    QDir(folder.www).mkpath(".git");
+    for (const char *name : {"js/app.js~", "js/.app.js.swp", "js/app.js.swx", "css/app.css.tmp", "js/#app.js#", "4913",
+                             "node_modules/lib/index.js", ".git/index", ".eslintrc"})
+        writeFile(folder.www + "/" + name, "x");
+    testsupport::spinFor(1000);
+
+    writeFile(folder.www + "/css/app.css", "body { color: rgb(4, 5, 6); }\n");
+    ASSERT_TRUE(shell.waitFor("page log js/app.js:6:34: rgb(4, 5, 6) counter 1 scroll 700")) << shell.all().toStdString();
+    EXPECT_EQ(shell.count("style css/app.css swapped"), 1);
+    EXPECT_FALSE(shell.all().contains("reload after")) << shell.all().toStdString();
+
+    // A script's change loads the page again.
+    writeFile(folder.www + "/js/app.js", "console.log('again', window.counter);\n");
+    ASSERT_TRUE(shell.waitFor("page log js/app.js:1:9: again undefined")) << shell.all().toStdString();
+    EXPECT_EQ(shell.count("reload after a change of js/app.js"), 1);
+}
