@@ -81,7 +81,7 @@ DevelopmentLoop::DevelopmentLoop(WvAbstract *host, IWvBridge *bridge, QString co
     if (m_bridge)
         m_bridge->addEventListener(WvAbstractBridge::STARTED, this, &DevelopmentLoop::onStarted);
     if (watch) {
-        m_watcher.reset(new platform::FolderWatcher(m_folder, platform::FolderWatcher::DEFAULT_SETTLE_MS, this,
+        m_watcher.reset(new platform::FolderWatcher(m_folder, SETTLE_MS, this,
                                                     &ChangeClassifier::ignored));
         m_watcher->addEventListener(platform::FolderWatcher::CHANGE, this, &DevelopmentLoop::onContentChanged);
     }

@@ -33,6 +33,9 @@ class DevelopmentLoop : public QObject {
     Q_OBJECT
 public:
     static constexpr int START_LIMIT_MS = 5000;
+    // The quiet time that ends a burst of changes: an editor's save takes a
+    // few milliseconds, and a swapped stylesheet should show at once.
+    static constexpr int SETTLE_MS = 50;
 
     // Follows `host`'s view (made already) and `bridge`; watches
     // `contentFolder` when `watch`. `startUrl` is the page's address.
