@@ -26,6 +26,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -91,8 +92,8 @@ QSize toOrientation(QSize size, const QString &orientation)
 
 // "--devtools" takes an optional port, which the option parser cannot
 // express: a number right after it (or "--devtools=N") is taken out of the
-// arguments and returned; 0 without the option.
-quint16 takeInspectorPort(QStringList &arguments)
+// arguments and returned (0: a free port); nothing without the option.
+std::optional<quint16> takeInspectorPort(QStringList &arguments)
 {
     for (qsizetype i = 1; i < arguments.size(); ++i) {
         QString value;
@@ -109,11 +110,11 @@ quint16 takeInspectorPort(QStringList &arguments)
             return DEFAULT_INSPECTOR_PORT;
         bool ok = false;
         const uint port = value.toUInt(&ok);
-        if (!ok || port == 0 || port > 65535)
-            fail(QStringLiteral("--devtools wants a port from 1 to 65535"));
+        if (!ok || port > 65535)
+            fail(QStringLiteral("--devtools wants a port from 1 to 65535, or 0 for a free one"));
         return quint16(port);
     }
-    return 0;
+    return std::nullopt;
 }
 
 // The package beside the program (a build), else where an installation
@@ -141,7 +142,10 @@ int main(int argc, char **argv)
     QCoreApplication::setApplicationVersion(QStringLiteral(BRENTOLA_VERSION));
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("The Brentola shell on the desktop."));
+    parser.setApplicationDescription(QStringLiteral(
+        "The Brentola shell on the desktop.\n\nKeys: Escape is the phone's back key and ends the app (while the error overlay of a "
+        "development run shows, it only closes it); F5 or Ctrl+R loads the page again; F12 or Ctrl+Shift+I opens the "
+        "inspector (with --devtools)."));
     parser.addHelpOption();
     parser.addVersionOption();
     const QCommandLineOption appDir(QStringLiteral("app-dir"), QStringLiteral("The application package folder (default: the package beside the program, else <prefix>/share/brentola/package)."), QStringLiteral("dir"),
@@ -159,7 +163,7 @@ int main(int argc, char **argv)
     const QCommandLineOption screenshotDelay(QStringLiteral("screenshot-delay"), QStringLiteral("Milliseconds to wait after the first frame before the picture."), QStringLiteral("ms"), QStringLiteral("0"));
     const QCommandLineOption exitAfterScreenshot(QStringLiteral("exit-after-screenshot"), QStringLiteral("End once the picture is written."));
     const QCommandLineOption verbose(QStringLiteral("verbose"), QStringLiteral("Also show the browser engine's own start-up report."));
-    const QCommandLineOption devtools(DEVTOOLS.mid(2), QStringLiteral("Open the browser engine's inspector on loopback at [port] (default %1); F12 or Ctrl+Shift+I opens it in a window.").arg(DEFAULT_INSPECTOR_PORT));
+    const QCommandLineOption devtools(DEVTOOLS.mid(2), QStringLiteral("Open the browser engine's inspector on loopback at [port] (default %1, 0 for a free one); F12 or Ctrl+Shift+I opens it in a window.").arg(DEFAULT_INSPECTOR_PORT));
     const QCommandLineOption logFile(QStringLiteral("log-file"), QStringLiteral("Also append every log line to the file, after its time stamp."), QStringLiteral("file"));
     const QCommandLineOption debugger(QStringLiteral("debugger"), QStringLiteral("Run as on the development runtime."));
     const QCommandLineOption offline(QStringLiteral("offline"), QStringLiteral("Report the network as unreachable."));
@@ -172,7 +176,7 @@ int main(int argc, char **argv)
     const QCommandLineOption launch(QStringLiteral("launch"), QStringLiteral("A launch parameter of the program (repeatable)."), QStringLiteral("NAME=VALUE"));
     parser.addOption(launch);
     QStringList arguments = QCoreApplication::arguments();
-    const quint16 inspectorPort = takeInspectorPort(arguments);
+    const std::optional<quint16> inspectorPort = takeInspectorPort(arguments);
     parser.process(arguments);
 
     if (parser.isSet(logFile)) {
@@ -228,10 +232,12 @@ int main(int argc, char **argv)
     platform::Log::line(QStringLiteral("package: ") + platform.folders().applicationDirectory());
     if (!platform.contentDirectory().isEmpty())
         platform::Log::line(QStringLiteral("content folder: ") + platform.contentDirectory());
-    if (inspectorPort != 0)
-        platform::WebViewFactory::enableInspector(inspectorPort);
+    if (inspectorPort) {
+        if (const QString problem = platform::WebViewFactory::enableInspector(*inspectorPort); !problem.isEmpty())
+            fail(problem);
+    }
     // A development run: the page's console and errors come to the shell.
-    if (inspectorPort != 0 || !platform.contentDirectory().isEmpty())
+    if (inspectorPort || !platform.contentDirectory().isEmpty())
         platform::WebViewFactory::enablePageReports();
     platform::CameraFactory::configure({parser.value(cameraImage)});
     platform::PushService::Options push;

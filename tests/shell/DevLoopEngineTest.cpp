@@ -19,6 +19,7 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QTcpServer>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -84,6 +85,13 @@ public:
         return testsupport::waitUntil([&] { return count(line) >= times; }, ms);
     }
     QString all() const { return lines.join(QLatin1Char('\n')); }
+    // Once it ended by itself; -1 while it runs.
+    int exitCode()
+    {
+        if (m_process.state() != QProcess::NotRunning && !m_process.waitForFinished(10000))
+            return -1;
+        return m_process.exitCode();
+    }
     // Whether a whole line matches `pattern`.
     bool hasLine(const QString &pattern) const
     {
@@ -471,4 +479,26 @@ TEST(DevLoopEngine, AStylesheetChangeSwapsInPlaceAndEditorFilesChangeNothing)
     writeFile(folder.www + "/js/app.js", "console.log('again', window.counter);\n");
     ASSERT_TRUE(shell.waitFor("page log js/app.js:1:9: again undefined")) << shell.all().toStdString();
     EXPECT_EQ(shell.count("reload after a change of js/app.js"), 1);
+}
+
+TEST(DevLoopEngine, ATakenInspectorPortEndsTheRunAndPortZeroTakesAFreeOne)
+{
+    WorkingFolder folder({{QStringLiteral("index.html"), QByteArray("<!DOCTYPE html><script>console.log('up')</script>\n")}});
+    QTcpServer taken;
+    ASSERT_TRUE(taken.listen(QHostAddress::LocalHost, 0));
+    {
+        ShellProcess shell(folder.args({"--devtools", QString::number(taken.serverPort())}));
+        ASSERT_TRUE(testsupport::waitUntil([&] { return !shell.lines.isEmpty() && shell.all().contains("brentola: "); }, 30000));
+        testsupport::spinFor(500);
+        EXPECT_TRUE(shell.hasLine(QStringLiteral("brentola: --devtools: port %1 on 127.0.0.1 is taken.*").arg(taken.serverPort())))
+            << shell.all().toStdString();
+        EXPECT_FALSE(shell.all().contains("page log")) << "the page started";
+        EXPECT_EQ(shell.exitCode(), 2);
+    }
+    ShellProcess shell(folder.args({"--devtools", "0"}));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return shell.hasLine("inspector: open http://127\\.0\\.0\\.1:\\d+/ in a browser"); }, 30000))
+        << shell.all().toStdString();
+    const QString line = shell.lines.filter("inspector: open").first();
+    const quint16 port = QRegularExpression(":(\\d+)/").match(line).captured(1).toUShort();
+    EXPECT_EQ(listeningAddresses(port), QStringList{"0100007F"}) << line.toStdString();
 }

@@ -7,6 +7,7 @@
 #include "platform/webview/WebViewEvent.h"
 
 #include <QApplication>
+#include <QHostAddress>
 #include <QColor>
 #include <QFile>
 #include <QGuiApplication>
@@ -14,6 +15,9 @@
 #include <QPointer>
 #include <QSet>
 #include <QShortcut>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
 #include <QWebChannel>
 #include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
@@ -118,6 +122,44 @@ bool &inspectorEnabled()
 {
     static bool enabled = false;
     return enabled;
+}
+
+quint16 &inspectorPort()
+{
+    static quint16 port = 0;
+    return port;
+}
+
+// Logs the inspector's address once the engine answers there, trying for
+// a few seconds after the first view is made.
+void announceInspector()
+{
+    static bool announced = false;
+    if (announced || !inspectorEnabled())
+        return;
+    announced = true;
+    auto *socket = new QTcpSocket(qApp);
+    auto *timer = new QTimer(socket);
+    auto tries = std::make_shared<int>(0);
+    const quint16 port = inspectorPort();
+    const QString address = QStringLiteral("127.0.0.1:%1").arg(port);
+    QObject::connect(socket, &QTcpSocket::connected, socket, [socket, address] {
+        Log::line(QStringLiteral("inspector: open http://%1/ in a browser").arg(address));
+        socket->disconnectFromHost();
+        socket->deleteLater();
+    });
+    QObject::connect(socket, &QTcpSocket::errorOccurred, timer, [timer] { timer->start(100); });
+    timer->setSingleShot(true);
+    QObject::connect(timer, &QTimer::timeout, socket, [socket, tries, port, address] {
+        if (++*tries > 100) {
+            Log::line(QStringLiteral("inspector: the browser engine is not listening at %1").arg(address));
+            socket->deleteLater();
+            return;
+        }
+        socket->abort();
+        socket->connectToHost(QHostAddress::LocalHost, port);
+    });
+    socket->connectToHost(QHostAddress::LocalHost, port);
 }
 
 bool &pageReportsEnabled()
@@ -337,6 +379,7 @@ WebEngineView::WebEngineView(WebViewKind kind, const QRect &rect, const QVariant
 
     setViewPort(rect);
     d->view->show();
+    announceInspector();
 }
 
 void WebEngineView::enablePageReports()
@@ -349,13 +392,19 @@ bool WebEngineView::pageReports()
     return pageReportsEnabled();
 }
 
-void WebEngineView::enableInspector(quint16 port)
+QString WebEngineView::enableInspector(quint16 port)
 {
-    // The engine reads the address when it starts, that is at the first view.
-    const QString address = QStringLiteral("127.0.0.1:%1").arg(port);
-    qputenv("QTWEBENGINE_REMOTE_DEBUGGING", address.toUtf8());
+    // The engine reads the address when it starts, that is at the first
+    // view; a port taken by then would leave it without an inspector and
+    // say nothing. A free one is taken from the system for port 0.
+    QTcpServer probe;
+    if (!probe.listen(QHostAddress::LocalHost, port))
+        return QStringLiteral("--devtools: port %1 on 127.0.0.1 is taken (%2)").arg(port).arg(probe.errorString());
+    inspectorPort() = probe.serverPort();
+    probe.close();
+    qputenv("QTWEBENGINE_REMOTE_DEBUGGING", QStringLiteral("127.0.0.1:%1").arg(inspectorPort()).toUtf8());
     inspectorEnabled() = true;
-    Log::line(QStringLiteral("inspector: open http://%1/ in a browser").arg(address));
+    return {};
 }
 
 WebEngineView::~WebEngineView()

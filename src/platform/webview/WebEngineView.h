@@ -23,7 +23,7 @@ public:
     ~WebEngineView() override;
 
     // See WebViewFactory::enableInspector.
-    static void enableInspector(quint16 port);
+    static QString enableInspector(quint16 port);
 
     // See WebViewFactory::enablePageReports.
     static void enablePageReports();

@@ -24,10 +24,12 @@ public:
     static std::unique_ptr<WebView> create(WebViewKind kind, const QRect &rect, const QVariantMap &options = {});
 
     // Turns the engine's remote inspector on, listening on loopback at
-    // `port`, before the first view is made; F12 and Ctrl+Shift+I then open
-    // an inspector window of a view where there is a display. Off unless
-    // called. Logs the address to open in a browser.
-    static void enableInspector(quint16 port);
+    // `port` (0: a free port), before the first view is made; F12 and
+    // Ctrl+Shift+I then open an inspector window of a view where there is a
+    // display. Off unless called. Once the engine answers there after the
+    // first view, logs the address to open in a browser. Returns why it
+    // cannot be turned on (the port is taken), or the empty text.
+    static QString enableInspector(quint16 port);
 
     // For development runs, before the first view is made: each view
     // reports its page's console calls (with their values), uncaught errors,
