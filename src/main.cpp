@@ -7,6 +7,7 @@
 #include "platform/Log.h"
 #include "platform/app/Platform.h"
 #include "platform/camera/CameraFactory.h"
+#include "platform/device/DevicePresets.h"
 #include "platform/display/Stage.h"
 #include "platform/host/HeadlessHost.h"
 #include "platform/host/WindowHost.h"
@@ -157,6 +158,7 @@ int main(int argc, char **argv)
     const QCommandLineOption ocrUrl(QStringLiteral("ocr-url"), QStringLiteral("The text-recognition base address (overrides settings.ini)."), QStringLiteral("url"));
     const QCommandLineOption analyticsUrl(QStringLiteral("analytics-url"), QStringLiteral("The analytics collection address (overrides settings.ini)."), QStringLiteral("url"));
     const QCommandLineOption screen(QStringLiteral("screen"), QStringLiteral("The screen size in device pixels, at most %1 on either side (default: a phone shape).").arg(MAX_SCREEN_SIDE), QStringLiteral("WxH"));
+    const QCommandLineOption device(QStringLiteral("device"), QStringLiteral("A phone's screen size and pixel ratio from a shipped table ('list' prints it); --screen and --pixel-ratio override its parts."), QStringLiteral("name"));
     const QCommandLineOption pixelRatio(QStringLiteral("pixel-ratio"), QStringLiteral("Device pixels per CSS pixel of the web view, from %1 to %2 (default: %3, a phone's).").arg(MIN_PIXEL_RATIO).arg(MAX_PIXEL_RATIO).arg(DEFAULT_PIXEL_RATIO), QStringLiteral("ratio"), QString::number(DEFAULT_PIXEL_RATIO));
     const QCommandLineOption headlessOption(QStringLiteral("headless"), QStringLiteral("Run without a window."));
     const QCommandLineOption screenshot(QStringLiteral("screenshot"), QStringLiteral("Write a picture of the first frame to the file."), QStringLiteral("file"));
@@ -170,7 +172,7 @@ int main(int argc, char **argv)
     const QCommandLineOption pushSim(QStringLiteral("push-sim"), QStringLiteral("Simulate push notifications: the user accepts and a token arrives."));
     const QCommandLineOption pushSimFile(QStringLiteral("push-sim-file"), QStringLiteral("Simulate push notifications as the JSON file describes (authorisation, token, notifications)."), QStringLiteral("file"));
     const QCommandLineOption cameraImage(QStringLiteral("camera-image"), QStringLiteral("A picture, or a folder of pictures played in a loop, that stands in for the camera."), QStringLiteral("file"));
-    for (const auto *o : {&appDir, &storageDir, &cacheDir, &contentDir, &baseUrl, &ocrUrl, &analyticsUrl, &screen, &pixelRatio, &headlessOption, &screenshot,
+    for (const auto *o : {&appDir, &storageDir, &cacheDir, &contentDir, &baseUrl, &ocrUrl, &analyticsUrl, &screen, &device, &pixelRatio, &headlessOption, &screenshot,
                           &screenshotDelay, &exitAfterScreenshot, &verbose, &devtools, &logFile, &debugger, &offline, &pushSim, &pushSimFile, &cameraImage})
         parser.addOption(*o);
     const QCommandLineOption launch(QStringLiteral("launch"), QStringLiteral("A launch parameter of the program (repeatable)."), QStringLiteral("NAME=VALUE"));
@@ -178,6 +180,16 @@ int main(int argc, char **argv)
     QStringList arguments = QCoreApplication::arguments();
     const std::optional<quint16> inspectorPort = takeInspectorPort(arguments);
     parser.process(arguments);
+    std::optional<platform::DevicePresets::Preset> preset;
+    if (parser.isSet(device)) {
+        if (parser.value(device) == QLatin1String("list")) {
+            std::fputs(platform::DevicePresets::listing().toUtf8().constData(), stdout);
+            return 0;
+        }
+        preset = platform::DevicePresets::find(parser.value(device));
+        if (!preset)
+            fail(QStringLiteral("--device: no preset is named '%1' (--device list prints them)").arg(parser.value(device)));
+    }
 
     if (parser.isSet(logFile)) {
         if (const QString problem = platform::Log::setFile(parser.value(logFile)); !problem.isEmpty())
@@ -215,8 +227,10 @@ int main(int argc, char **argv)
         if (screenSize.width() > MAX_SCREEN_SIDE || screenSize.height() > MAX_SCREEN_SIDE)
             fail(QStringLiteral("--screen %1 is too large: at most %2 pixels on either side").arg(parser.value(screen)).arg(MAX_SCREEN_SIDE));
     }
-    bool ratioOk = false;
-    const double ratio = parser.value(pixelRatio).toDouble(&ratioOk);
+    if (screenSize.isEmpty() && preset)
+        screenSize = preset->screen;
+    bool ratioOk = true;
+    const double ratio = preset && !parser.isSet(pixelRatio) ? preset->pixelRatio : parser.value(pixelRatio).toDouble(&ratioOk);
     if (!ratioOk || !(ratio >= MIN_PIXEL_RATIO && ratio <= MAX_PIXEL_RATIO))
         fail(QStringLiteral("--pixel-ratio wants a number from %1 to %2").arg(MIN_PIXEL_RATIO).arg(MAX_PIXEL_RATIO));
     bool delayOk = false;
@@ -252,7 +266,9 @@ int main(int argc, char **argv)
     platform.device().setScreenResolution(screenSize);
     // The default window is the phone's screen shown smaller: its ratio
     // shrinks with it, so the page keeps the phone's width in CSS pixels.
-    const double shownRatio = parser.isSet(pixelRatio) || parser.isSet(screen) || headless
+    if (preset)
+        platform::Log::line(QStringLiteral("device: %1, screen %2x%3 at pixel ratio %4").arg(preset->label).arg(screenSize.width()).arg(screenSize.height()).arg(ratio));
+    const double shownRatio = parser.isSet(pixelRatio) || parser.isSet(screen) || preset || headless
                                   ? ratio
                                   : std::max(MIN_PIXEL_RATIO, ratio * std::min(screenSize.width(), screenSize.height()) / PHONE_SHORT_SIDE);
     platform.device().setPixelRatio(shownRatio);

@@ -1,12 +1,14 @@
 #include "platform/host/AboveNativesLayer.h"
 
 #include "platform/display/Stage.h"
+#include "platform/host/Host.h"
 
 #include <QPainter>
 
 namespace platform {
 
-AboveNativesLayer::AboveNativesLayer(Stage *stage, QWidget *parent) : QWidget(parent), m_stage(stage)
+AboveNativesLayer::AboveNativesLayer(Stage *stage, const Host *host, QWidget *parent)
+    : QWidget(parent), m_stage(stage), m_host(host)
 {
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_NoSystemBackground);
@@ -24,13 +26,13 @@ QRegion AboveNativesLayer::coveredRegion() const
     auto *layer = qobject_cast<DisplayContainer *>(m_stage->aboveNatives());
     if (!layer || layer->displayParent() != m_stage || !layer->isVisible())
         return region;
-    const qreal ratio = devicePixelRatioF();
+    const QTransform placing = m_host->stageToNative();
     for (DisplayObject *child : layer->children()) {
         if (!child->isVisible() || child->isMask())
             continue;
         const QRectF r = child->getBounds(m_stage);
         if (!r.isNull())
-            region += QRectF(r.topLeft() / ratio, r.size() / ratio).toAlignedRect();
+            region += placing.mapRect(r).toAlignedRect();
     }
     return region;
 }
@@ -50,7 +52,7 @@ void AboveNativesLayer::refresh()
 void AboveNativesLayer::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    painter.scale(1 / devicePixelRatioF(), 1 / devicePixelRatioF());
+    painter.setTransform(m_host->stageToNative());
     m_stage->render(painter, Stage::Layer::AboveNatives);
 }
 

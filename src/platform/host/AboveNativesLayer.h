@@ -4,6 +4,7 @@
 
 namespace platform {
 
+class Host;
 class Stage;
 
 // A transparent widget over a host's native components that paints the
@@ -14,8 +15,9 @@ class Stage;
 class AboveNativesLayer : public QWidget {
     Q_OBJECT
 public:
-    // The stage is not owned and must outlive the layer.
-    AboveNativesLayer(Stage *stage, QWidget *parent);
+    // The stage is not owned and must outlive the layer; the host places
+    // the stage's pixels (Host::stageToNative()).
+    AboveNativesLayer(Stage *stage, const Host *host, QWidget *parent);
     ~AboveNativesLayer() override;
 
     // The covered area in this widget's coordinates.
@@ -29,6 +31,7 @@ private:
     void refresh();
 
     Stage *m_stage;
+    const Host *m_host;
 };
 
 } // namespace platform

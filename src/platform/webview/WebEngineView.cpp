@@ -244,11 +244,13 @@ struct WebEngineView::Private {
 
     // The page lays out in CSS pixels of the device's pixel ratio: a stage
     // pixel is a device pixel, and the widget's own density already counts.
+    // A host that shows the stage scaled scales the drawing, not the layout.
     void applyZoom()
     {
         Platform *p = Platform::current();
         const qreal ratio = p ? p->device().pixelRatio() : 1;
-        view->setZoomFactor(ratio / view->devicePixelRatioF());
+        Host *host = Host::current();
+        view->setZoomFactor(ratio * (host ? host->nativeScale() : 1) / view->devicePixelRatioF());
     }
 };
 
@@ -377,6 +379,10 @@ WebEngineView::WebEngineView(WebViewKind kind, const QRect &rect, const QVariant
                 dispatchEvent(e);
             });
 
+    // A host that rescales its picture resizes the native parent; the view
+    // follows to its place in it.
+    if (QWidget *parent = d->view->parentWidget())
+        parent->installEventFilter(this);
     setViewPort(rect);
     d->view->show();
     announceInspector();
@@ -410,6 +416,13 @@ QString WebEngineView::enableInspector(quint16 port)
 WebEngineView::~WebEngineView()
 {
     dispose();
+}
+
+bool WebEngineView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Resize && d->view && watched == d->view->parentWidget())
+        setViewPort(d->viewPort);
+    return false;
 }
 
 QRect WebEngineView::viewPort() const

@@ -41,6 +41,9 @@ public:
     QString location() const override;
     void dispose() override;
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     struct Private;
     std::unique_ptr<Private> d;
