@@ -385,9 +385,11 @@ TEST(DevLoopEngine, ConsoleArgumentsShowAsABrowserConsolePreviewsThem)
     for (const auto &[args, text] : table)
         script += QByteArray("console.log(") + args + ");\n";
     script += "console.info('i'); console.warn('w'); console.error('e'); console.debug('d');\n";
+    script += "console.count('c'); console.count('c');\n";
+    script += "console.trace('here');\n";
     WorkingFolder folder({{"index.html", "<!DOCTYPE html><script src=\"js/values.js\"></script>\n"}, {"js/values.js", script}});
     ShellProcess shell(folder.args());
-    ASSERT_TRUE(shell.waitFor("page debug js/values.js:13:67: d")) << shell.all().toStdString();
+    ASSERT_TRUE(shell.waitFor("page log js/values.js:15:9: here console.trace\\n    at js/values.js:15:9")) << shell.all().toStdString();
     for (qsizetype i = 0; i < table.size(); ++i) {
         const QString prefix = QStringLiteral("page log js/values.js:%1:9: ").arg(i + 1);
         const qsizetype at = shell.lines.indexOf(QRegularExpression("^" + QRegularExpression::escape(prefix) + ".*"));
@@ -397,7 +399,8 @@ TEST(DevLoopEngine, ConsoleArgumentsShowAsABrowserConsolePreviewsThem)
     // Long values end cut.
     EXPECT_TRUE(shell.hasLine(".*values.js:8:9: \\{long: 'x{199}…'\\}")) << shell.all().toStdString();
     EXPECT_TRUE(shell.hasLine(".*values.js:9:9: \\(150\\) \\[0, .*, 99, …\\]"));
-    for (const char *line : {"page info js/values.js:13:9: i", "page warn js/values.js:13:28: w", "page error js/values.js:13:47: e"})
+    for (const char *line : {"page info js/values.js:13:9: i", "page warn js/values.js:13:28: w", "page error js/values.js:13:47: e",
+                             "page debug js/values.js:13:67: d", "page log js/values.js:14:9: c: 1", "page log js/values.js:14:29: c: 2"})
         EXPECT_EQ(shell.count(line), 1) << line;
 }
 

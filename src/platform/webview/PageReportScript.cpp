@@ -88,21 +88,43 @@ const char *const SCRIPT = R"JS(
         var original = console[method];
         if (typeof original !== 'function') return;
         console[method] = function () {
-            // The caller's stack line: the third of a stack made here
-            // ("Error", this function, its caller).
-            var at = String(new Error().stack || '').split('\n')[2] || '';
-            var args = filter ? filter(arguments) : arguments;
-            if (args) report(level, at, args);
+            // The caller's frames: a stack made here holds "Error", this
+            // function, then them.
+            var frames = String(new Error().stack || '').split('\n').slice(2);
+            var args = filter ? filter(arguments, frames) : arguments;
+            if (args) report(level, frames[0] || '', args);
             return original.apply(console, arguments);
         };
     }
+    function label(args) { return args.length && args[0] !== undefined ? String(args[0]) : 'default'; }
+    function rest(args, first) { return first.concat(Array.prototype.slice.call(args, 1)); }
+    var counts = {}, timers = {};
     wrap('log', 'log'); wrap('info', 'info'); wrap('warn', 'warn'); wrap('error', 'error'); wrap('debug', 'debug');
-    wrap('dir', 'log'); wrap('table', 'log');
-    wrap('assert', 'error', function (args) {
-        if (args[0]) return null;
-        var rest = Array.prototype.slice.call(args, 1);
-        rest.unshift('Assertion failed:');
-        return rest;
+    wrap('dir', 'log'); wrap('dirxml', 'log'); wrap('table', 'log'); wrap('group', 'log'); wrap('groupCollapsed', 'log');
+    wrap('assert', 'error', function (args) { return args[0] ? null : rest(args, ['Assertion failed:']); });
+    wrap('count', 'log', function (args) {
+        var l = label(args);
+        counts[l] = (counts[l] || 0) + 1;
+        return [l + ': ' + counts[l]];
+    });
+    wrap('countReset', 'log', function (args) { counts[label(args)] = 0; return null; });
+    wrap('time', 'log', function (args) { timers[label(args)] = performance.now(); return null; });
+    function elapsed(args, end) {
+        var l = label(args);
+        if (!(l in timers)) return ["Timer '" + l + "' does not exist"];
+        var text = l + ': ' + (performance.now() - timers[l]) + ' ms';
+        if (end) delete timers[l];
+        return rest(args, [text]);
+    }
+    wrap('timeLog', 'log', function (args) { return elapsed(args, false); });
+    wrap('timeEnd', 'log', function (args) { return elapsed(args, true).slice(0, 1); });
+    wrap('trace', 'log', function (args, frames) {
+        var list = Array.prototype.slice.call(args);
+        var trace = new Error('');
+        trace.name = 'console.trace';
+        trace.stack = ['console.trace'].concat(frames).join('\n');
+        list.push(trace);
+        return list;
     });
     window.addEventListener('error', function (e) {
         var t = e.target;

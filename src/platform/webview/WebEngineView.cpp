@@ -11,6 +11,9 @@
 #include <QColor>
 #include <QFile>
 #include <QGuiApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QPainter>
 #include <QPointer>
 #include <QSet>
@@ -33,6 +36,9 @@ namespace {
 
 const QString CHANNEL_OBJECT = QStringLiteral("nativeChannel");
 const QString REPORT_OBJECT = QStringLiteral("pageReports");
+// The name of the channel's script; the engine gives "userscript:" and it as
+// the source of the console lines the script writes.
+const QString CHANNEL_SCRIPT = QStringLiteral("nativeChannel");
 const QString JAVASCRIPT_SCHEME = QStringLiteral("javascript:");
 
 // The page's end of the web channel: one client over the engine's
@@ -298,7 +304,7 @@ WebEngineView::WebEngineView(WebViewKind kind, const QRect &rect, const QVariant
         d->page->setWebChannel(channel, QWebEngineScript::MainWorld);
 
         QWebEngineScript script;
-        script.setName(QStringLiteral("nativeChannel"));
+        script.setName(CHANNEL_SCRIPT);
         script.setSourceCode(channelScriptSource(kind == WebViewKind::Native, reports));
         script.setInjectionPoint(QWebEngineScript::DocumentCreation);
         script.setWorldId(QWebEngineScript::MainWorld);
@@ -306,11 +312,28 @@ WebEngineView::WebEngineView(WebViewKind kind, const QRect &rect, const QVariant
         d->page->scripts().insert(script);
     }
 
-    // A development run reports the console itself, with the values.
-    if (!reports)
+    if (!reports) {
         d->page->onConsoleMessage = [this](ConsoleLevel level, const QString &source, int line, const QString &text) {
             logConsoleMessage(level, source, line, text);
         };
+    } else {
+        // The page's script reports the console calls it wraps (which reach
+        // the engine from the channel's script) and the uncaught errors
+        // itself; the engine's other lines (count, trace, time, its own
+        // warnings) become reports of the same form.
+        d->page->onConsoleMessage = [this](ConsoleLevel level, const QString &source, int line, const QString &text) {
+            if (source == QStringLiteral("userscript:") + CHANNEL_SCRIPT || (level == ConsoleLevel::Error && text.startsWith(QLatin1String("Uncaught "))))
+                return;
+            static const char *const names[] = {"log", "warn", "error"};
+            const QJsonObject report{{QStringLiteral("kind"), QStringLiteral("console")},
+                                     {QStringLiteral("level"), QLatin1String(names[int(level)])},
+                                     {QStringLiteral("args"), QJsonArray{text}},
+                                     {QStringLiteral("url"), source},
+                                     {QStringLiteral("line"), line}};
+            WebViewEvent e(PAGE_REPORT, location(), QString::fromUtf8(QJsonDocument(report).toJson(QJsonDocument::Compact)));
+            dispatchEvent(e);
+        };
+    }
     d->page->onMainFrameNavigation = [this](const QUrl &url) {
         QPointer<WebEngineView> self(this);
         WebViewEvent e(LOCATION_CHANGING, addressText(url));

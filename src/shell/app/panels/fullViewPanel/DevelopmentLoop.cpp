@@ -153,7 +153,10 @@ void DevelopmentLoop::onReport(platform::Event &event)
                                             + error.value(QStringLiteral("message")).toString()
                                       : m_locator.stack(stack));
         }
-        const QString place = m_locator.firstPlace(report.value(QStringLiteral("at")).toString());
+        const QString place = report.contains(QStringLiteral("at"))
+                                  ? m_locator.firstPlace(report.value(QStringLiteral("at")).toString())
+                                  : m_locator.place(report.value(QStringLiteral("url")).toString(),
+                                                    report.value(QStringLiteral("line")).toInt());
         platform::Log::line(QStringLiteral("page %1 %2: %3")
                                 .arg(report.value(QStringLiteral("level")).toString(), place,
                                      platform::WebView::oneLine(texts.join(QLatin1Char(' ')))));

@@ -52,6 +52,8 @@ QString ScriptLocator::place(const QString &url, int line, int column)
 {
     if (line <= 0)
         return relative(url);
+    if (column <= 0)
+        return QStringLiteral("%1:%2").arg(relative(url)).arg(line);
     const QString path = localPath(url);
     if (!path.isEmpty()) {
         if (const auto &map = mapOf(path)) {

@@ -19,7 +19,7 @@ public:
     explicit ScriptLocator(QString contentFolder);
 
     // The place of a position in the script at `url`; without a line, only
-    // the path.
+    // the path, without a column, the path and the line.
     QString place(const QString &url, int line = 0, int column = 0);
     // A stack text (as the engine writes Error.stack) with each frame's
     // position written as place() writes it.
