@@ -13,9 +13,11 @@
 #include "Int21h.h"
 
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QTemporaryDir>
 
+#include <cmath>
 #include <cstdint>
 
 using fuzzsupport::check;
@@ -35,6 +37,27 @@ void writeBytes(const QString &path, const QByteArray &bytes)
           "the scratch file can be written", path);
 }
 
+// `value` as the JSON writer keeps it: a number that is not finite (a
+// configuration may hold 1e999) is written as null.
+QJsonValue asWritten(const QJsonValue &value)
+{
+    if (value.isDouble())
+        return std::isfinite(value.toDouble()) ? value : QJsonValue(QJsonValue::Null);
+    if (value.isArray()) {
+        QJsonArray array;
+        for (const QJsonValue &item : value.toArray())
+            array.append(asWritten(item));
+        return array;
+    }
+    if (value.isObject()) {
+        QJsonObject object = value.toObject();
+        for (auto it = object.begin(); it != object.end(); ++it)
+            it.value() = asWritten(it.value());
+        return object;
+    }
+    return value;
+}
+
 void checkConfiguration(const QString &file)
 {
     const auto archive = DataArchive::load(file);
@@ -49,7 +72,8 @@ void checkConfiguration(const QString &file)
     const QString saved = scratch(QStringLiteral("config.saved.json"));
     check(DataArchive::save(archive.get(), saved), "a loaded configuration can be saved");
     const auto again = DataArchive::load(saved);
-    check(again->hasDocument() && again->document() == archive->document(), "a saved configuration loads back",
+    check(again->hasDocument() && QJsonValue(again->document()) == asWritten(archive->document()),
+          "a saved configuration loads back",
           DataArchive::toJson(archive.get()));
 }
 

@@ -1,13 +1,17 @@
 // The local service server's request reading and routing, through the real
-// server and connection classes on a loopback socket, with an echo service
-// ("/fuzz/echo") and one that never answers ("/fuzz/silent") registered.
+// server and connection classes, with an echo service ("/fuzz/echo") and one
+// that never answers ("/fuzz/silent") registered. Each request comes on one
+// end of a socket pair that the server serves as it serves an accepted
+// connection: no network stack, and most requests are read, routed and
+// answered before serve() returns, without a turn of the event loop.
 //
 // The input's first byte picks how the request is sent (bit 0: the client
 // half-closes after it; bit 1: it goes in two pieces, cut where the second
-// byte says); the rest is the request. After each input: the server ended
-// the connection; whatever it wrote is one well-formed reply (a known status
-// line, known headers, an allowed origin only, a JSON body); and a client
-// that kept its side open always got one.
+// byte says, the first read before the second is sent); the rest is the
+// request. After each input: the server ended its side of the connection;
+// whatever it wrote is one well-formed reply (a known status line, known
+// headers, an allowed origin only, a JSON body); and a client that kept its
+// side open always got one.
 
 #include "FuzzSupport.h"
 
@@ -16,31 +20,43 @@
 #include "wv/webserver/WebServerEvent.h"
 
 #include <QCoreApplication>
-#include <QEventLoop>
+#include <QElapsedTimer>
 #include <QSet>
-#include <QTcpSocket>
+#include <QTcpServer>
 
 #include <sys/socket.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
 
 using fuzzsupport::check;
 
 namespace {
 
-// Each step short, so that an input that waits for one costs little.
+// Each step at once: what waits for a deadline waits for the next turn of
+// the event loop only.
 WebServer::Limits limits()
 {
     WebServer::Limits l;
-    l.idleMs = 5;
-    l.requestMs = 20;
-    l.replyMs = 100;
+    l.idleMs = 0;
+    l.requestMs = 0;
+    l.replyMs = 0;
     l.maxRequestBytes = 2048;
     return l;
 }
 
+// A port free now, for the server's listener, which the requests do not use:
+// several of these targets can run at once.
+int freePort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
+}
+
 struct Services {
-    Services() : server(39889, limits())
+    Services() : server(freePort(), limits())
     {
         check(server.status() == 1, "the server listens");
         server.addEventListener(WebServerEvent::serviceKey(QStringLiteral("fuzz"), QStringLiteral("echo")), &owner,
@@ -119,36 +135,49 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (request.isEmpty() && !halfClose)
         return 0; // a client that sends nothing is sent nothing
 
-    {
-        QTcpSocket client;
-        QByteArray reply;
-        QEventLoop loop;
-        QObject::connect(&client, &QTcpSocket::connected, &loop, &QEventLoop::quit);
-        QObject::connect(&client, &QTcpSocket::disconnected, &loop, &QEventLoop::quit);
-        QObject::connect(&client, &QTcpSocket::readyRead, &loop, [&] { reply += client.readAll(); });
-        client.connectToHost(QHostAddress::LocalHost, quint16(services->server.port()));
-        check(fuzzsupport::runLoop(loop, 2000) && client.state() == QAbstractSocket::ConnectedState,
-              "the server accepts a connection");
-
-        client.write(request.left(cut));
-        client.flush();
-        if (cut < request.size()) {
-            QCoreApplication::processEvents(); // the server reads the first piece alone
-            client.write(request.mid(cut));
-            client.flush();
-        }
+    int ends[2];
+    check(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0, ends) == 0, "a socket pair is made");
+    const int client = ends[0];
+    const auto send = [&](const QByteArray &bytes) {
+        // An input is far smaller than what the socket holds.
+        check(::send(client, bytes.constData(), size_t(bytes.size()), MSG_NOSIGNAL) == bytes.size(),
+              "the client's bytes are sent");
+    };
+    send(request.left(cut));
+    if (cut == request.size() && halfClose)
+        ::shutdown(client, SHUT_WR);
+    services->server.serve(ends[1]); // the server reads the first piece alone
+    if (cut < request.size()) {
+        send(request.mid(cut));
         if (halfClose)
-            ::shutdown(int(client.socketDescriptor()), SHUT_WR);
-
-        check(fuzzsupport::runLoop(loop, 2000), "the server ends every connection",
-              fuzzsupport::printable(request));
-        reply += client.readAll();
-        if (!halfClose)
-            check(!reply.isEmpty(), "a client that waits gets a reply", fuzzsupport::printable(request));
-        if (!reply.isEmpty())
-            checkReply(reply, request);
+            ::shutdown(client, SHUT_WR);
     }
-    // The server's connection objects go once their sockets close.
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    // What the server writes, up to the end of its side; the loop turns only
+    // while it has not ended.
+    QByteArray reply;
+    QElapsedTimer clock;
+    clock.start();
+    for (;;) {
+        char piece[4096];
+        const ssize_t n = ::recv(client, piece, sizeof piece, 0);
+        if (n > 0) {
+            reply.append(piece, qsizetype(n));
+            continue;
+        }
+        if (n == 0)
+            break;
+        check(errno == EAGAIN || errno == EWOULDBLOCK, "the server does not reset the connection",
+              fuzzsupport::printable(request));
+        check(clock.elapsed() < 2000, "the server ends every connection", fuzzsupport::printable(request));
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+    }
+    ::close(client);
+    // The server's side sees the client's end and closes.
+    QCoreApplication::processEvents();
+    if (!halfClose)
+        check(!reply.isEmpty(), "a client that waits gets a reply", fuzzsupport::printable(request));
+    if (!reply.isEmpty())
+        checkReply(reply, request);
     return 0;
 }

@@ -54,6 +54,11 @@ struct Scratch {
 Scratch *scratch = nullptr;
 ZipExtractor *extractor = nullptr;
 std::optional<qint64> unpackedBound;
+// The target as resetTarget() leaves it, and whether it is so now: a
+// refused archive leaves it as it was, so only an accepted one makes the
+// next input reset it.
+QMap<QString, QByteArray> *pristine = nullptr;
+bool targetChanged = true;
 
 void writeBytes(const QString &path, const QByteArray &bytes)
 {
@@ -99,6 +104,19 @@ QMap<QString, QByteArray> tree(const QString &folder)
     return entries;
 }
 
+// The entries of `entries` (a tree of the root) under the target, by their
+// path relative to it.
+QMap<QString, QByteArray> inTarget(const QMap<QString, QByteArray> &entries)
+{
+    const QString prefix = QFileInfo(scratch->target).fileName() + QLatin1Char('/');
+    QMap<QString, QByteArray> inside;
+    for (auto it = entries.begin(); it != entries.end(); ++it) {
+        if (it.key().startsWith(prefix))
+            inside.insert(it.key().mid(prefix.size()), it.value());
+    }
+    return inside;
+}
+
 qint64 bytesIn(const QMap<QString, QByteArray> &entries)
 {
     qint64 total = 0;
@@ -122,8 +140,13 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    resetTarget();
-    const QMap<QString, QByteArray> before = tree(scratch->target);
+    if (targetChanged) {
+        resetTarget();
+        if (!pristine)
+            pristine = new QMap<QString, QByteArray>(tree(scratch->target));
+        targetChanged = false;
+    }
+    const QMap<QString, QByteArray> &before = *pristine;
     writeBytes(scratch->archive, QByteArray(reinterpret_cast<const char *>(data), qsizetype(size)));
 
     std::optional<bool> completed;
@@ -145,15 +168,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                                                              | QDir::NoDotAndDotDot);
     check(beside == QStringList({QStringLiteral("outside.txt"), QStringLiteral("target")}),
           "nothing is left beside the target", beside.join(QLatin1Char(' ')));
-    tree(scratch->root); // no link, nowhere
-    QFile outside(scratch->outside);
-    check(outside.open(QIODevice::ReadOnly) && outside.readAll() == "outside", "the file outside is intact");
+    // One walk of everything: no link, nowhere.
+    const QMap<QString, QByteArray> everything = tree(scratch->root);
+    check(everything.value(QFileInfo(scratch->outside).fileName()) == "file:outside", "the file outside is intact");
 
-    const QMap<QString, QByteArray> after = tree(scratch->target);
+    const QMap<QString, QByteArray> after = inTarget(everything);
     if (!*completed) {
         check(after == before, "a refused archive leaves the target as it was");
         return 0;
     }
+    targetChanged = true;
     for (auto it = before.begin(); it != before.end(); ++it) {
         const bool kept = after.contains(it.key()) && (it.value() == "dir") == (after.value(it.key()) == "dir");
         check(kept, "an accepted archive keeps what the target had", it.key());

@@ -3,7 +3,8 @@
 
 Sound archives (files, folders, stored and deflated entries, replacing what
 the target holds) beside hostile ones (a step out, absolute paths, links,
-special files, a file where the target has a folder, a cut-off archive).
+special files, a file where the target has a folder, two entries of one
+name, a NUL byte in a name, a cut-off archive).
 """
 import io
 import warnings
@@ -42,6 +43,7 @@ SEEDS = {
     "unix-modes": [entry("x.sh", b"#!/bin/sh\n", mode=stat.S_IFREG | 0o755)],
     "empty": [],
     "duplicate": [entry("twice.txt", b"one"), entry("twice.txt", b"two")],
+    "duplicate-spelled-apart": [entry("a/b.txt", b"one"), entry("a//b.txt", b"two"), entry("./a/b.txt", b"three")],
     "zeros": [entry("zeros.bin", bytes(256 * 1024))],
     "dot-dot": [entry("../evil.txt", b"out")],
     "dot-dot-inside": [entry("a/../../evil.txt", b"out")],
@@ -64,6 +66,12 @@ def main():
     whole = archive(SEEDS["content"])
     with open(os.path.join(OUT, "cut-off.zip"), "wb") as f:
         f.write(whole[: len(whole) // 2])
+    # A NUL byte in a name: written with a stand-in, which the writer would
+    # otherwise cut the name at, and put in place in the header and the
+    # directory.
+    nul = archive([entry("index.html", b"<p>new</p>"), entry("evil#name.txt", b"x")])
+    with open(os.path.join(OUT, "nul-name.zip"), "wb") as f:
+        f.write(nul.replace(b"evil#name", b"evil\0name"))
 
 
 if __name__ == "__main__":

@@ -3,11 +3,14 @@
 // application's main class on it.
 
 #include "BrentolaTessavo.h"
+#include "Globals.h"
 
 #include "platform/Log.h"
 #include "platform/app/Platform.h"
+#include "platform/app/StartCheck.h"
 #include "platform/camera/CameraFactory.h"
 #include "platform/device/DevicePresets.h"
+#include "platform/camera/ImageFileCamera.h"
 #include "platform/display/Stage.h"
 #include "platform/host/HeadlessHost.h"
 #include "platform/host/WindowHost.h"
@@ -17,6 +20,7 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QIcon>
 #include <QLoggingCategory>
@@ -25,9 +29,10 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <memory>
 #include <optional>
+
+using platform::Settings;
 
 namespace {
 
@@ -42,24 +47,33 @@ constexpr double MAX_PIXEL_RATIO = 5;
 constexpr quint16 DEFAULT_INSPECTOR_PORT = 9222;
 const QString DEVTOOLS = QStringLiteral("--devtools");
 
+// Exit statuses besides 0 and the run's own: a wrong command line or
+// setting, and a storage folder that another run holds.
+constexpr int EXIT_USAGE = 2;
+constexpr int EXIT_STORAGE_IN_USE = 3;
+
 // Before the application object exists: is there a display to open a
 // window on, and was a headless run asked for?
-bool runsHeadless(int argc, char **argv)
+bool runsHeadless(bool asked)
 {
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--headless") == 0)
-            return true;
-    }
+    if (asked)
+        return true;
     const QByteArray qpa = qgetenv("QT_QPA_PLATFORM");
     if (qpa == "offscreen" || qpa == "minimal")
         return true;
     return qpa.isEmpty() && qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
 }
 
-[[noreturn]] void fail(const QString &message)
+[[noreturn]] void fail(const QString &message, int code = EXIT_USAGE)
 {
     std::fprintf(stderr, "brentola: %s\n", qPrintable(message));
-    std::exit(2);
+    std::exit(code);
+}
+
+void print(const QString &text)
+{
+    std::fputs(text.toUtf8().constData(), stdout);
+    std::fflush(stdout);
 }
 
 // A phone-shaped surface: 1080 by 1920 when headless; in a window, that
@@ -129,121 +143,251 @@ QString defaultPackage()
     return !QFileInfo(beside).isDir() && QFileInfo(installed).isDir() ? installed : beside;
 }
 
+// The program's options; a new option is a member here and an entry of
+// all().
+struct CommandLine {
+    QCommandLineParser parser;
+    const QCommandLineOption help = parser.addHelpOption();
+    const QCommandLineOption version = parser.addVersionOption();
+    const QCommandLineOption check{QStringLiteral("check"), QStringLiteral("Check the settings and the package, print what a run would use, one line each, and exit: 0 when all is good, 1 naming each problem. Starts nothing and needs no display.")};
+    const QCommandLineOption appDir{QStringLiteral("app-dir"), QStringLiteral("The application package folder (default: the package beside the program, else <prefix>/share/brentola/package)."), QStringLiteral("dir")};
+    const QCommandLineOption storageDir{QStringLiteral("storage-dir"), QStringLiteral("The private storage folder (default: per user, under the XDG data home). One run at a time uses it."), QStringLiteral("dir")};
+    const QCommandLineOption cacheDir{QStringLiteral("cache-dir"), QStringLiteral("The cache folder (default: per user, under the XDG cache home)."), QStringLiteral("dir")};
+    const QCommandLineOption contentDir{QStringLiteral("content-dir"), QStringLiteral("Show the web content of this working folder as it is (no seeding, no archive update): a changed stylesheet is swapped in place, any other change loads the page again."), QStringLiteral("dir")};
+    const QCommandLineOption baseUrl{Settings::BASE_URL, QStringLiteral("The service base address (overrides the settings files)."), QStringLiteral("url")};
+    const QCommandLineOption ocrUrl{Settings::OCR_URL, QStringLiteral("The text-recognition base address (overrides the settings files)."), QStringLiteral("url")};
+    const QCommandLineOption analyticsUrl{Settings::ANALYTICS_URL, QStringLiteral("The analytics collection address (overrides the settings files)."), QStringLiteral("url")};
+    const QCommandLineOption updatePublicKey{Settings::UPDATE_PUBLIC_KEY, QStringLiteral("The base64 Ed25519 public key content archives must be signed with; empty: unsigned archives are taken (overrides the settings files)."), QStringLiteral("key")};
+    const QCommandLineOption screen{QStringLiteral("screen"), QStringLiteral("The screen size in device pixels, at most %1 on either side (default: a phone shape).").arg(MAX_SCREEN_SIDE), QStringLiteral("WxH")};
+    const QCommandLineOption device{QStringLiteral("device"), QStringLiteral("A phone's screen size and pixel ratio from a shipped table ('list' prints it); --screen and --pixel-ratio override its parts."), QStringLiteral("name")};
+    const QCommandLineOption pixelRatio{QStringLiteral("pixel-ratio"), QStringLiteral("Device pixels per CSS pixel of the web view, from %1 to %2 (default: %3, a phone's).").arg(MIN_PIXEL_RATIO).arg(MAX_PIXEL_RATIO).arg(DEFAULT_PIXEL_RATIO), QStringLiteral("ratio"), QString::number(DEFAULT_PIXEL_RATIO)};
+    const QCommandLineOption headless{QStringLiteral("headless"), QStringLiteral("Run without a window.")};
+    const QCommandLineOption screenshot{QStringLiteral("screenshot"), QStringLiteral("Write a picture of the first frame to the file."), QStringLiteral("file")};
+    const QCommandLineOption screenshotDelay{QStringLiteral("screenshot-delay"), QStringLiteral("Milliseconds to wait after the first frame before the picture (with --screenshot)."), QStringLiteral("ms"), QStringLiteral("0")};
+    const QCommandLineOption exitAfterScreenshot{QStringLiteral("exit-after-screenshot"), QStringLiteral("End once the picture is written.")};
+    const QCommandLineOption verbose{QStringLiteral("verbose"), QStringLiteral("Also show the browser engine's own start-up report.")};
+    const QCommandLineOption devtools{DEVTOOLS.mid(2), QStringLiteral("Open the browser engine's inspector on loopback at [port] (default %1, 0 for a free one); F12 or Ctrl+Shift+I opens it in a window.").arg(DEFAULT_INSPECTOR_PORT)};
+    const QCommandLineOption logFile{QStringLiteral("log-file"), QStringLiteral("Also append every log line to the file, after its time stamp."), QStringLiteral("file")};
+    const QCommandLineOption debugger{QStringLiteral("debugger"), QStringLiteral("Run as on the development runtime.")};
+    const QCommandLineOption offline{QStringLiteral("offline"), QStringLiteral("Report the network as unreachable.")};
+    const QCommandLineOption pushSim{QStringLiteral("push-sim"), QStringLiteral("Simulate push notifications: the user accepts and a token arrives.")};
+    const QCommandLineOption pushSimFile{QStringLiteral("push-sim-file"), QStringLiteral("Simulate push notifications as the JSON file describes (authorisation, token, notifications)."), QStringLiteral("file")};
+    const QCommandLineOption cameraImage{QStringLiteral("camera-image"), QStringLiteral("A picture, or a folder of pictures played in a loop, that stands in for the camera."), QStringLiteral("file")};
+    const QCommandLineOption launch{QStringLiteral("launch"), QStringLiteral("A launch parameter of the program (repeatable)."), QStringLiteral("NAME=VALUE")};
+
+    QList<const QCommandLineOption *> all() const
+    {
+        return {&check, &appDir, &storageDir, &cacheDir, &contentDir, &baseUrl, &ocrUrl, &analyticsUrl, &updatePublicKey, &screen, &device, &pixelRatio,
+                &headless, &screenshot, &screenshotDelay, &exitAfterScreenshot, &verbose, &devtools, &logFile, &debugger,
+                &offline, &pushSim, &pushSimFile, &cameraImage, &launch};
+    }
+
+    CommandLine()
+    {
+        parser.setApplicationDescription(QStringLiteral(
+            "The Brentola shell on the desktop.\n\nKeys: Escape is the phone's back key and ends the app (while the error overlay of a "
+            "development run shows, it only closes it); F5 or Ctrl+R loads the page again; F12 or Ctrl+Shift+I opens the "
+            "inspector (with --devtools)."));
+        for (const auto *o : all())
+            parser.addOption(*o);
+    }
+
+    bool isSet(const QCommandLineOption &o) const { return parser.isSet(o); }
+    QString value(const QCommandLineOption &o) const { return parser.value(o); }
+
+    // What the platform is built from; the application object must exist.
+    platform::Platform::Options platformOptions() const
+    {
+        platform::Platform::Options options;
+        options.applicationDirectory = isSet(appDir) ? value(appDir) : defaultPackage();
+        options.storageDirectory = value(storageDir);
+        options.cacheDirectory = value(cacheDir);
+        options.contentDirectory = value(contentDir);
+        for (const auto *o : {&baseUrl, &ocrUrl, &analyticsUrl, &updatePublicKey}) {
+            if (isSet(*o))
+                options.settings.insert(o->names().constFirst(), value(*o));
+        }
+        const auto launchParameters = platform::LaunchInfo::parseParameters(parser.values(launch));
+        if (!launchParameters)
+            fail(QStringLiteral("--launch wants NAME=VALUE"));
+        options.launchParameters = *launchParameters;
+        options.debugger = isSet(debugger);
+        options.offline = isSet(offline);
+        return options;
+    }
+};
+
+// The text wrapped at `width` columns, each line after `indent`.
+QString wrapped(const QString &text, int indent, int width = 79)
+{
+    QString out;
+    QString line;
+    for (const QString &word : text.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        if (!line.isEmpty() && indent + line.size() + 1 + word.size() > width) {
+            out += QString(indent, QLatin1Char(' ')) + line + QLatin1Char('\n');
+            line.clear();
+        }
+        line += (line.isEmpty() ? QString() : QStringLiteral(" ")) + word;
+    }
+    return out + QString(indent, QLatin1Char(' ')) + line + QLatin1Char('\n');
+}
+
+// The options, then the settings: the files read in order and, for each
+// key, what it means and which file gives it now.
+QString helpText(const CommandLine &commandLine)
+{
+    const platform::Platform::Options options = commandLine.platformOptions();
+    const QString packaged = QDir(options.applicationDirectory).filePath(platform::Platform::SETTINGS_FILE);
+    const Settings settings(QStringList{packaged} + options.settingsFiles, options.settings);
+    QString text = commandLine.parser.helpText();
+    text += QLatin1Char('\n') + wrapped(QStringLiteral("Settings are read from these files in order, each key overriding "
+                                                       "the one before, and then from the options above:"), 0);
+    text += QStringLiteral("  %1 (the package's defaults)\n").arg(packaged);
+    text += QStringLiteral("  %1 (the system's; BRENTOLA_SYSCONFDIR names another folder)\n").arg(Settings::systemFile());
+    text += QStringLiteral("  %1 (the user's)\n").arg(Settings::userFile());
+    text += QStringLiteral("\nKeys (and where each is read from now):\n");
+    for (const Settings::Key &key : Settings::keys()) {
+        text += QStringLiteral("  %1 (from %2)\n").arg(key.name, settings.source(key.name));
+        text += wrapped(key.meaning, 6);
+    }
+    text += QLatin1Char('\n') + wrapped(QStringLiteral("Exit status: 0 at the end of a run, 1 when the run cannot go on "
+                                                       "(e.g. a database that cannot be opened), 2 for a wrong option or "
+                                                       "setting, 3 when another run uses the storage folder."), 0);
+    return text;
+}
+
+// Which file gave each setting, one line per file; never a value.
+void logSettingSources(const Settings &settings)
+{
+    QMap<QString, QStringList> keysBySource;
+    for (const Settings::Key &key : Settings::keys())
+        keysBySource[settings.source(key.name)].append(key.name);
+    for (auto it = keysBySource.constBegin(); it != keysBySource.constEnd(); ++it)
+        platform::Log::line(QStringLiteral("settings from %1: %2").arg(it.key(), it.value().join(QStringLiteral(", "))));
+    for (const QString &unknown : settings.unknownKeys())
+        platform::Log::line(QStringLiteral("ERROR: unknown setting %1, not used").arg(unknown));
+}
+
+// brentola --check: the lines of the check, its status.
+int runCheck(const CommandLine &commandLine)
+{
+    QFile schema(QStringLiteral(":/package/schema.sql"));
+    schema.open(QIODevice::ReadOnly);
+    const platform::StartCheck check(commandLine.platformOptions(),
+                                     {QStringLiteral("storage/") + Globals::DB_NAME, QString::fromUtf8(schema.readAll())});
+    int problems = 0;
+    QString text;
+    for (const auto &line : check.run()) {
+        problems += line.problem ? 1 : 0;
+        text += (line.problem ? QStringLiteral("problem: ") : QString()) + line.text + QLatin1Char('\n');
+    }
+    text += problems == 0 ? QStringLiteral("the check found no problem\n")
+                          : QStringLiteral("the check found %1 problem%2\n").arg(problems).arg(problems == 1 ? "" : "s");
+    print(text);
+    return problems == 0 ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
-    const bool headless = runsHeadless(argc, argv);
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    const std::optional<quint16> inspectorPort = takeInspectorPort(arguments);
+    CommandLine commandLine;
+    if (!commandLine.parser.parse(arguments))
+        fail(commandLine.parser.errorText());
+    const QCommandLineParser &parser = commandLine.parser;
+    QCoreApplication::setApplicationName(QStringLiteral("brentola"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(BRENTOLA_VERSION));
+
+    // Options that only print need no display and no engine.
+    const bool listDevices = parser.value(commandLine.device) == QLatin1String("list");
+    if (parser.isSet(commandLine.help) || parser.isSet(QStringLiteral("help-all")) || parser.isSet(commandLine.version)
+        || parser.isSet(commandLine.check) || listDevices) {
+        QCoreApplication core(argc, argv);
+        if (listDevices) {
+            print(platform::DevicePresets::listing());
+            return 0;
+        }
+        if (parser.isSet(commandLine.version)) {
+            print(QStringLiteral("brentola " BRENTOLA_VERSION "\n"));
+            return 0;
+        }
+        if (!parser.isSet(commandLine.check)) {
+            print(helpText(commandLine));
+            return 0;
+        }
+        return runCheck(commandLine);
+    }
+
+    // Options are checked before a display is opened.
+    std::optional<platform::DevicePresets::Preset> preset;
+    if (parser.isSet(commandLine.device)) {
+        preset = platform::DevicePresets::find(parser.value(commandLine.device));
+        if (!preset)
+            fail(QStringLiteral("--device: no preset is named '%1' (--device list prints them)").arg(parser.value(commandLine.device)));
+    }
+    QSize screenSize;
+    if (parser.isSet(commandLine.screen)) {
+        const auto m = QRegularExpression(QStringLiteral("^(\\d{1,5})x(\\d{1,5})$")).match(parser.value(commandLine.screen));
+        screenSize = m.hasMatch() ? QSize(m.captured(1).toInt(), m.captured(2).toInt()) : QSize();
+        if (screenSize.isEmpty())
+            fail(QStringLiteral("--screen wants WIDTHxHEIGHT, e.g. 1080x1920"));
+        if (screenSize.width() > MAX_SCREEN_SIDE || screenSize.height() > MAX_SCREEN_SIDE)
+            fail(QStringLiteral("--screen %1 is too large: at most %2 pixels on either side").arg(parser.value(commandLine.screen)).arg(MAX_SCREEN_SIDE));
+    }
+    if (screenSize.isEmpty() && preset)
+        screenSize = preset->screen;
+    bool ratioOk = true;
+    const double ratio = preset && !parser.isSet(commandLine.pixelRatio) ? preset->pixelRatio
+                                                                          : parser.value(commandLine.pixelRatio).toDouble(&ratioOk);
+    if (!ratioOk || !(ratio >= MIN_PIXEL_RATIO && ratio <= MAX_PIXEL_RATIO))
+        fail(QStringLiteral("--pixel-ratio wants a number from %1 to %2").arg(MIN_PIXEL_RATIO).arg(MAX_PIXEL_RATIO));
+    bool delayOk = false;
+    const int delayMs = parser.value(commandLine.screenshotDelay).toInt(&delayOk);
+    if (!delayOk || delayMs < 0)
+        fail(QStringLiteral("--screenshot-delay wants a number of milliseconds"));
+    for (const auto *o : {&commandLine.screenshotDelay, &commandLine.exitAfterScreenshot}) {
+        if (parser.isSet(*o) && !parser.isSet(commandLine.screenshot))
+            fail(QStringLiteral("--%1 needs --screenshot FILE").arg(o->names().constFirst()));
+    }
+    const QString cameraPicture = parser.value(commandLine.cameraImage);
+    if (parser.isSet(commandLine.cameraImage) && !QFileInfo(cameraPicture).isReadable())
+        fail(QStringLiteral("--camera-image %1: no such picture or folder can be read").arg(cameraPicture));
+
+    const bool headless = runsHeadless(parser.isSet(commandLine.headless));
     if (headless && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     // The browser engine shares contexts with the window's painting.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("brentola"));
-    QCoreApplication::setApplicationVersion(QStringLiteral(BRENTOLA_VERSION));
 
-    QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral(
-        "The Brentola shell on the desktop.\n\nKeys: Escape is the phone's back key and ends the app (while the error overlay of a "
-        "development run shows, it only closes it); F5 or Ctrl+R loads the page again; F12 or Ctrl+Shift+I opens the "
-        "inspector (with --devtools)."));
-    parser.addHelpOption();
-    parser.addVersionOption();
-    const QCommandLineOption appDir(QStringLiteral("app-dir"), QStringLiteral("The application package folder (default: the package beside the program, else <prefix>/share/brentola/package)."), QStringLiteral("dir"),
-                                    defaultPackage());
-    const QCommandLineOption storageDir(QStringLiteral("storage-dir"), QStringLiteral("The private storage folder (default: per user, under the XDG data home)."), QStringLiteral("dir"));
-    const QCommandLineOption cacheDir(QStringLiteral("cache-dir"), QStringLiteral("The cache folder (default: per user, under the XDG cache home)."), QStringLiteral("dir"));
-    const QCommandLineOption contentDir(QStringLiteral("content-dir"), QStringLiteral("Show the web content of this working folder as it is (no seeding, no archive update): a changed stylesheet is swapped in place, any other change loads the page again."), QStringLiteral("dir"));
-    const QCommandLineOption baseUrl(QStringLiteral("base-url"), QStringLiteral("The service base address (overrides settings.ini)."), QStringLiteral("url"));
-    const QCommandLineOption ocrUrl(QStringLiteral("ocr-url"), QStringLiteral("The text-recognition base address (overrides settings.ini)."), QStringLiteral("url"));
-    const QCommandLineOption analyticsUrl(QStringLiteral("analytics-url"), QStringLiteral("The analytics collection address (overrides settings.ini)."), QStringLiteral("url"));
-    const QCommandLineOption screen(QStringLiteral("screen"), QStringLiteral("The screen size in device pixels, at most %1 on either side (default: a phone shape).").arg(MAX_SCREEN_SIDE), QStringLiteral("WxH"));
-    const QCommandLineOption device(QStringLiteral("device"), QStringLiteral("A phone's screen size and pixel ratio from a shipped table ('list' prints it); --screen and --pixel-ratio override its parts."), QStringLiteral("name"));
-    const QCommandLineOption pixelRatio(QStringLiteral("pixel-ratio"), QStringLiteral("Device pixels per CSS pixel of the web view, from %1 to %2 (default: %3, a phone's).").arg(MIN_PIXEL_RATIO).arg(MAX_PIXEL_RATIO).arg(DEFAULT_PIXEL_RATIO), QStringLiteral("ratio"), QString::number(DEFAULT_PIXEL_RATIO));
-    const QCommandLineOption headlessOption(QStringLiteral("headless"), QStringLiteral("Run without a window."));
-    const QCommandLineOption screenshot(QStringLiteral("screenshot"), QStringLiteral("Write a picture of the first frame to the file."), QStringLiteral("file"));
-    const QCommandLineOption screenshotDelay(QStringLiteral("screenshot-delay"), QStringLiteral("Milliseconds to wait after the first frame before the picture."), QStringLiteral("ms"), QStringLiteral("0"));
-    const QCommandLineOption exitAfterScreenshot(QStringLiteral("exit-after-screenshot"), QStringLiteral("End once the picture is written."));
-    const QCommandLineOption verbose(QStringLiteral("verbose"), QStringLiteral("Also show the browser engine's own start-up report."));
-    const QCommandLineOption devtools(DEVTOOLS.mid(2), QStringLiteral("Open the browser engine's inspector on loopback at [port] (default %1, 0 for a free one); F12 or Ctrl+Shift+I opens it in a window.").arg(DEFAULT_INSPECTOR_PORT));
-    const QCommandLineOption logFile(QStringLiteral("log-file"), QStringLiteral("Also append every log line to the file, after its time stamp."), QStringLiteral("file"));
-    const QCommandLineOption debugger(QStringLiteral("debugger"), QStringLiteral("Run as on the development runtime."));
-    const QCommandLineOption offline(QStringLiteral("offline"), QStringLiteral("Report the network as unreachable."));
-    const QCommandLineOption pushSim(QStringLiteral("push-sim"), QStringLiteral("Simulate push notifications: the user accepts and a token arrives."));
-    const QCommandLineOption pushSimFile(QStringLiteral("push-sim-file"), QStringLiteral("Simulate push notifications as the JSON file describes (authorisation, token, notifications)."), QStringLiteral("file"));
-    const QCommandLineOption cameraImage(QStringLiteral("camera-image"), QStringLiteral("A picture, or a folder of pictures played in a loop, that stands in for the camera."), QStringLiteral("file"));
-    for (const auto *o : {&appDir, &storageDir, &cacheDir, &contentDir, &baseUrl, &ocrUrl, &analyticsUrl, &screen, &device, &pixelRatio, &headlessOption, &screenshot,
-                          &screenshotDelay, &exitAfterScreenshot, &verbose, &devtools, &logFile, &debugger, &offline, &pushSim, &pushSimFile, &cameraImage})
-        parser.addOption(*o);
-    const QCommandLineOption launch(QStringLiteral("launch"), QStringLiteral("A launch parameter of the program (repeatable)."), QStringLiteral("NAME=VALUE"));
-    parser.addOption(launch);
-    QStringList arguments = QCoreApplication::arguments();
-    const std::optional<quint16> inspectorPort = takeInspectorPort(arguments);
-    parser.process(arguments);
-    std::optional<platform::DevicePresets::Preset> preset;
-    if (parser.isSet(device)) {
-        if (parser.value(device) == QLatin1String("list")) {
-            std::fputs(platform::DevicePresets::listing().toUtf8().constData(), stdout);
-            return 0;
-        }
-        preset = platform::DevicePresets::find(parser.value(device));
-        if (!preset)
-            fail(QStringLiteral("--device: no preset is named '%1' (--device list prints them)").arg(parser.value(device)));
-    }
-
-    if (parser.isSet(logFile)) {
-        if (const QString problem = platform::Log::setFile(parser.value(logFile)); !problem.isEmpty())
+    if (parser.isSet(commandLine.logFile)) {
+        if (const QString problem = platform::Log::setFile(parser.value(commandLine.logFile)); !problem.isEmpty())
             fail(problem);
     }
+    platform::Log::line(QStringLiteral("brentola " BRENTOLA_VERSION));
     // The engine reports its graphics set-up in a block of lines at start;
     // that is noise unless asked for.
-    if (!parser.isSet(verbose))
+    if (!parser.isSet(commandLine.verbose))
         QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.info=false"));
+    if (parser.isSet(commandLine.cameraImage) && !platform::ImageFileCamera::open(cameraPicture, {}, {}))
+        fail(QStringLiteral("--camera-image %1 holds no picture that can be read").arg(cameraPicture));
 
-    platform::Platform::Options options;
-    options.applicationDirectory = parser.value(appDir);
-    options.storageDirectory = parser.value(storageDir);
-    options.cacheDirectory = parser.value(cacheDir);
-    options.contentDirectory = parser.value(contentDir);
-    if (parser.isSet(baseUrl))
-        options.settings.insert(platform::Settings::BASE_URL, parser.value(baseUrl));
-    if (parser.isSet(ocrUrl))
-        options.settings.insert(platform::Settings::OCR_URL, parser.value(ocrUrl));
-    if (parser.isSet(analyticsUrl))
-        options.settings.insert(platform::Settings::ANALYTICS_URL, parser.value(analyticsUrl));
-    const auto launchParameters = platform::LaunchInfo::parseParameters(parser.values(launch));
-    if (!launchParameters)
-        fail(QStringLiteral("--launch wants NAME=VALUE"));
-    options.launchParameters = *launchParameters;
-    options.debugger = parser.isSet(debugger);
-    options.offline = parser.isSet(offline);
-
-    QSize screenSize;
-    if (parser.isSet(screen)) {
-        const auto m = QRegularExpression(QStringLiteral("^(\\d{1,5})x(\\d{1,5})$")).match(parser.value(screen));
-        screenSize = m.hasMatch() ? QSize(m.captured(1).toInt(), m.captured(2).toInt()) : QSize();
-        if (screenSize.isEmpty())
-            fail(QStringLiteral("--screen wants WIDTHxHEIGHT, e.g. 1080x1920"));
-        if (screenSize.width() > MAX_SCREEN_SIDE || screenSize.height() > MAX_SCREEN_SIDE)
-            fail(QStringLiteral("--screen %1 is too large: at most %2 pixels on either side").arg(parser.value(screen)).arg(MAX_SCREEN_SIDE));
-    }
-    if (screenSize.isEmpty() && preset)
-        screenSize = preset->screen;
-    bool ratioOk = true;
-    const double ratio = preset && !parser.isSet(pixelRatio) ? preset->pixelRatio : parser.value(pixelRatio).toDouble(&ratioOk);
-    if (!ratioOk || !(ratio >= MIN_PIXEL_RATIO && ratio <= MAX_PIXEL_RATIO))
-        fail(QStringLiteral("--pixel-ratio wants a number from %1 to %2").arg(MIN_PIXEL_RATIO).arg(MAX_PIXEL_RATIO));
-    bool delayOk = false;
-    const int delayMs = parser.value(screenshotDelay).toInt(&delayOk);
-    if (!delayOk || delayMs < 0)
-        fail(QStringLiteral("--screenshot-delay wants a number of milliseconds"));
-    if (parser.isSet(exitAfterScreenshot) && !parser.isSet(screenshot))
-        fail(QStringLiteral("--exit-after-screenshot needs --screenshot FILE"));
-
-    platform::Platform platform(options);
-    if (const QString problem = platform.startProblem(); !problem.isEmpty())
-        fail(problem);
+    platform::Platform platform(commandLine.platformOptions());
+    if (const QStringList problems = platform.startProblems(); !problems.isEmpty())
+        fail(problems.first());
+    if (const QString problem = platform.lockStorage(); !problem.isEmpty())
+        fail(problem, EXIT_STORAGE_IN_USE);
     platform::Log::line(QStringLiteral("package: ") + platform.folders().applicationDirectory());
+    if (const QString problem = platform.descriptor().problem(); !problem.isEmpty())
+        platform::Log::line(QStringLiteral("ERROR: the descriptor %1 cannot be read: %2; going on with the defaults "
+                                           "(no declared orientation, no high-resolution request, the storage folder's "
+                                           "fixed names)")
+                                .arg(platform.descriptor().filePath(), problem));
+    logSettingSources(platform.settings());
     if (!platform.contentDirectory().isEmpty())
         platform::Log::line(QStringLiteral("content folder: ") + platform.contentDirectory());
     if (inspectorPort) {
@@ -253,10 +397,10 @@ int main(int argc, char **argv)
     // A development run: the page's console and errors come to the shell.
     if (inspectorPort || !platform.contentDirectory().isEmpty())
         platform::WebViewFactory::enablePageReports();
-    platform::CameraFactory::configure({parser.value(cameraImage)});
+    platform::CameraFactory::configure({cameraPicture});
     platform::PushService::Options push;
-    push.simulator = parser.isSet(pushSim) || parser.isSet(pushSimFile);
-    push.simulatorFile = parser.value(pushSimFile);
+    push.simulator = parser.isSet(commandLine.pushSim) || parser.isSet(commandLine.pushSimFile);
+    push.simulatorFile = parser.value(commandLine.pushSimFile);
     platform::PushService::install(platform::PushService::create(push));
     const QString orientation = platform.descriptor().aspectRatio();
     if (screenSize.isEmpty())
@@ -268,7 +412,7 @@ int main(int argc, char **argv)
     // shrinks with it, so the page keeps the phone's width in CSS pixels.
     if (preset)
         platform::Log::line(QStringLiteral("device: %1, screen %2x%3 at pixel ratio %4").arg(preset->label).arg(screenSize.width()).arg(screenSize.height()).arg(ratio));
-    const double shownRatio = parser.isSet(pixelRatio) || parser.isSet(screen) || preset || headless
+    const double shownRatio = parser.isSet(commandLine.pixelRatio) || parser.isSet(commandLine.screen) || preset || headless
                                   ? ratio
                                   : std::max(MIN_PIXEL_RATIO, ratio * std::min(screenSize.width(), screenSize.height()) / PHONE_SHORT_SIDE);
     platform.device().setPixelRatio(shownRatio);
@@ -285,8 +429,8 @@ int main(int argc, char **argv)
         window->show();
         host = std::move(window);
     }
-    if (parser.isSet(screenshot))
-        host->writeScreenshot(parser.value(screenshot), delayMs, parser.isSet(exitAfterScreenshot));
+    if (parser.isSet(commandLine.screenshot))
+        host->writeScreenshot(parser.value(commandLine.screenshot), delayMs, parser.isSet(commandLine.exitAfterScreenshot));
 
     new BrentolaTessavo(&stage);
     platform.application().start(QCoreApplication::arguments());

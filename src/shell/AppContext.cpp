@@ -5,6 +5,7 @@
 #include "Int21h.h"
 #include "ui/IAppCanvas.h"
 
+#include <QList>
 #include <QMap>
 
 namespace {
@@ -13,11 +14,12 @@ struct DeleteLater {
     void operator()(QObject *o) const { o->deleteLater(); }
 };
 
-// The class-wide state, kept by the current context.
+// The class-wide state, kept while any context lives.
 struct ClassState {
     QMap<QString, QString> launchParameters;
     std::unique_ptr<ConfigManager, DeleteLater> configManager;
     AppContext *current = nullptr;
+    QList<AppContext *> live; // in order of construction
 };
 
 ClassState &state()
@@ -47,6 +49,7 @@ AppContext::AppContext(const std::optional<platform::LaunchInfo> &launchInfo, co
     : QObject(parent), m_defaultConfigPath(defaultConfigPath)
 {
     state().current = this;
+    state().live.append(this);
 
     std::optional<platform::LaunchInfo> info = launchInfo;
     if (!info && Canvas())
@@ -70,11 +73,16 @@ AppContext::AppContext(const std::optional<platform::LaunchInfo> &launchInfo, co
 
 AppContext::~AppContext()
 {
-    if (state().current != this)
+    ClassState &s = state();
+    s.live.removeOne(this);
+    // The latest context still alive becomes the current one; the
+    // class-wide state goes with the last.
+    if (s.current == this)
+        s.current = s.live.isEmpty() ? nullptr : s.live.last();
+    if (!s.live.isEmpty())
         return;
-    state().current = nullptr;
-    state().configManager.reset();
-    state().launchParameters.clear();
+    s.configManager.reset();
+    s.launchParameters.clear();
 }
 
 AppContext &AppContext::Ctx()

@@ -19,7 +19,8 @@ class DisplayContainer;
 // The legacy frame's application context: the launch parameters, the XML
 // configuration and the addresses built on it. The class-wide state (the
 // current context, the configuration manager, the launch parameters) lives
-// as long as the current context; destroying that context clears it.
+// as long as any context: when the current one goes, the latest one still
+// alive becomes current, and the last one to go clears the state.
 //
 // A context needs launch information: given, or the canvas's. Without
 // either (no canvas is built in this system) it keeps no parameters, makes

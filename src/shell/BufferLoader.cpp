@@ -74,6 +74,11 @@ void BufferLoader::startLoads()
 {
     while (m_active && m_inFlight.size() < m_bufferSize && !m_waiting.isEmpty()) {
         const std::shared_ptr<BufferLoaderEntry> entry = m_waiting.takeFirst();
+        // No address, no load: the entry ends at once and leaves its slot.
+        if (entry->ResourceUrl().trimmed().isEmpty()) {
+            endEntry(entry, false);
+            continue;
+        }
         const std::shared_ptr<ContentLoader> loader = makeLoader(entry->ResourceUrl());
         entry->setLoader(loader);
         ContentLoader *raw = loader.get();

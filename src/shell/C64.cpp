@@ -22,6 +22,7 @@
 #include <QRandomGenerator>
 
 #include <cmath>
+#include <limits>
 
 using platform::DisplayContainer;
 using platform::DisplayObject;
@@ -142,7 +143,8 @@ bool C64::safeRemove(DisplayObject *disp, DisplayContainer *dc)
 
 quint64 C64::addWeakClick(DisplayObject *mc, QObject *owner, platform::EventDispatcher::Handler funct)
 {
-    return mc ? mc->addEventListener(platform::MouseEvent::CLICK, owner, std::move(funct)) : 0;
+    // Without an owner the clip holds the listener, which goes with it.
+    return mc ? mc->addEventListener(platform::MouseEvent::CLICK, owner ? owner : mc, std::move(funct)) : 0;
 }
 
 // ---- drawing
@@ -203,9 +205,18 @@ QVariantMap C64::xmlValues(const QDomElement &xXml)
         const QString text = child.text();
         QVariant value = text;
         if (Vic20::isNumeric(text)) {
-            bool whole = false;
-            const qint64 n = text.toLongLong(&whole);
-            value = text.contains(QLatin1Char('.')) || !whole ? QVariant(text.toDouble()) : QVariant(n);
+            // Without a full stop an integer, exponent or not ("1e3" is
+            // 1000, "1e-3" is 0); one too large for 64 bits stays a real.
+            bool exact = false;
+            const qint64 n = text.toLongLong(&exact);
+            const double number = text.toDouble();
+            const double whole = std::trunc(number);
+            if (text.contains(QLatin1Char('.')))
+                value = number;
+            else if (exact)
+                value = n;
+            else
+                value = std::fabs(whole) < 9223372036854775808.0 ? QVariant(qint64(whole)) : QVariant(number);
         }
         out.insert(child.tagName(), value);
     }
@@ -357,8 +368,15 @@ XmlManager *C64::sendAndLoad(const QString &sPath, const QString &xmlDataToSend,
                              bool lDebug)
 {
     auto *manager = new XmlManager(sPath, xmlDataToSend, false, loading, std::move(blackboard), owner);
-    manager->addEventListener(XmlManagerEvent::READY, owner, callBack);
-    manager->addEventListener(XmlManagerEvent::ERROR, owner, callBack);
+    // Without an owner the exchange holds its callback itself, and goes
+    // once it has announced its one end (after every listener has heard it).
+    QObject *listens = owner ? owner : manager;
+    for (const QString &end : {XmlManagerEvent::READY, XmlManagerEvent::ERROR}) {
+        manager->addEventListener(end, listens, callBack);
+        if (!owner)
+            manager->addEventListener(end, manager, [manager](platform::Event &) { manager->deleteLater(); },
+                                      std::numeric_limits<int>::min());
+    }
     manager->setDebug(lDebug || s_globalXmlDebug);
     manager->start();
     return manager;
@@ -370,7 +388,8 @@ std::shared_ptr<SingleAction> C64::addAction(ActionLine *actionline, QObject *ow
 {
     auto single = SingleAction::make(action, parameters);
     single->setPriority(priority);
-    single->addEventListener(SingleAction::ACTION_BEGIN, owner, std::move(funct));
+    // Without an owner the action holds its listener itself.
+    single->addEventListener(SingleAction::ACTION_BEGIN, owner ? owner : single.get(), std::move(funct));
     if (actionline)
         actionline->addAction(single);
     return single;

@@ -91,7 +91,8 @@ public:
 
     // ---- buttons
 
-    // A click listener that keeps neither the clip nor the owner alive.
+    // A click listener that keeps neither the clip nor the owner alive; the
+    // clip holds it when no owner is given.
     static quint64 addWeakClick(platform::DisplayObject *mc, QObject *owner, platform::EventDispatcher::Handler funct);
 
     // ---- drawing
@@ -110,8 +111,8 @@ public:
     // ---- XML
 
     // One entry per child element without child elements: its name, and its
-    // text, as a real when numeric with a full stop, an integer when
-    // numeric otherwise, else as the text.
+    // text, as a real when numeric with a full stop, an integer (cut toward
+    // zero) when numeric otherwise, else as the text.
     static QVariantMap xmlValues(const QDomElement &xXml);
     // Of the first element of the list.
     static QVariantMap xmlValues(const QDomNodeList &xXml);
@@ -152,13 +153,14 @@ public:
                                       const QString &sNomeMc = {});
     // An XML exchange, owned by `owner`, with callBack listening to "ready"
     // and "error"; in debug mode when lDebug or the console's XML debug mode
-    // is on. Started at once.
+    // is on. Started at once. Without an owner the exchange holds the
+    // callback itself and deletes itself once it has announced its end.
     static XmlManager *sendAndLoad(const QString &sPath, const QString &xmlDataToSend, QObject *owner,
                                    platform::EventDispatcher::Handler callBack, BlackBoardPtr blackboard = nullptr,
                                    Loading *loading = nullptr, bool lDebug = false);
     // Appends an action of type `action` with the priority and the
-    // parameters ("parm0" on), with funct (owned by `owner`) listening to
-    // its "action_begin".
+    // parameters ("parm0" on), with funct (owned by `owner`, else by the
+    // action itself) listening to its "action_begin".
     static std::shared_ptr<SingleAction> addAction(ActionLine *actionline, QObject *owner,
                                                    platform::EventDispatcher::Handler funct,
                                                    const QString &action = {}, int priority = 0,

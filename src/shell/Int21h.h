@@ -185,8 +185,9 @@ public:
     // decimal mark in the mantissa (1,5e+21): its one integer digit takes no
     // thousands mark and no zeros are forced, since the mantissa's decimals
     // are not the number's. NaN and the infinities give "NaN", "Infinity" and
-    // "-Infinity". A number whose scaled value is 2^52 or more has nothing to
-    // round and is taken as it is, since scaling it back could change it.
+    // "-Infinity". A number of 1e21 or more, whose text needs an exponent,
+    // and one whose scaled value overflows are taken as they are, since
+    // scaling them back could only change them.
     static QString numberFormat(double number, int maxDecimals = 2, bool forceDecimals = false,
                                 bool siStyle = true, int forceLength = 0,
                                 const QString &indentUnit = QStringLiteral(" "));

@@ -32,15 +32,17 @@ QString scriptNumberText(double value)
     return JSON2::numberText(value);
 }
 
-// The number rounded to `decimals` decimals, as its text. From 2^52 up a
-// scaled value has no fraction left to round, and scaling it back could only
-// move it (1e21 would come back as 999999999999999900000), so the number is
-// then taken as it is; so is one that cannot be scaled at all.
+// The number rounded to `decimals` decimals, as its text: Math.round of the
+// scaled number, scaled back, as a script computes it; past 2^52 / 10^d the
+// scaled value has no fraction left, yet scaling back still cuts the
+// decimals. A number whose own text needs an exponent (from 1e21 up) is
+// taken as it is, since scaling back could only move it (1e21 would come
+// back as 999999999999999900000); so is one that cannot be scaled at all.
 QString roundedText(double number, int decimals)
 {
     const double scale = std::pow(10.0, decimals);
     const double scaled = scale * number;
-    const bool rounds = std::isfinite(scaled) && std::fabs(scaled) < 4503599627370496.0;
+    const bool rounds = std::isfinite(scaled) && std::fabs(number) < 1e21;
     return scriptNumberText(rounds ? scriptRound(scaled) / scale : number);
 }
 

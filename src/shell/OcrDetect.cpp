@@ -45,6 +45,8 @@ void OcrDetect::init()
     addChild(m_desk);
 
     if (!platform::CameraFactory::isSupported() || !(m_camera = platform::CameraFactory::getCamera())) {
+        // The screen's message names the permission too: the log tells which.
+        platform::Log::line(QStringLiteral("ocr: this device has no camera"));
         connectCamera(false);
         return;
     }
@@ -63,7 +65,10 @@ void OcrDetect::dispose() {}
 void OcrDetect::onPermission(platform::PermissionEvent &event)
 {
     m_camera->removeEventListener(platform::PermissionEvent::PERMISSION_STATUS, this, &OcrDetect::onPermission);
-    connectCamera(event.status() == Camera::PERMISSION_GRANTED);
+    const bool granted = event.status() == Camera::PERMISSION_GRANTED;
+    if (!granted)
+        platform::Log::line(QStringLiteral("ocr: the camera may not be used"));
+    connectCamera(granted);
 }
 
 void OcrDetect::connectCamera(bool ok)

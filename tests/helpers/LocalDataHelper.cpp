@@ -8,20 +8,28 @@
 //                           then "done" or "error: ..."
 //   rollback APP STORAGE    rolls the content update on trial back; prints
 //                           "started", then "done" or "error"
+//   update APP STORAGE      starts the local data online, as a start of the
+//                           application does (configuration fetch, content
+//                           update); prints "started", then "done" when ready
 
 #include "Int21h.h"
 #include "app/data/ContentRollback.h"
 #include "app/data/DataManager.h"
 #include "app/data/MeSessionInfo.h"
+#include "Common.h"
+#include "Globals.h"
+#include "social/QuarnServices.h"
 
 #include "platform/Log.h"
 #include "platform/app/Platform.h"
+#include "platform/display/Stage.h"
 #include "platform/zip/ZipErrorEvent.h"
 #include "platform/zip/ZipExtractor.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QJsonObject>
+#include <QTimer>
 
 #include <cstdio>
 
@@ -96,6 +104,27 @@ int rollBack(const QString &app, const QString &storage)
     return done ? 0 : 1;
 }
 
+int update(const QString &app, const QString &storage)
+{
+    platform::Platform::Options options = platformOptions(app, storage);
+    options.offline = false;
+    platform::Platform platform(options);
+    platform::Stage stage(QSize(100, 100));
+    Common::init(&stage);
+    QuarnServices::setBaseUrl(Globals::BASE_URL());
+    DataManager::that().init();
+    say("started");
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [] {
+        if (DataManager::that().ready()) {
+            say("done");
+            QCoreApplication::quit();
+        }
+    });
+    poll.start(10);
+    return QCoreApplication::exec();
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -111,7 +140,9 @@ int main(int argc, char **argv)
         return extract(args[1], args[2]);
     if (args.size() == 3 && args[0] == QLatin1String("rollback"))
         return rollBack(args[1], args[2]);
-    std::fputs("usage: brentola_localdata_helper session APP STORAGE | extract ARCHIVE FOLDER | rollback APP STORAGE\n",
+    if (args.size() == 3 && args[0] == QLatin1String("update"))
+        return update(args[1], args[2]);
+    std::fputs("usage: brentola_localdata_helper session APP STORAGE | extract ARCHIVE FOLDER | rollback APP STORAGE | update APP STORAGE\n",
                stderr);
     return 2;
 }

@@ -98,6 +98,29 @@ TEST(AppContext, LaunchParametersAndTheConfigurationAddress)
     EXPECT_EQ(AppContext::Ctx().getLaunchParameter("name"), "");
 }
 
+TEST(AppContext, TheClassWideStateStaysWhileAnyContextLives)
+{
+    auto made = [](const QString &name) {
+        platform::LaunchInfo launch;
+        launch.parameters = {{"ConfigUrl", ""}, {name, "1"}};
+        return std::make_unique<AppContext>(launch);
+    };
+    auto first = made("a");
+    auto second = made("b");
+    EXPECT_EQ(&AppContext::Ctx(), second.get());
+    second.reset();
+    // The other context is current again and still reads every parameter.
+    EXPECT_EQ(&AppContext::Ctx(), first.get());
+    EXPECT_EQ(first->getLaunchParameter("a"), "1");
+    EXPECT_EQ(first->getLaunchParameter("b"), "1");
+    auto third = made("c");
+    first.reset(); // not the current one
+    EXPECT_EQ(&AppContext::Ctx(), third.get());
+    EXPECT_EQ(third->getLaunchParameter("a"), "1");
+    third.reset();
+    EXPECT_EQ(AppContext::Ctx().getLaunchParameter("a"), "");
+}
+
 TEST(AppContext, AddressesFromTheConfiguration)
 {
     struct Case {

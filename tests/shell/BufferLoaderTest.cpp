@@ -63,25 +63,32 @@ QList<QByteArray> paths(const TestHttpServer &server)
 TEST(BufferLoader, AtMostBufferSizeInFlightAndEachEndStartsTheNextWaiting)
 {
     TestHttpServer server;
-    for (const QByteArray path : {"/q0", "/q5"})
-        server.answer(path, picture());
-    for (const QByteArray path : {"/s1", "/s2", "/s3", "/s4", "/s6"})
-        server.answer(path, HttpAnswer(200).stall());
+    const QList<QByteArray> all{"/r0", "/r1", "/r2", "/r3", "/r4", "/r5", "/r6"};
+    for (const QByteArray &path : all)
+        server.answer(path, HttpAnswer(200).header("Content-Type", "image/png").stall().chunk(png(100, 50)));
     testsupport::LogCapture log;
     Ends ends;
     auto owned = std::make_unique<BufferLoader>();
     BufferLoader &loader = *owned;
     ASSERT_EQ(loader.bufferSize(), 5);
-    for (const char *path : {"/q0", "/s1", "/s2", "/s3", "/s4", "/q5", "/s6"})
+    for (const QByteArray &path : all)
         loader.Load(server.url(path), QString(), ends.listener());
     EXPECT_EQ(loader.totalItems(), 7);
 
-    // q0 ends and q5 takes its place; q5 ends and s6 takes its place.
-    ASSERT_TRUE(waitUntil([&] { return server.requests().size() == 7; }));
+    // Five reach the server while none has ended; the other two wait.
+    ASSERT_TRUE(waitUntil([&] { return server.requests().size() == 5; }));
     testsupport::spinFor(100);
-    EXPECT_EQ(paths(server), (QList<QByteArray>{"/q0", "/s1", "/s2", "/s3", "/s4", "/q5", "/s6"}));
-    EXPECT_EQ(ends.ended, (QStringList{server.url("/q0"), server.url("/q5")}));
-    EXPECT_EQ(loader.totalItems(), 5);
+    EXPECT_EQ(paths(server), all.first(5));
+    EXPECT_TRUE(ends.ended.isEmpty());
+    EXPECT_EQ(loader.totalItems(), 7);
+
+    // The end of one starts the sixth, and only that one.
+    server.resume("/r0");
+    ASSERT_TRUE(waitUntil([&] { return server.requests().size() == 6; }));
+    testsupport::spinFor(100);
+    EXPECT_EQ(paths(server), all.first(6));
+    EXPECT_EQ(ends.ended, QStringList{server.url("/r0")});
+    EXPECT_EQ(loader.totalItems(), 6);
     // One policy-file request for the one host.
     EXPECT_EQ(log.lines.filter("cross-domain policy file").size(), 1);
     EXPECT_TRUE(log.lines.contains("cross-domain policy file not needed on the desktop: http://127.0.0.1:"
@@ -210,4 +217,32 @@ TEST(BufferLoader, BufferSizeBelowOneIsOneAndInactiveStartsNothing)
     testsupport::spinFor(100);
     EXPECT_EQ(server.requests().size(), 1);
     EXPECT_EQ(loader.totalItems(), 2);
+}
+
+TEST(BufferLoader, AnEntryThatCannotStartEndsAtOnceWithoutHoldingASlot)
+{
+    TestHttpServer server;
+    server.answer("/s", HttpAnswer(200).header("Content-Type", "image/png").stall().chunk(png(4, 4)));
+    Ends ends;
+    BufferLoader loader(1);
+    for (const QString &blank : {QString(), QStringLiteral(""), QStringLiteral("  ")}) {
+        const auto entry = loader.Load(blank, "blank", ends.listener());
+        EXPECT_EQ(ends.ended, QStringList{"blank"});
+        EXPECT_EQ(ends.successes, QList<bool>{false});
+        EXPECT_FALSE(entry->Success());
+        EXPECT_EQ(loader.totalItems(), 0);
+        ends.ended.clear();
+        ends.successes.clear();
+    }
+    // Waiting behind a load in flight, it ends as soon as its turn comes.
+    loader.Load(server.url("/s"), "s", ends.listener());
+    loader.Load("", "blank", ends.listener());
+    loader.Load(server.url("/s"), "next", ends.listener());
+    EXPECT_EQ(loader.totalItems(), 3);
+    ASSERT_TRUE(waitUntil([&] { return server.requests().size() == 1; }));
+    server.resume("/s");
+    ASSERT_TRUE(waitUntil([&] { return server.requests().size() == 2; }));
+    EXPECT_EQ(ends.ended, (QStringList{"s", "blank"}));
+    EXPECT_EQ(ends.successes, (QList<bool>{true, false}));
+    EXPECT_EQ(loader.totalItems(), 1);
 }

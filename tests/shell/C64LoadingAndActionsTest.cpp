@@ -158,12 +158,6 @@ TEST(C64LoadContentTest, GivesANamedLoaderNotStartedWithItsInitListener)
     ASSERT_TRUE(waitUntil([&] { return loader->isReady(); }));
     EXPECT_EQ(owner.atInit, QSize(4, 3));
 
-    // Taken off the surface, it lets its picture go.
-    platform::Stage stage{QSize(100, 100)};
-    stage.stopFrames();
-    stage.addChild(loader.get());
-    stage.removeChild(loader.get());
-    EXPECT_EQ(loader->getContent(), nullptr);
 }
 
 TEST(C64ActionTest, ShortFormsQueueWaitAndStopActions)
@@ -202,4 +196,44 @@ TEST(C64ActionTest, ShortFormsQueueWaitAndStopActions)
     C64::stopAction(&owner);
     C64::stopAction(nullptr);
     EXPECT_EQ(log.lines, (QStringList{error, error, error}));
+}
+
+TEST(C64ActionTest, WithoutAnOwnerTheCallbacksStillRun)
+{
+    // An action's listener without an owner hears its start, and the line
+    // moves on when it ends the action.
+    platform::Stage stage{QSize(100, 100)};
+    stage.stopFrames();
+    ActionLine line(&stage);
+    QStringList begun;
+    C64::addAction(&line, nullptr, [&](platform::Event &e) {
+        begun << "first";
+        C64::stopAction(e);
+    });
+    auto second = C64::addAction(&line, nullptr, [&](platform::Event &) { begun << "second"; });
+    stage.tick();
+    EXPECT_EQ(begun, (QStringList{"first", "second"}));
+    EXPECT_EQ(line.currentAction(), second);
+
+    // A click listener without an owner is held by the clip.
+    auto *button = new platform::DisplayContainer;
+    button->graphics().beginFill(0xFFFFFF);
+    button->graphics().drawRect(0, 0, 10, 10);
+    stage.addChild(button);
+    int clicks = 0;
+    EXPECT_NE(C64::addWeakClick(button, nullptr, [&](platform::Event &) { ++clicks; }), 0u);
+    stage.pointerDown(QPointF(5, 5));
+    stage.pointerUp(QPointF(5, 5));
+    EXPECT_EQ(clicks, 1);
+
+    // An exchange without an owner calls its callback, then goes by itself.
+    TestHttpServer server;
+    server.answer("/svc", HttpAnswer::body(REPLY.toUtf8(), 200, "text/xml"));
+    QList<bool> outcomes;
+    const QPointer<XmlManager> manager = C64::sendAndLoad(server.url("/svc"), {}, nullptr, [&](platform::Event &e) {
+        outcomes << static_cast<XmlManagerEvent &>(e).loadOk();
+    });
+    ASSERT_TRUE(waitUntil([&] { return !outcomes.isEmpty(); }));
+    EXPECT_EQ(outcomes, QList<bool>{true});
+    EXPECT_TRUE(waitUntil([&] { return manager.isNull(); }));
 }

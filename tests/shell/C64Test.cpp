@@ -300,9 +300,12 @@ TEST(C64Test, TheBoardPrintsItselfAndIsEmptyAtStart)
 TEST(C64Test, XmlHelpersReadValuesAndContentDocuments)
 {
     QDomDocument values;
-    values.setContent(QStringLiteral("<v><n>12</n><r>1.5</r><e>1e3</e><t>ciao</t><deep><x>1</x></deep></v>"));
+    values.setContent(QStringLiteral("<v><n>12</n><r>1.5</r><e>1e3</e><m>-2E2</m><s>1e-3</s><p>+7</p><h>.5</h>"
+                                     "<f>1.5e3</f><t>ciao</t><deep><x>1</x></deep></v>"));
+    // Numeric without a full stop is an integer, exponent or not.
     EXPECT_EQ(C64::xmlValues(values.documentElement()),
-              (QVariantMap{{"n", qint64(12)}, {"r", 1.5}, {"e", 1000.0}, {"t", "ciao"}}));
+              (QVariantMap{{"n", qint64(12)}, {"r", 1.5}, {"e", qint64(1000)}, {"m", qint64(-200)}, {"s", qint64(0)},
+                           {"p", qint64(7)}, {"h", 0.5}, {"f", 1500.0}, {"t", "ciao"}}));
     EXPECT_EQ(C64::xmlValues(values.elementsByTagName(QStringLiteral("deep"))), (QVariantMap{{"x", qint64(1)}}));
 
     QDomDocument doc;
@@ -325,4 +328,29 @@ TEST(C64Test, XmlHelpersReadValuesAndContentDocuments)
     LogCapture log;
     C64::debugDataXml(QVariantMap{{"one", QVariantMap{{"k", "v"}}}});
     EXPECT_EQ(log.lines, QStringList{QStringLiteral("one:\n-->[object Object]<--\nk=v\n")});
+}
+
+TEST(C64Test, AWindowsShadowLetsPressesThroughToWhatLiesUnderIt)
+{
+    Console c;
+    auto *under = new platform::DisplayContainer;
+    under->graphics().beginFill(0xFFFFFF);
+    under->graphics().drawRect(0, 0, 1080, 1920);
+    c.stage.addChildAt(under, 0);
+    C64::trace(QStringLiteral("x"));
+    C64::mem();
+    C64::fps();
+    qreal top = 0;
+    for (Window *w : c.windows()) {
+        SCOPED_TRACE(w->titolo().toStdString());
+        w->setPosition(0, top); // apart from the others
+        top += 600;
+        // Right of the window and below it, the shadow alone.
+        const QPointF shadowOnly = w->localToGlobal(QPointF(w->winWidth() + 5, w->winHeight() + 5));
+        EXPECT_EQ(c.stage.pointerTarget(shadowOnly), under);
+        c.stage.pointerDown(shadowOnly);
+        c.stage.pointerUp(shadowOnly);
+        EXPECT_NE(C64::container()->childIndex(w), -1);
+        EXPECT_NE(c.stage.pointerTarget(w->localToGlobal(QPointF(5, w->winHeight() - 5))), under);
+    }
 }

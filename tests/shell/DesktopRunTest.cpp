@@ -107,14 +107,17 @@ TEST(DesktopRunTest, UnusableOptionsAndFoldersEndTheProgramWithOneClearLine)
         {{"--pixel-ratio", "two"}, "--pixel-ratio wants a number"},
         {{"--exit-after-screenshot"}, "--exit-after-screenshot needs --screenshot"},
         {{"--device", "pager"}, "--device: no preset is named 'pager' (--device list prints them)"},
+        {{"--screenshot-delay", "100"}, "--screenshot-delay needs --screenshot FILE"},
+        {{"--camera-image", dir.filePath("none.png")}, "--camera-image " + dir.filePath("none.png") + ": no such picture or folder can be read"},
+        {{"--camera-image", aFile}, "--camera-image " + aFile + " holds no picture that can be read"},
         {{"--app-dir", dir.filePath("none")}, "the application folder " + dir.filePath("none") + " cannot be used: it is not a folder"},
         {{"--app-dir", noPackage}, "the application folder " + noPackage + " cannot be used: its descriptor application.xml cannot be read"},
         {{"--storage-dir", aFile}, "the storage folder " + aFile + " cannot be used: it is not a folder"},
         {{"--cache-dir", aFile + "/cache"}, "the cache folder " + aFile + "/cache cannot be used: it cannot be created"},
-        {{"--base-url", "not a url"}, "base-url 'not a url/' is not an http or https address with a host"},
+        {{"--base-url", "not a url"}, "base-url 'not a url' is not an http or https address with a host"},
         {{"--base-url", "ftp://127.0.0.1/"}, "base-url 'ftp://127.0.0.1/' is not an http or https address"},
         {{"--base-url", ""}, "base-url '' is not an http or https address"},
-        {{"--ocr-url", "http:///rest"}, "ocr-url 'http:///rest/' is not an http or https address with a host"},
+        {{"--ocr-url", "http:///rest"}, "ocr-url 'http:///rest' is not an http or https address with a host"},
         {{"--analytics-url", ""}, "analytics-url '' is not an http or https address"},
         {{"--analytics-url", "collect"}, "analytics-url 'collect' is not an http or https address"},
     };
@@ -161,7 +164,7 @@ TEST(DesktopRunTest, EveryProgramTellsItsVersion)
         SCOPED_TRACE(program.toStdString());
         const testsupport::ProcessRun run = testsupport::runProgram(program, {QStringLiteral("--version")}, {}, 30000, true);
         EXPECT_EQ(run.exitCode, 0);
-        EXPECT_TRUE(QString::fromUtf8(run.out).trimmed().endsWith(QStringLiteral(" 0.1.0"))) << run.out.toStdString();
+        EXPECT_TRUE(QString::fromUtf8(run.out).trimmed().endsWith(QStringLiteral(" " BRENTOLA_VERSION))) << run.out.toStdString();
     }
 }
 

@@ -39,6 +39,10 @@ TEST(Int21hFormatting, NumberFormatGroupsRoundsAndPads)
         {-0.001, 2, false, true, 0, " ", "0"},
         {1234, 0, true, true, 0, " ", "1.234"},
         {123456789012345680000.0, 2, false, true, 0, " ", "123.456.789.012.345.680.000"},
+        // Large numbers still stop at the decimals asked, though their
+        // scaled value has no fraction left.
+        {45035996273705.125, 2, false, true, 0, " ", "45.035.996.273.705,12"},
+        {4503599627370.0625, 3, true, false, 0, " ", "4,503,599,627,370.063"},
         // Exponent forms keep ECMAScript's text, with the decimal mark.
         {1e21, 2, false, true, 0, " ", "1e+21"},
         {1.5e21, 2, true, true, 0, " ", "1,5e+21"},
@@ -62,6 +66,7 @@ TEST(Int21hFormatting, FormatDecimalsPadsOnlyATextWithAFullStop)
         {5, 2, "5"},           {5.1, 2, "5.10"},         {0.125, 2, "0.13"},    {-0.125, 2, "-0.12"},
         {1.005, 2, "1"},       {3.14159, 4, "3.1416"},   {2.5, 0, "3"},         {1.5e21, 2, "1.5e+21"},
         {1.5e-7, 8, "1.5e-7"}, {1e-7, 9, "1e-7"},        {-7.1, 3, "-7.100"},
+        {45035996273705.125, 2, "45035996273705.12"},      {4503599627370.0625, 3, "4503599627370.063"},
     };
     const Int21h helpers;
     for (const auto &[num, digits, expected] : cases)

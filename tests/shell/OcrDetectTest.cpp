@@ -6,6 +6,7 @@
 #include "OcrAssets.h"
 
 #include "support/DevServiceProcess.h"
+#include "support/LogCapture.h"
 #include "support/LoopHelpers.h"
 #include "support/TestHttpServer.h"
 #include "support/TestPlatform.h"
@@ -359,12 +360,14 @@ TEST_F(OcrDetectTest, WithoutCameraOnlyTheMessageAndCloseShow)
     const struct {
         const char *name;
         CameraFactory::Settings camera;
+        const char *logged; // the alert names a permission: the log says which it was
     } cases[] = {
-        {"no camera", {QString(), false}},
-        {"permission denied", {file, false, CameraFactory::Permission::Denied}},
+        {"no camera", {QString(), false}, "ocr: this device has no camera"},
+        {"permission denied", {file, false, CameraFactory::Permission::Denied}, "ocr: the camera may not be used"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
+        testsupport::LogCapture log;
         Scene scene(PHONE, QStringLiteral("http://127.0.0.1:1/"));
         scene.open(c.camera);
         ASSERT_TRUE(waitUntil([&] { return scene.ocr->ui() != nullptr; }));
@@ -376,6 +379,7 @@ TEST_F(OcrDetectTest, WithoutCameraOnlyTheMessageAndCloseShow)
         EXPECT_FALSE(scene.part("mcAlert")->isVisible());
         EXPECT_TRUE(scene.hidden("btnScatta") && scene.hidden("btnOK") && scene.hidden("btnKO"));
         EXPECT_TRUE(scene.enabled("btnChiudi"));
+        EXPECT_EQ(log.lines.filter("ocr: ").join('\n'), c.logged);
         if (QByteArray(c.name) == "no camera")
             scene.shot(QStringLiteral("4-no-camera"));
         scene.tap("btnChiudi");

@@ -21,10 +21,7 @@ namespace {
 
 const char *kNodeScript = R"JS(
 const input = JSON.parse(require('fs').readFileSync(0, 'utf8'));
-const rounded = (n, d) => {
-  const s = Math.pow(10, d), scaled = s * n;
-  return String(isFinite(scaled) && Math.abs(scaled) < 2 ** 52 ? Math.round(scaled) / s : n);
-};
+const rounded = (n, d) => String(Math.round(Math.pow(10, d) * n) / Math.pow(10, d));
 function numberFormat(n, maxD, force, si, len, unit) {
   const t = rounded(n, maxD);
   let p = t.indexOf('.');
@@ -68,11 +65,14 @@ public:
     double number()
     {
         const double sign = pick(2) ? 1 : -1;
-        switch (pick(4)) {
+        switch (pick(5)) {
         case 0: // a half at some decimal, where the rounding direction shows
             return sign * (double(pick(2000000)) + 0.5) / std::pow(10.0, int(pick(5)));
         case 1: return sign * std::ldexp(double(m_rng() % (1ULL << 53)), -int(pick(60)));
         case 2: return sign * double(pick(2000000000)) * std::pow(10.0, int(pick(6)));
+        // from 2^33 to 2^68, with fractions down to 2^-20: past 2^52 / 10^d,
+        // where the scaled value has no fraction left, yet below 1e21
+        case 3: return sign * std::ldexp(double(m_rng() % (1ULL << 53)), int(pick(36)) - 20);
         default: return sign * double(pick(100000)) / 1000;
         }
     }
@@ -102,7 +102,8 @@ TEST(ScriptSemantics, FormattingMatchesNodeOnGeneratedInputs)
     Inputs gen(20261223);
     const QStringList units{" ", "_", "ab"};
     QJsonArray numberFormats, formatDecimals, numerics, replaces;
-    for (double fixed : {0.5, -0.5, 1.5, -2.5, 0.49999999999999994, 1.005, 2.675, 1234567.891, -1000.0, 1e15, 4503599627370495.5})
+    for (double fixed : {0.5, -0.5, 1.5, -2.5, 0.49999999999999994, 1.005, 2.675, 1234567.891, -1000.0, 1e15, 4503599627370495.5,
+                         45035996273705.125, 4503599627370.0625, 1e20 + 16384})
         numberFormats.append(QJsonArray{fixed, 2, false, true, 0, " "});
     for (int i = 0; i < 600; ++i) {
         numberFormats.append(QJsonArray{gen.number(), int(gen.pick(7)), bool(gen.pick(2)), bool(gen.pick(2)),

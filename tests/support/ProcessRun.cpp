@@ -4,10 +4,10 @@
 
 namespace testsupport {
 
-ProcessRun runProgram(const QString &program, const QStringList &args, const QByteArray &input, int timeoutMs,
-                      bool mergeChannels)
+namespace {
+ProcessRun runIn(QProcess &process, const QString &program, const QStringList &args, const QByteArray &input, int timeoutMs,
+               bool mergeChannels)
 {
-    QProcess process;
     if (mergeChannels)
         process.setProcessChannelMode(QProcess::MergedChannels);
     process.start(program, args);
@@ -20,8 +20,25 @@ ProcessRun runProgram(const QString &program, const QStringList &args, const QBy
         return run;
     run.exitCode = process.exitCode();
     run.out = process.readAllStandardOutput();
-    run.err = process.readAllStandardError();
+    if (!mergeChannels)
+        run.err = process.readAllStandardError();
     return run;
+}
+} // namespace
+
+ProcessRun runProgram(const QString &program, const QStringList &args, const QByteArray &input, int timeoutMs,
+                      bool mergeChannels)
+{
+    QProcess process;
+    return runIn(process, program, args, input, timeoutMs, mergeChannels);
+}
+
+ProcessRun runProgramIn(const QProcessEnvironment &environment, const QString &program, const QStringList &args,
+                        int timeoutMs)
+{
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    return runIn(process, program, args, {}, timeoutMs, true);
 }
 
 ProcessRun runTool(const QStringList &args, const QByteArray &input)

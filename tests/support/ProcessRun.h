@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 
@@ -18,6 +19,10 @@ struct ProcessRun {
 // error goes into `out` as well.
 ProcessRun runProgram(const QString &program, const QStringList &args, const QByteArray &input = {},
                       int timeoutMs = 30000, bool mergeChannels = false);
+
+// The same, in `environment`, with both channels merged into `out`.
+ProcessRun runProgramIn(const QProcessEnvironment &environment, const QString &program, const QStringList &args,
+                        int timeoutMs = 30000);
 
 // Runs the built brentola-tool.
 ProcessRun runTool(const QStringList &args, const QByteArray &input = {});

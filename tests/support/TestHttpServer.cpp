@@ -8,6 +8,9 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <optional>
+#include <utility>
+
 namespace testsupport {
 
 HttpAnswer::HttpAnswer(int status) : m_status(status) {}
@@ -87,6 +90,9 @@ struct TestHttpServer::Connection {
     QByteArray buffer;
     bool answering = false;
     bool headSent = false; // of the answer being played
+    QByteArray path;       // of the request being answered
+    // The answer stalled and the step to go on with, while stalled.
+    std::optional<std::pair<HttpAnswer, int>> stalled;
 };
 
 TestHttpServer::TestHttpServer() : m_server(new QTcpServer(this))
@@ -176,7 +182,20 @@ void TestHttpServer::serve(QTcpSocket *socket)
                                              : answers.first();
     c->answering = true;
     c->headSent = false;
+    c->path = r.path;
     play(socket, answer, 0);
+}
+
+void TestHttpServer::resume(const QByteArray &path)
+{
+    const QList<QTcpSocket *> sockets = m_connections.keys();
+    for (QTcpSocket *socket : sockets) {
+        Connection *c = m_connections.value(socket);
+        if (!c || c->path != path || !c->stalled)
+            continue;
+        const auto [answer, step] = *std::exchange(c->stalled, std::nullopt);
+        play(socket, answer, step);
+    }
 }
 
 // The head goes out with the first chunk, or at the end: a stall or a drop
@@ -203,6 +222,7 @@ void TestHttpServer::play(QTcpSocket *socket, const HttpAnswer &answer, int step
             return;
         } else if (std::holds_alternative<HttpAnswer::Stall>(s)) {
             socket->flush();
+            c->stalled.emplace(answer, step + 1);
             return;
         } else {
             // A clean close: what was sent arrives, then the end of the stream.

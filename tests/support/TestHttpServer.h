@@ -27,7 +27,8 @@ public:
     HttpAnswer &chunk(const QByteArray &bytes);
     // Waits `ms` before the next step (a timer; the server keeps serving).
     HttpAnswer &pause(int ms);
-    // Sends nothing more; the connection stays open.
+    // Sends nothing more until the server is told to resume the path; the
+    // connection stays open.
     HttpAnswer &stall();
     // Closes the connection at once, after what was sent so far.
     HttpAnswer &drop();
@@ -84,6 +85,10 @@ public:
     // are used in the order added; the last one then repeats. Paths without
     // an answer get a 404.
     void answer(const QByteArray &path, const HttpAnswer &answer);
+
+    // Every answer to `path` that is stalled now goes on with its steps
+    // after the stall.
+    void resume(const QByteArray &path);
 
     const QList<HttpRequestRecord> &requests() const { return m_requests; }
     int count(const QByteArray &path) const;

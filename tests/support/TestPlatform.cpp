@@ -37,6 +37,8 @@ TestPlatform::TestPlatform(const Setup &setup)
     options.storageDirectory = setup.storageDirectory.isEmpty() ? path(QStringLiteral("storage")) : setup.storageDirectory;
     options.cacheDirectory = path(QStringLiteral("cache"));
     options.machineIdPath = path(QStringLiteral("machine-id"));
+    // The machine's and the user's settings files stay out of tests.
+    options.settingsFiles = {path(QStringLiteral("etc/settings.ini")), path(QStringLiteral("config/settings.ini"))};
     options.offline = setup.offline;
     options.debugger = setup.debugger;
     options.launchParameters = setup.launchParameters;

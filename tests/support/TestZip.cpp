@@ -67,4 +67,66 @@ bool writeZip(const QString &path, const QList<QPair<QString, QByteArray>> &file
     return writeZip(path, items);
 }
 
+namespace {
+quint32 crc32Of(const QByteArray &bytes)
+{
+    quint32 crc = 0xFFFFFFFF;
+    for (char c : bytes) {
+        crc ^= quint8(c);
+        for (int k = 0; k < 8; ++k)
+            crc = (crc >> 1) ^ (0xEDB88320 & (0 - (crc & 1)));
+    }
+    return ~crc;
+}
+
+void put(QByteArray &out, quint64 value, int width)
+{
+    for (int i = 0; i < width; ++i)
+        out += char((value >> (8 * i)) & 0xFF);
+}
+} // namespace
+
+QByteArray packedZip(const QList<QPair<QString, QByteArray>> &files)
+{
+    constexpr quint16 time = 0, date = (1 << 5) | 1; // 1980-01-01 00:00
+    QByteArray out, directory;
+    for (const auto &[path, data] : files) {
+        const QByteArray name = path.toUtf8();
+        const quint32 crc = crc32Of(data);
+        const quint64 offset = quint64(out.size());
+        put(out, 0x04034b50, 4);
+        for (quint64 v : {quint64(20), quint64(0x800), quint64(0), quint64(time), quint64(date)})
+            put(out, v, 2);
+        put(out, crc, 4);
+        put(out, quint64(data.size()), 4);
+        put(out, quint64(data.size()), 4);
+        put(out, quint64(name.size()), 2);
+        put(out, 0, 2);
+        out += name + data;
+        put(directory, 0x02014b50, 4);
+        for (quint64 v : {quint64(0x0314), quint64(20), quint64(0x800), quint64(0), quint64(time), quint64(date)})
+            put(directory, v, 2);
+        put(directory, crc, 4);
+        put(directory, quint64(data.size()), 4);
+        put(directory, quint64(data.size()), 4);
+        put(directory, quint64(name.size()), 2);
+        for (int i = 0; i < 4; ++i)
+            put(directory, 0, 2); // extra, comment, disk, internal attributes
+        put(directory, quint64(0100644) << 16, 4);
+        put(directory, offset, 4);
+        directory += name;
+    }
+    const quint64 directoryOffset = quint64(out.size());
+    out += directory;
+    put(out, 0x06054b50, 4);
+    put(out, 0, 2);
+    put(out, 0, 2);
+    put(out, quint64(files.size()), 2);
+    put(out, quint64(files.size()), 2);
+    put(out, quint64(directory.size()), 4);
+    put(out, directoryOffset, 4);
+    put(out, 0, 2);
+    return out;
+}
+
 } // namespace testsupport

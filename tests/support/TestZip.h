@@ -20,5 +20,9 @@ struct ZipItem {
 // False, with the reason in `error` when given, when it cannot be written.
 bool writeZip(const QString &path, const QList<ZipItem> &items, bool stored = false, QString *error = nullptr);
 bool writeZip(const QString &path, const QList<QPair<QString, QByteArray>> &files);
+// The bytes of an archive laid out as a deterministic packer lays it out:
+// entries stored in the order given, one fixed time, no extra fields and no
+// data descriptors, so that a file gives the same entry bytes in any archive.
+QByteArray packedZip(const QList<QPair<QString, QByteArray>> &files);
 
 } // namespace testsupport

@@ -11,6 +11,10 @@
     X(UnscrambleCommand)          \
     X(DbCommand)                  \
     X(SessionCommand)             \
+    X(PackCommand)                \
+    X(KeygenCommand)              \
+    X(SignCommand)                \
+    X(VerifyCommand)              \
     X(HelperCommand)
 
 #define BRENTOLA_TOOL_DECLARE(Class) std::unique_ptr<Command> make##Class();

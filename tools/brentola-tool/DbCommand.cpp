@@ -27,6 +27,7 @@ public:
             "show: writes every row of the tables QuarnStore and ActionQueue of the SQLite\n"
             "file FILE (opened read-only), one compact JSON line per row:\n"
             "{\"row\":{COLUMN: VALUE, ...},\"table\":NAME}; blobs are written in Base64.\n"
+            "Standard error tells how many rows each table holds (\"QuarnStore: 0 rows\").\n"
             "Exit status 1 when FILE is not a database holding both tables.");
     }
 
@@ -42,14 +43,21 @@ public:
         QEventLoop loop;
         QObject owner;
         SqlConnection connection;
+        // The first failure is the one that tells: after a failed open,
+        // the statements queued behind it only find no open database.
         QString failure;
-        connection.addEventListener(SqlConnection::ERROR, &owner, [&](platform::Event &e) {
-            failure = static_cast<platform::SqlErrorEvent &>(e).error().message;
+        const auto failWith = [&](const QString &message) {
+            if (failure.isNull())
+                failure = message;
             loop.quit();
+        };
+        connection.addEventListener(SqlConnection::ERROR, &owner, [&](platform::Event &e) {
+            failWith(static_cast<platform::SqlErrorEvent &>(e).error().message);
         });
         connection.openAsync(file, SqlConnection::Mode::Read);
 
         QStringList lines;
+        QStringList counts;
         int pending = 0;
         for (const QString &table : {QStringLiteral("QuarnStore"), QStringLiteral("ActionQueue")}) {
             ++pending;
@@ -59,19 +67,21 @@ public:
                                 [&, table](const platform::SqlResult &result) {
                                     for (const QVariantMap &row : result.rows)
                                         lines << line(table, row);
+                                    const qsizetype n = result.rows.size();
+                                    counts << QStringLiteral("%1: %2 %3").arg(table).arg(n).arg(
+                                        n == 1 ? QStringLiteral("row") : QStringLiteral("rows"));
                                     if (--pending == 0)
                                         loop.quit();
                                 },
-                                [&](const platform::SqlError &error) {
-                                    failure = error.message;
-                                    loop.quit();
-                                }});
+                                [&](const platform::SqlError &error) { failWith(error.message); }});
         }
         loop.exec();
         if (!failure.isNull())
             return fail(io, QStringLiteral("%1: %2").arg(file, failure));
         for (const QString &text : lines)
             io.out(text + QLatin1Char('\n'));
+        for (const QString &text : counts)
+            io.errorLine(text);
         return Success;
     }
 

@@ -120,14 +120,26 @@ bool DevService::start(QString *error)
     }
     if (!m_store.open(QDir(m_options.dataDir).filePath(QStringLiteral("devservice.sqlite")), error))
         return false;
-    if (!m_options.contentDir.isEmpty()
-        && !m_archive.build(m_options.contentDir, QDir(m_options.dataDir).filePath(QStringLiteral("content.zip")), error))
+    if (!buildArchive(error))
         return false;
     if (!m_server.listen(QHostAddress::LocalHost, m_options.port)) {
         *error = m_server.errorString();
         return false;
     }
     return true;
+}
+
+bool DevService::buildArchive(QString *error)
+{
+    if (m_options.contentDir.isEmpty()) {
+        if (m_options.signKey.isEmpty())
+            return true;
+        *error = QStringLiteral("--sign-key signs the --content archive, and no --content was given");
+        return false;
+    }
+    if (!m_archive.build(m_options.contentDir, QDir(m_options.dataDir).filePath(QStringLiteral("content.zip")), error))
+        return false;
+    return m_options.signKey.isEmpty() || m_archive.sign(m_options.signKey, error);
 }
 
 void DevService::onNewConnection()
@@ -151,10 +163,15 @@ void DevService::onReadyRead(QTcpSocket *socket)
     switch (HttpRequest::take(buffer, request, &error)) {
     case HttpRequest::Parse::Incomplete:
         return;
-    case HttpRequest::Parse::Bad:
+    case HttpRequest::Parse::Bad: {
+        // Kept like any other request: its request line and why it was refused.
+        const QString requestLine = QString::fromUtf8(buffer.left(buffer.indexOf('\n')).left(1024).trimmed());
         buffer.clear();
-        send(socket, {400, "text/plain;charset=utf-8", error.toUtf8()});
+        const Response refused{400, "text/plain;charset=utf-8", error.toUtf8(), false,
+                               {{QStringLiteral("requestLine"), requestLine}, {QStringLiteral("error"), error}}};
+        send(socket, recorded(HttpRequest(), {}, refused));
         return;
+    }
     case HttpRequest::Parse::Complete:
         socket->disconnect(this); // one request per connection
         connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
@@ -371,6 +388,7 @@ DevService::Response DevService::configDocument(const Config &config) const
                                               .arg(port())
                                               .arg(archivePathOf(config.document), m_archive.md5())
                                         : QStringLiteral(""));
+    m_archive.addSignature(answered);
     return {200, "application/json;charset=utf-8", JSON2::stringify(answered).toUtf8()};
 }
 
@@ -403,7 +421,7 @@ DevService::Response DevService::collect(const HttpRequest &request, const QJson
     return {200, "text/plain;charset=utf-8", {}};
 }
 
-DevService::Response DevService::staticFile(const HttpRequest &request) const
+DevService::Response DevService::staticFile(const HttpRequest &request)
 {
     if (request.method != QLatin1String("GET"))
         return {405, "text/plain;charset=utf-8", "only GET serves files"};
@@ -414,41 +432,35 @@ DevService::Response DevService::staticFile(const HttpRequest &request) const
     // Only regular files inside the static folder, whatever the path says.
     if (root.isEmpty() || file.isEmpty() || !file.startsWith(root + QLatin1Char('/')) || !QFileInfo(file).isFile())
         return {404, "text/plain;charset=utf-8", "not found"};
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly))
-        return {404, "text/plain;charset=utf-8", "not found"};
-    return {200, contentTypeFor(file), f.readAll()};
+    // Large archives are asked for many times (ranges): read and hashed once.
+    const QFileInfo info(file);
+    StaticFile &cached = m_staticFiles[file];
+    if (cached.size != info.size() || cached.modified != info.lastModified()) {
+        QFile f(file);
+        if (!f.open(QIODevice::ReadOnly))
+            return {404, "text/plain;charset=utf-8", "not found"};
+        cached = {info.lastModified(), info.size(), f.readAll(), {}};
+        cached.etag = '"' + QCryptographicHash::hash(cached.bytes, QCryptographicHash::Md5).toHex() + '"';
+    }
+    Response response{200, contentTypeFor(file), cached.bytes};
+    response.etag = cached.etag;
+    return response;
 }
 
 DevService::Response DevService::archiveAnswer(const HttpRequest &request, Response response)
 {
     if (response.status != 200 || response.contentType != "application/zip")
         return response;
-    const QByteArray etag = '"' + QCryptographicHash::hash(response.body, QCryptographicHash::Md5).toHex() + '"';
+    const QByteArray etag = !response.etag.isEmpty()
+                                ? response.etag
+                                : '"' + QCryptographicHash::hash(response.body, QCryptographicHash::Md5).toHex() + '"';
     response.headers.append(qMakePair(QByteArray("ETag"), etag));
-    response.headers.append(qMakePair(QByteArray("Accept-Ranges"), QByteArray("bytes")));
-    const QByteArray range = request.header("Range").trimmed();
-    const QByteArray ifRange = request.header("If-Range").trimmed();
-    const qint64 size = response.body.size();
-    if (range.startsWith("bytes=") && (ifRange.isNull() || ifRange == etag)) {
-        const QList<QByteArray> bounds = range.mid(6).split('-');
-        bool okFirst = false, okLast = true;
-        const qint64 first = bounds.value(0).toLongLong(&okFirst);
-        qint64 last = size - 1;
-        if (bounds.size() == 2 && !bounds[1].isEmpty())
-            last = qMin(bounds[1].toLongLong(&okLast), size - 1);
-        if (bounds.size() == 2 && okFirst && okLast && first >= size) {
-            response.status = 416;
-            response.headers.append(qMakePair(QByteArray("Content-Range"), "bytes */" + QByteArray::number(size)));
-            response.body.clear();
-        } else if (bounds.size() == 2 && okFirst && okLast && first <= last) {
-            response.status = 206;
-            response.headers.append(qMakePair(QByteArray("Content-Range"),
-                                              "bytes " + QByteArray::number(first) + '-' + QByteArray::number(last)
-                                                  + '/' + QByteArray::number(size)));
-            response.body = response.body.mid(first, last - first + 1);
-        }
-    }
+    RangeAnswer ranged = RangeAnswer::answer(request.header("Range"), request.header("If-Range").trimmed(), etag,
+                                             response.contentType, response.body, m_options.ranges);
+    response.status = ranged.status;
+    response.contentType = ranged.contentType;
+    response.body = ranged.body;
+    response.headers += ranged.headers;
     if (m_options.cutArchive >= 0) {
         response.cutAfter = m_options.cutArchive;
         m_options.cutArchive = -1;
@@ -473,11 +485,16 @@ void DevService::send(QTcpSocket *socket, const Response &response, int rateKiB)
         socket->disconnectFromHost();
         return;
     }
-    // A slow line: a tenth of the rate every 100 ms.
-    socket->write(head);
+    // A slow line: a hundredth of the rate at once and every 10 ms after,
+    // so that a short answer takes about as long as its bytes need.
+    const qsizetype step = std::max<qsizetype>(1, qsizetype(rateKiB) * 1024 / 100);
+    socket->write(head + body.left(step));
+    if (body.size() <= step) {
+        socket->disconnectFromHost();
+        return;
+    }
     auto *pace = new QTimer(socket);
-    const qsizetype step = std::max<qsizetype>(1, qsizetype(rateKiB) * 1024 / 10);
-    QObject::connect(pace, &QTimer::timeout, socket, [socket, pace, body, step, sent = qsizetype(0)]() mutable {
+    QObject::connect(pace, &QTimer::timeout, socket, [socket, pace, body, step, sent = step]() mutable {
         socket->write(body.mid(sent, step));
         sent += step;
         if (sent >= body.size()) {
@@ -485,5 +502,5 @@ void DevService::send(QTcpSocket *socket, const Response &response, int rateKiB)
             socket->disconnectFromHost();
         }
     });
-    pace->start(100);
+    pace->start(10);
 }

@@ -3,8 +3,10 @@
 #include "ContentArchive.h"
 #include "HttpRequest.h"
 #include "OcrReader.h"
+#include "RangeAnswer.h"
 #include "RequestStore.h"
 
+#include <QDateTime>
 #include <QHash>
 #include <QJsonObject>
 #include <QObject>
@@ -29,13 +31,16 @@ class QTcpSocket;
 // A relative ZipUrl in the document names the path of the content archive;
 // the document is answered with it made absolute (and the archive's MD5 as
 // its query, so that a changed content is a new address), or empty when no
-// content folder was given.
+// content folder was given. With a signing key the answer also carries the
+// archive's ZipSHA256 and ZipSignature.
 // In scrambled mode a request's "xdata" is unscrambled into its variables and
 // every rest/ answer is sent as {"xdata": scrambled JSON text}.
 // An archive answer (any application/zip file) carries an ETag and honours
-// "Range: bytes=<first>-[<last>]" with a 206, or a 416 past its end; with an
-// If-Range that is not its ETag the whole archive is sent. With --cut-archive
-// N the first archive transfer stops after N bytes of its body.
+// Range requests as RangeAnswer does (one range, several, a suffix; a 416
+// past its end; the whole archive for an If-Range that is not its ETag);
+// --single-ranges answers only the first of several ranges, --no-ranges none,
+// --wrong-ranges mangles them.
+// With --cut-archive N the first archive transfer stops after N bytes of its body.
 // Every request received, whatever its path and whether --fail answered it,
 // is kept in the store with the time and the status of its answer. The two
 // device actions also want the "sessionless" variable and header to be true.
@@ -52,7 +57,9 @@ public:
         int rateKiB = 0;   // send answer bodies at most this many KiB a second; 0: at once
         bool crypt = false;
         QString contentDir; // packed into the content archive at start; empty: none
+        QString signKey;    // PEM Ed25519 private key that signs the content archive; empty: unsigned
         qint64 cutArchive = -1; // cut the first archive transfer after this many body bytes; -1: never
+        RangeAnswer::Mode ranges = RangeAnswer::Mode::Several;
     };
     using Output = std::function<void(const QString &line)>;
 
@@ -70,6 +77,14 @@ private:
         QJsonObject stored = QJsonObject(); // what the store keeps as variables; empty: the request's
         QList<QPair<QByteArray, QByteArray>> headers = {}; // more header lines
         qint64 cutAfter = -1; // send only this many body bytes, then close; -1: all
+        QByteArray etag = {}; // of an archive body, when known; else computed
+    };
+    // A static file as last read, kept while its size and time stay.
+    struct StaticFile {
+        QDateTime modified;
+        qint64 size = -1;
+        QByteArray bytes;
+        QByteArray etag;
     };
 
     // The configuration file as read for one request.
@@ -91,10 +106,12 @@ private:
     // Read afresh for every request, so that edits take effect at once.
     Config readConfig() const;
     Response configDocument(const Config &config) const;
+    // Builds the content archive and signs it, as the options ask.
+    bool buildArchive(QString *error);
     Response collect(const HttpRequest &request, const QJsonObject &variables);
     // The path of the content archive (the document's relative ZipUrl), or null.
     static QString archivePathOf(const QJsonObject &config);
-    Response staticFile(const HttpRequest &request) const;
+    Response staticFile(const HttpRequest &request);
     // The ETag, the asked range and the cut of an archive answer.
     Response archiveAnswer(const HttpRequest &request, Response response);
     static void send(QTcpSocket *socket, const Response &response, int rateKiB = 0);
@@ -106,4 +123,5 @@ private:
     ContentArchive m_archive;
     OcrReader m_ocr;
     QHash<QTcpSocket *, QByteArray> m_buffers;
+    QHash<QString, StaticFile> m_staticFiles;
 };

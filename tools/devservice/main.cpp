@@ -57,7 +57,19 @@ int main(int argc, char **argv)
     const QCommandLineOption cutArchive(QStringLiteral("cut-archive"),
                                         QStringLiteral("Cut the first archive transfer after N bytes of its body."),
                                         QStringLiteral("N"), QStringLiteral("-1"));
-    parser.addOptions({port, data, config, staticDir, fail, delay, rate, crypt, content, cutArchive});
+    const QCommandLineOption signKey(QStringLiteral("sign-key"),
+                                     QStringLiteral("PEM Ed25519 private key (brentola-tool keygen) that signs the "
+                                                    "--content archive; the document then carries its ZipSHA256 and "
+                                                    "ZipSignature."),
+                                     QStringLiteral("FILE"));
+    const QCommandLineOption noRanges(QStringLiteral("no-ranges"),
+                                      QStringLiteral("Answer archive requests whole, whatever Range they send."));
+    const QCommandLineOption singleRanges(QStringLiteral("single-ranges"),
+                                          QStringLiteral("Answer only the first range of a request for several."));
+    const QCommandLineOption wrongRanges(QStringLiteral("wrong-ranges"),
+                                         QStringLiteral("Change the last byte of every part of a multipart range answer (for tests)."));
+    parser.addOptions({port, data, config, staticDir, fail, delay, rate, crypt, content, cutArchive, signKey, noRanges,
+                       singleRanges, wrongRanges});
     parser.process(app);
 
     DevService::Options options;
@@ -79,6 +91,13 @@ int main(int argc, char **argv)
     options.staticDir = parser.value(staticDir);
     options.crypt = parser.isSet(crypt);
     options.contentDir = parser.value(content);
+    options.signKey = parser.value(signKey);
+    if (parser.isSet(noRanges))
+        options.ranges = RangeAnswer::Mode::None;
+    else if (parser.isSet(singleRanges))
+        options.ranges = RangeAnswer::Mode::Single;
+    else if (parser.isSet(wrongRanges))
+        options.ranges = RangeAnswer::Mode::Wrong;
 
     DevService service(options, printLine);
     QString error;

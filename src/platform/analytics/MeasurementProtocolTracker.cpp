@@ -66,7 +66,7 @@ void MeasurementProtocolTracker::sendEvent(const QString &category, const QStrin
     QNetworkReply *reply = NetworkAccess::send(request, QByteArrayLiteral("POST"), eventBody(category, action, label, value));
     QObject::connect(reply, &QNetworkReply::finished, reply, [reply] {
         if (reply->error() != QNetworkReply::NoError)
-            Log::line(QStringLiteral("analytics: the hit was not delivered: %1").arg(reply->errorString()));
+            Log::line(QStringLiteral("analytics: the hit was not delivered: %1").arg(NetworkAccess::failure(*reply)));
         reply->deleteLater();
     });
 }

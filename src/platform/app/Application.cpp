@@ -1,5 +1,6 @@
 #include "platform/app/Application.h"
 
+#include "platform/Log.h"
 #include "platform/app/InvokeEvent.h"
 
 #include <QGuiApplication>
@@ -36,6 +37,12 @@ void Application::exit(int code)
         m_exitHandler(code);
     else
         QCoreApplication::exit(code);
+}
+
+void Application::fail(const QString &reason)
+{
+    Log::line(QStringLiteral("brentola: ") + reason);
+    exit(1);
 }
 
 void Application::setExitHandler(ExitHandler handler)

@@ -33,6 +33,9 @@ public:
 
     // Ends the application; by default the event loop is asked to quit.
     void exit(int code = 0);
+    // Ends the application because it cannot go on: logs "brentola: " and
+    // `reason` as one line and exits with status 1.
+    void fail(const QString &reason);
     // Replaces what exit does (tests observe it this way).
     void setExitHandler(ExitHandler handler);
 

@@ -25,17 +25,35 @@ void ensure(const QString &path, bool ownerOnly)
         QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
+// What the probe writes: a few blocks, since a full disk still takes an
+// empty file.
+constexpr qsizetype PROBE_BYTES = 16 * 1024;
+
+// Why a missing `path` could not be made: the nearest folder above it that
+// exists takes no new entries.
+QString uncreatable(const QString &path)
+{
+    QFileInfo above(QFileInfo(path).absolutePath());
+    while (!above.exists() && !above.isRoot())
+        above = QFileInfo(above.absolutePath());
+    if (above.isDir() && above.isWritable())
+        return {};
+    return QStringLiteral("it cannot be created in %1").arg(above.absoluteFilePath());
+}
+
 // Why `path` is no folder that takes new files, or the empty text.
-QString unwritable(const QString &path)
+QString unwritable(const QString &path, Folders::Mode mode)
 {
     const QFileInfo info(path);
     if (!info.exists())
-        return QStringLiteral("it cannot be created");
+        return mode == Folders::Mode::Inspect ? uncreatable(path) : QStringLiteral("it cannot be created");
     if (!info.isDir())
         return QStringLiteral("it is not a folder");
     QTemporaryFile probe(path + QStringLiteral("/.write-probe-XXXXXX"));
     if (!probe.open())
         return QStringLiteral("no file can be written in it (%1)").arg(probe.errorString());
+    if (probe.write(QByteArray(PROBE_BYTES, '\0')) != PROBE_BYTES || !probe.flush())
+        return QStringLiteral("no data can be written in it (%1)").arg(probe.errorString());
     return {};
 }
 
@@ -50,21 +68,26 @@ QString folderName(const QString &applicationId)
 }
 } // namespace
 
-Folders::Folders(const QString &applicationDirectory, const QString &storageDirectory, const QString &cacheDirectory)
-    : m_application(absolute(applicationDirectory)), m_storage(absolute(storageDirectory)), m_cache(absolute(cacheDirectory))
+Folders::Folders(const QString &applicationDirectory, const QString &storageDirectory, const QString &cacheDirectory,
+                 Mode mode)
+    : m_application(absolute(applicationDirectory)), m_storage(absolute(storageDirectory)), m_cache(absolute(cacheDirectory)),
+      m_mode(mode)
 {
+    if (mode == Mode::Inspect)
+        return;
     ensure(m_storage, true);
     ensure(m_cache, false);
 }
 
-QString Folders::problem() const
+QStringList Folders::problems() const
 {
+    QStringList found;
     for (const auto &[role, path] : {std::pair{QStringLiteral("storage"), m_storage}, std::pair{QStringLiteral("cache"), m_cache}}) {
-        const QString reason = unwritable(path);
+        const QString reason = unwritable(path, m_mode);
         if (!reason.isEmpty())
-            return QStringLiteral("the %1 folder %2 cannot be used: %3").arg(role, path, reason);
+            found.append(QStringLiteral("the %1 folder %2 cannot be used: %3").arg(role, path, reason));
     }
-    return {};
+    return found;
 }
 
 QString Folders::defaultStorageDirectory(const QString &applicationId)

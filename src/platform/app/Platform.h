@@ -11,9 +11,11 @@
 #include "platform/device/PrivateStore.h"
 
 #include <QElapsedTimer>
+#include <QLockFile>
 #include <QMap>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -35,7 +37,11 @@ public:
         // A working folder of web content shown as it is, in place of the
         // stored content (development); empty for the stored content.
         QString contentDirectory;
-        // Settings given on the command line (keys of Settings).
+        // The settings files read after the package's own, in order, each
+        // overriding the one before: the system's, then the user's.
+        QStringList settingsFiles = {Settings::systemFile(), Settings::userFile()};
+        // Settings given on the command line (keys of Settings); they
+        // override every file.
         QMap<QString, QString> settings;
         // The program's launch parameters, name to value.
         QMap<QString, QString> launchParameters;
@@ -48,6 +54,8 @@ public:
     static inline const QString SETTINGS_FILE = QStringLiteral("settings.ini");
     // The private store's file in the storage folder.
     static inline const QString PRIVATE_STORE_FILE = QStringLiteral(".private-store");
+    // The lock file that keeps a second run off the same storage folder.
+    static inline const QString LOCK_FILE = QStringLiteral(".lock");
     // The page a content folder must hold.
     static inline const QString CONTENT_ENTRY_PAGE = QStringLiteral("index.html");
 
@@ -56,12 +64,18 @@ public:
     Platform(const Platform &) = delete;
     Platform &operator=(const Platform &) = delete;
 
-    // Why the run cannot start, in one line, or the empty text: an
-    // application folder without a readable descriptor, a storage or cache
-    // folder that cannot be created and written, or a service address that
-    // is not an http or https address with a host, or a content folder
-    // without an entry page.
-    QString startProblem() const;
+    // Why the run cannot start, one line each, or none: an application
+    // folder without a descriptor, a storage or cache folder that cannot be
+    // created and written, a content folder without an entry page, or a
+    // setting out of its form or range (Settings::problems). A descriptor
+    // that is there but cannot be read is no reason: the run goes on with
+    // the defaults.
+    QStringList startProblems() const;
+
+    // Takes the storage folder for this run: a lock file in it, released
+    // when the platform ends or the process dies. Why it cannot be taken
+    // (naming the folder and the process that holds it), or the empty text.
+    QString lockStorage();
 
     // Null when none was built.
     static Platform *current();
@@ -94,6 +108,7 @@ private:
     std::unique_ptr<Application> m_application;
     QMap<QString, QString> m_launchParameters;
     QElapsedTimer m_launched;
+    std::unique_ptr<QLockFile> m_lock;
 };
 
 } // namespace platform

@@ -19,6 +19,20 @@ QDomElement childIn(const QDomElement &parent, const QString &name)
 
 PackageDescriptor::PackageDescriptor(QString filePath) : m_filePath(std::move(filePath)) {}
 
+QString PackageDescriptor::problem() const
+{
+    QFile file(m_filePath);
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringLiteral("it cannot be opened: ") + file.errorString();
+    QDomDocument doc;
+    QString message;
+    int line = 0;
+    int column = 0;
+    if (!doc.setContent(&file, true, &message, &line, &column))
+        return QStringLiteral("it is not well-formed XML: %1 at line %2, column %3").arg(message).arg(line).arg(column);
+    return {};
+}
+
 QString PackageDescriptor::versionNumber() const
 {
     return text(QString(), QStringLiteral("versionNumber"));

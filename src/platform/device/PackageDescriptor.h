@@ -16,6 +16,9 @@ public:
     explicit PackageDescriptor(QString filePath);
 
     const QString &filePath() const { return m_filePath; }
+    // Why the descriptor cannot be read ("it cannot be opened: ...", "it is
+    // not well-formed XML: ..."), or the empty text.
+    QString problem() const;
 
     QString versionNumber() const;
     QString id() const;

@@ -25,6 +25,7 @@ DisplayObject *DisplayContainer::addChildAt(DisplayObject *child, int index)
 {
     if (!child || child == this)
         return child;
+    const bool wasOnStage = child->stage() != nullptr;
     if (child->m_parent)
         child->m_parent->forgetChild(child);
     index = std::clamp(index, 0, numChildren());
@@ -32,6 +33,8 @@ DisplayObject *DisplayContainer::addChildAt(DisplayObject *child, int index)
     child->m_parent = this;
     child->setParent(this);
     invalidate();
+    if (!wasOnStage && child->stage())
+        notifySubtree(child, ADDED_TO_STAGE);
     return child;
 }
 
@@ -43,15 +46,15 @@ DisplayObject *DisplayContainer::removeChild(DisplayObject *child)
     forgetChild(child);
     child->setParent(nullptr);
     if (wasOnStage)
-        notifyRemovedFromStage(child);
+        notifySubtree(child, REMOVED_FROM_STAGE);
     return child;
 }
 
-void DisplayContainer::notifyRemovedFromStage(DisplayObject *object)
+void DisplayContainer::notifySubtree(DisplayObject *object, const QString &type)
 {
     // Listeners may take the object apart; guard every step.
     const QPointer<DisplayObject> guard = object;
-    Event e(REMOVED_FROM_STAGE);
+    Event e(type);
     object->dispatchEvent(e);
     auto *container = qobject_cast<DisplayContainer *>(guard.data());
     if (!container)
@@ -59,7 +62,7 @@ void DisplayContainer::notifyRemovedFromStage(DisplayObject *object)
     const QList<QPointer<DisplayObject>> children(container->m_children.begin(), container->m_children.end());
     for (const QPointer<DisplayObject> &child : children) {
         if (child)
-            notifyRemovedFromStage(child);
+            notifySubtree(child, type);
     }
 }
 

@@ -56,7 +56,9 @@ protected:
 
 private:
     friend class DisplayObject;
-    static void notifyRemovedFromStage(DisplayObject *object);
+    // Sends `type` (REMOVED_FROM_STAGE or ADDED_TO_STAGE) to the object and
+    // each of its descendants.
+    static void notifySubtree(DisplayObject *object, const QString &type);
     void forgetChild(DisplayObject *child);
     QList<DisplayObject *> m_children;
     std::unique_ptr<Graphics> m_graphics;

@@ -34,6 +34,9 @@ public:
     // Sent to an object and each of its descendants when removeChild() takes
     // it off a tree that is on the root surface.
     static inline const QString REMOVED_FROM_STAGE = QStringLiteral("removedFromStage");
+    // Sent to an object and each of its descendants when addChild() puts it
+    // on a tree that is on the root surface, from off it.
+    static inline const QString ADDED_TO_STAGE = QStringLiteral("addedToStage");
 
     explicit DisplayObject(QObject *parent = nullptr);
     ~DisplayObject() override;

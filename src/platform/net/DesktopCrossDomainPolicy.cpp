@@ -6,7 +6,7 @@ namespace platform {
 
 void DesktopCrossDomainPolicy::loadPolicyFile(const QString &url)
 {
-    Log::line(QStringLiteral("cross-domain policy file not needed on the desktop: ") + url);
+    Log::line(QStringLiteral("cross-domain policy file not needed on the desktop: ") + Log::address(url));
 }
 
 void DesktopCrossDomainPolicy::allowDomain(const QString &domain)

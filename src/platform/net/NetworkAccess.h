@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QString>
 #include <QtGlobal>
 
 #include <optional>
@@ -25,18 +26,29 @@ public:
 
     // Starts `method` of `request` with `body` (none: no body). The request
     // asks for an unencoded body, so that its length can be checked against
-    // Content-Length, and a body is sent as a OneShotBody, so that the client
-    // never sends it a second time by itself.
+    // Content-Length. Over HTTP the body (an empty one when there is none,
+    // announced as a Content-Length of 0) is sent as a OneShotBody, so that
+    // the client never sends a request a second time by itself.
     static QNetworkReply *send(QNetworkRequest request, const QByteArray &method,
                                const std::optional<QByteArray> &body = std::nullopt);
 
     // Whether the finished reply brought a complete HTTP answer, whatever its
     // status (a 404 with its body counts); false for transport failures such
     // as a refused or dropped connection, a time-out or a security error.
-    // `bodyBytes` is what the caller read of the body: a body shorter than its
-    // Content-Length was cut off, even when the client reports no error. A
-    // body in a content coding cannot be measured (and was not asked for).
+    // `bodyBytes` is what the caller read of the body, as it came (in its
+    // content coding, if any): a body shorter than its Content-Length was cut
+    // off, even when the client reports no error. A body in a content coding
+    // is whole only when its BodyDecoder says so as well.
     static bool completed(const QNetworkReply &reply, qint64 bodyBytes);
+    // The body of the finished reply from the bytes read of it, `raw`, with
+    // a content coding the server applied undone (see BodyDecoder); none when
+    // the answer is not complete or not whole, with the reason in `why`.
+    static std::optional<QByteArray> wholeBody(const QNetworkReply &reply, const QByteArray &raw,
+                                               QString *why = nullptr);
+
+    // Why the finished reply failed, in words for the log; never the address,
+    // which the client's own texts quote.
+    static QString failure(const QNetworkReply &reply);
 
     // Lets go of `reply`: nothing more of it reaches `receiver`, a transfer
     // still running is aborted, and the reply is deleted later (it may be the

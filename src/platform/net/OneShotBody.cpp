@@ -2,12 +2,23 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace platform {
 
 OneShotBody::OneShotBody(QByteArray bytes, QObject *parent) : QIODevice(parent), m_bytes(std::move(bytes))
 {
-    open(QIODevice::ReadOnly);
+    // Unbuffered: a rewind has no read-ahead of the base class to drop.
+    open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+}
+
+bool OneShotBody::reset()
+{
+
+    if (!std::exchange(m_rewindAllowed, false) && !m_rewindsAllowed)
+        return false;
+    m_read = 0;
+    return true;
 }
 
 qint64 OneShotBody::bytesAvailable() const

@@ -1,5 +1,7 @@
 #include "platform/net/StreamSocket.h"
 
+#include "platform/net/SocketReadiness.h"
+
 #include <cerrno>
 
 #include <poll.h>
@@ -81,41 +83,58 @@ qsizetype StreamSocket::write(const char *data, qsizetype size, bool closing)
     }
 }
 
+void StreamSocket::shutdownWrite()
+{
+    if (isOpen())
+        ::shutdown(int(m_descriptor), SHUT_WR);
+}
+
 void StreamSocket::close()
 {
     if (!isOpen())
         return;
-    // The notifiers let go of the descriptor before its number can be
-    // handed out again.
-    watchReadable(false);
-    watchWritable(false);
+    // The set lets go of the descriptor before its number can be handed
+    // out again.
+    if (m_key != 0) {
+        if (SocketReadiness *readiness = SocketReadiness::instance())
+            readiness->remove(m_key);
+        m_key = 0;
+    }
     ::close(int(m_descriptor));
     m_descriptor = -1;
 }
 
 void StreamSocket::watchReadable(bool on)
 {
-    watch(m_readNotifier, QSocketNotifier::Read, on);
+    m_readable = on;
+    watch();
 }
 
 void StreamSocket::watchWritable(bool on)
 {
-    watch(m_writeNotifier, QSocketNotifier::Write, on);
+    m_writable = on;
+    watch();
 }
 
-void StreamSocket::watch(std::unique_ptr<QSocketNotifier> &notifier, QSocketNotifier::Type type, bool on)
+void StreamSocket::watch()
 {
-    on = on && isOpen();
-    if (notifier) {
-        notifier->setEnabled(on);
+    if (!isOpen())
         return;
+    SocketReadiness *readiness = SocketReadiness::instance();
+    if (!readiness)
+        return;
+    // Registered on first use: a connection served at once never is.
+    if (m_key == 0) {
+        if (!m_readable && !m_writable)
+            return;
+        m_key = readiness->add(m_descriptor, [this](bool readable, bool writable) {
+            if (readable)
+                m_onReadable();
+            else if (writable)
+                m_onWritable();
+        });
     }
-    // Made on first use: a connection served at once never needs one.
-    if (!on)
-        return;
-    notifier = std::make_unique<QSocketNotifier>(m_descriptor, type);
-    const Ready &ready = type == QSocketNotifier::Read ? m_onReadable : m_onWritable;
-    QObject::connect(notifier.get(), &QSocketNotifier::activated, notifier.get(), [&ready] { ready(); });
+    readiness->watch(m_key, m_readable, m_writable);
 }
 
 } // namespace platform

@@ -1,10 +1,8 @@
 #pragma once
 
 #include <QByteArray>
-#include <QSocketNotifier>
 
 #include <functional>
-#include <memory>
 
 namespace platform {
 
@@ -13,8 +11,10 @@ namespace platform {
 // straight to the descriptor without waiting: nothing is buffered here and
 // nothing is asked of the system beyond the reads, the writes and the
 // close (no look-up of addresses, options or pending byte counts).
-// Readiness is reported, on the event thread, while it is watched. The
-// descriptor is closed by close() or when the socket goes.
+// Readiness is reported, on the event thread, while it is watched, through
+// the one set of every socket (SocketReadiness), so that a socket that
+// waits costs nothing however many wait. The descriptor is closed by
+// close(), or when the socket goes.
 class StreamSocket {
 public:
     // What a read left of the input.
@@ -60,6 +60,9 @@ public:
     // after these bytes, and they are held back to leave with the end of
     // the connection in one packet.
     qsizetype write(const char *data, qsizetype size, bool closing = false);
+    // Ends the writing side: what was written leaves, then the end of the
+    // output; reading goes on.
+    void shutdownWrite();
     // Closes the descriptor; reads and writes fail from then on.
     void close();
     bool isOpen() const { return m_descriptor >= 0; }
@@ -70,13 +73,15 @@ public:
     void watchWritable(bool on);
 
 private:
-    void watch(std::unique_ptr<QSocketNotifier> &notifier, QSocketNotifier::Type type, bool on);
+    void watch();
 
     qintptr m_descriptor;
     Ready m_onReadable;
     Ready m_onWritable;
-    std::unique_ptr<QSocketNotifier> m_readNotifier;
-    std::unique_ptr<QSocketNotifier> m_writeNotifier;
+    // The key in SocketReadiness once watched; 0 before.
+    quint64 m_key = 0;
+    bool m_readable = false;
+    bool m_writable = false;
 };
 
 } // namespace platform

@@ -103,10 +103,12 @@ void UrlTransfer::onFinished()
         return;
     if (m_reply->isOpen())
         m_body += m_reply->readAll();
-    const bool done = NetworkAccess::completed(*m_reply, m_body.size());
+    const std::optional<QByteArray> whole = NetworkAccess::wholeBody(*m_reply, m_body);
+    const bool done = whole.has_value();
     const QNetworkReply::NetworkError error = m_reply->error();
     const QString text = m_reply->errorString();
-    const QByteArray body = std::exchange(m_body, {});
+    const QByteArray body = done ? *whole : QByteArray();
+    m_body.clear();
     ++m_generation;
     m_running = false;
     release();

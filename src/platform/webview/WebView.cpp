@@ -15,7 +15,7 @@ QString WebView::consoleLine(ConsoleLevel level, const QString &source, int line
     static const char *const names[] = {"info", "warning", "error"};
     QString file = QUrl(source).fileName();
     if (file.isEmpty())
-        file = source;
+        file = Log::address(source);
     // One substitution, so that a "%" in the file or the text stays as it is.
     return QStringLiteral("page %1 %2:%3: %4").arg(QLatin1String(names[int(level)]), file, QString::number(line), oneLine(text));
 }

@@ -3,8 +3,10 @@
 #include "platform/files/Files.h"
 #include "platform/thread/WorkerThreads.h"
 #include "platform/zip/FolderMerge.h"
+#include "platform/zip/ZipEntryNames.h"
 #include "platform/zip/ZipErrorEvent.h"
 #include "platform/zip/ZipReadSource.h"
+#include "platform/zip/ZipStoredNames.h"
 
 #include <QDir>
 #include <QFile>
@@ -41,7 +43,7 @@ QString zipErrorText(int code)
 
 struct Entry {
     zip_uint64_t index;
-    QString path; // relative, '/'-separated
+    QString path; // relative, '/'-separated, as ZipEntryNames places it
     bool folder;
     zip_uint64_t size;           // declared unpacked size
     zip_uint64_t compressedSize; // declared stored size
@@ -70,22 +72,10 @@ private:
     ZipExtractor::Limits m_limits;
 };
 
-// The reason an entry may not be written, or the empty text. `path` is its
-// `name` with backslashes read as separators, as elsewhere they are.
-QString refusal(zip_t *za, zip_uint64_t index, const QString &name, const QString &path)
+// The reason an entry may not be written for what it is (a link or any
+// other special file), or the empty text.
+QString typeRefusal(zip_t *za, zip_uint64_t index, const QString &name)
 {
-    if (path.isEmpty())
-        return QStringLiteral("entry %1 has no name").arg(index);
-    if (path.startsWith(QLatin1Char('/')) || (path.size() >= 2 && path[1] == QLatin1Char(':') && path[0].isLetter()))
-        return QStringLiteral("absolute path in archive: %1").arg(name);
-    for (qsizetype from = 0; from <= path.size();) {
-        qsizetype to = path.indexOf(QLatin1Char('/'), from);
-        if (to < 0)
-            to = path.size();
-        if (to - from == 2 && path[from] == QLatin1Char('.') && path[from + 1] == QLatin1Char('.'))
-            return QStringLiteral("path leaves the folder: %1").arg(name);
-        from = to + 1;
-    }
     zip_uint8_t opsys = 0;
     zip_uint32_t attributes = 0;
     if (zip_file_get_external_attributes(za, index, 0, &opsys, &attributes) == 0 && opsys == ZIP_OPSYS_UNIX) {
@@ -120,8 +110,8 @@ QString makeFolders(const std::vector<Entry> &entries, const QString &root)
 {
     QSet<QString> made;
     for (const Entry &entry : entries) {
-        const qsizetype slash = entry.path.lastIndexOf(QLatin1Char('/'));
-        const QString folder = entry.path.left(std::max<qsizetype>(slash, 0));
+        const QString folder =
+            entry.folder ? entry.path : entry.path.left(std::max<qsizetype>(entry.path.lastIndexOf(QLatin1Char('/')), 0));
         if (folder.isEmpty() || made.contains(folder))
             continue;
         if (!QDir().mkpath(root + QLatin1Char('/') + folder))
@@ -146,10 +136,15 @@ struct Unpacking {
 struct Writer {
     static constexpr zip_int64_t kChunk = 256 * 1024;
 
-    explicit Writer(zip_t *archive) : archive(archive) {}
+    // `largest`: the largest entry it may write; a buffer larger than that
+    // would never fill.
+    Writer(zip_t *archive, zip_uint64_t largest)
+        : archive(archive), buffer(qsizetype(std::min<zip_uint64_t>(zip_uint64_t(kChunk), std::max<zip_uint64_t>(largest, 1))), Qt::Uninitialized)
+    {
+    }
 
     zip_t *archive;
-    QByteArray buffer{kChunk, Qt::Uninitialized};
+    QByteArray buffer;
     ZipExtractor::Unpacked unpacked;
 };
 
@@ -174,7 +169,7 @@ std::optional<QString> writeFile(Writer &writer, const Entry &entry, Unpacking &
             error = QStringLiteral("abandoned");
             break;
         }
-        const zip_int64_t n = zip_fread(in, buffer, Writer::kChunk);
+        const zip_int64_t n = zip_fread(in, buffer, zip_uint64_t(writer.buffer.size()));
         if (n < 0) {
             error = QStringLiteral("cannot read %1: %2").arg(entry.path, QString::fromUtf8(zip_file_strerror(in)));
             break;
@@ -229,19 +224,26 @@ std::optional<QString> unpack(const QString &archive, const QString &root, const
         return QStringLiteral("cannot open archive %1: %2").arg(archive, failure);
     std::unique_ptr<zip_t, void (*)(zip_t *)> guard(za, zip_discard);
 
+    // libzip reads a NUL byte in a name as a space: the stored names show it.
+    const std::optional<std::vector<QByteArray>> stored = ZipStoredNames::read(file.handle(), za, &failure);
+    if (!stored)
+        return QStringLiteral("cannot read archive %1: %2").arg(archive, failure);
     const zip_int64_t count = zip_get_num_entries(za, 0);
     std::vector<Entry> entries;
     entries.reserve(size_t(std::max<zip_int64_t>(count, 0)));
     const SizeGuard sizes(limits);
+    ZipEntryNames names;
     zip_uint64_t declared = 0;
     for (zip_int64_t i = 0; i < count; ++i) {
         const char *raw = zip_get_name(za, zip_uint64_t(i), ZIP_FL_ENC_GUESS);
         if (!raw)
             return QStringLiteral("cannot read entry %1: %2").arg(i).arg(QString::fromUtf8(zip_strerror(za)));
-        const QString name = QString::fromUtf8(raw);
-        const QString path = QString(name).replace(QLatin1Char('\\'), QLatin1Char('/'));
-        const QString refused = refusal(za, zip_uint64_t(i), name, path);
-        if (!refused.isEmpty())
+        const QByteArray &storedName = (*stored)[size_t(i)];
+        const QString name = storedName.contains('\0') ? QString::fromUtf8(storedName) : QString::fromUtf8(raw);
+        const ZipEntryNames::Checked checked = names.check(name);
+        if (!checked.refusal.isEmpty())
+            return checked.refusal;
+        if (const QString refused = typeRefusal(za, zip_uint64_t(i), name); !refused.isEmpty())
             return refused;
         zip_stat_t stat;
         zip_stat_init(&stat);
@@ -252,12 +254,15 @@ std::optional<QString> unpack(const QString &archive, const QString &root, const
         const QString tooLarge = sizes.refusal(name, stat.size, stat.comp_size, declared);
         if (!tooLarge.isEmpty())
             return tooLarge;
-        entries.push_back({zip_uint64_t(i), path, path.endsWith(QLatin1Char('/')), stat.size, stat.comp_size});
+        entries.push_back({zip_uint64_t(i), checked.path, checked.folder, stat.size, stat.comp_size});
     }
     if (const QString folders = makeFolders(entries, root); !folders.isEmpty())
         return folders;
     std::erase_if(entries, [](const Entry &entry) { return entry.folder; });
 
+    zip_uint64_t largest = 0;
+    for (const Entry &entry : entries)
+        largest = std::max(largest, entry.size);
     constexpr size_t kFilesPerThread = 128;
     const int parts = WorkerThreads::parts(entries.size(), kFilesPerThread);
     Unpacking unpacking{root, sizes, cancel};
@@ -275,7 +280,7 @@ std::optional<QString> unpack(const QString &archive, const QString &root, const
                 return;
             }
         }
-        Writer writer(own ? own.get() : za);
+        Writer writer(own ? own.get() : za, largest);
         for (size_t i = begin; i < end && !unpacking.failed; ++i) {
             error = writeFile(writer, entries[i], unpacking);
             if (error)

@@ -17,9 +17,10 @@ class WorkerThread;
 // moved over the target only when every one of them is out (FolderMerge):
 // same-named files are replaced, files only in the target stay, and a failed
 // or abandoned extraction leaves the target as it was. Before anything is
-// written, every entry is checked: an absolute path, a ".." step, a link or
-// any other special file fails the whole extraction, so nothing can land
-// outside the target. One extractor at a time works on a target. A staging
+// written, every entry is checked: a name that ZipEntryNames refuses (an
+// absolute path, a ".." step, a NUL byte, two entries of one name), a link
+// or any other special file fails the whole extraction, so nothing lands
+// outside the target and no file is written twice. One extractor at a time works on a target. A staging
 // folder is renamed to mark it complete before its merge starts, so what a
 // cut-off run left beside the target is told apart: an incomplete staging
 // folder is removed, a complete one is merged (the update rolls forward).

@@ -121,11 +121,12 @@ zip_int64_t ZipReadSource::read(char *data, zip_uint64_t length)
 
 bool ZipReadSource::fill()
 {
-    m_block.resize(kBlock);
+    // A small archive needs no more than its own size.
+    m_block.resize(size_t(std::min(kBlock, m_size)));
     m_blockStart = m_position;
     m_blockLength = 0;
     for (;;) {
-        const ssize_t n = ::pread(m_fd, m_block.data(), kBlock, off_t(m_position));
+        const ssize_t n = ::pread(m_fd, m_block.data(), m_block.size(), off_t(m_position));
         if (n >= 0) {
             m_blockLength = zip_uint64_t(n);
             return true;

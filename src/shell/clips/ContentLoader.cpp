@@ -5,13 +5,16 @@
 
 #include "platform/Log.h"
 #include "platform/display/Bitmap.h"
+#include "platform/net/CrossDomainPolicy.h"
 #include "platform/net/UrlTransfer.h"
 
 #include <QBuffer>
 #include <QImageReader>
+#include <QUrl>
 
-ContentLoader::ContentLoader(const QString &uri_load, bool lStartNow, QObject *parent)
-    : platform::DisplayContainer(parent), m_uri(uri_load), m_transfer(new platform::UrlTransfer(this))
+ContentLoader::ContentLoader(const QString &uri_load, bool lStartNow, const std::optional<LoaderContext> &context,
+                             QObject *parent)
+    : platform::DisplayContainer(parent), m_uri(uri_load), m_context(context), m_transfer(new platform::UrlTransfer(this))
 {
     LoaderSteps::relay<ContentLoaderEvent>(m_transfer, this, m_uri);
     connect(m_transfer, &platform::UrlTransfer::completed, this, &ContentLoader::onCompleted);
@@ -29,6 +32,13 @@ void ContentLoader::start()
     if (m_started)
         return;
     m_started = true;
+    if (m_context && m_context->checkPolicyFile) {
+        const QUrl url(m_uri);
+        if (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https"))
+            platform::CrossDomainPolicy::that().loadPolicyFile(
+                url.adjusted(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment).toString()
+                + QStringLiteral("/crossdomain.xml"));
+    }
     platform::UrlRequest request;
     request.url = m_uri;
     m_transfer->start(request);
@@ -37,11 +47,6 @@ void ContentLoader::start()
 void ContentLoader::destroy()
 {
     m_transfer->stop();
-    if (!m_content)
-        return;
-    delete removeChild(m_content);
-    m_ready = false;
-    LoaderSteps::announce<ContentLoaderEvent>(this, ContentLoaderEvent::UNLOAD);
 }
 
 void ContentLoader::onCompleted(const QByteArray &body)

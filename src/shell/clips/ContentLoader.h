@@ -1,10 +1,14 @@
 #pragma once
 
+#include "clips/LoaderContext.h"
+
 #include "platform/display/Bitmap.h"
 #include "platform/display/DisplayContainer.h"
 
 #include <QPointer>
 #include <QString>
+
+#include <optional>
 
 namespace platform {
 class UrlTransfer;
@@ -22,7 +26,8 @@ class ContentLoader : public platform::DisplayContainer {
 public:
     // With `lStartNow` it writes a log line and starts at once; the events
     // come from the event loop, so listeners added right after are heard.
-    explicit ContentLoader(const QString &uri_load, bool lStartNow = true, QObject *parent = nullptr);
+    explicit ContentLoader(const QString &uri_load, bool lStartNow = true,
+                           const std::optional<LoaderContext> &context = std::nullopt, QObject *parent = nullptr);
     ~ContentLoader() override;
 
     // Starts the load once; later calls do nothing.
@@ -31,9 +36,8 @@ public:
     platform::Bitmap *getContent() const { return m_content; }
     // True once loading completed.
     bool isReady() const { return m_ready; }
-    // Stops a load in progress without further events; a picture that was
-    // shown is taken away again, with "unload". Runs when the loader is
-    // taken off the root surface.
+    // Stops a load in progress without further events; a picture already
+    // shown stays. Runs when the loader is taken off the root surface.
     void destroy();
 
     const QString &uri_load() const { return m_uri; }
@@ -42,6 +46,7 @@ private:
     void onCompleted(const QByteArray &body);
 
     QString m_uri;
+    std::optional<LoaderContext> m_context;
     bool m_started = false;
     bool m_ready = false;
     platform::UrlTransfer *m_transfer;

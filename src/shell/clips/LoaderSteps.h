@@ -33,7 +33,7 @@ public:
                          [loader, address](const QString &text) { fail<Event>(loader, address, text); });
         QObject::connect(transfer, &platform::UrlTransfer::securityError, loader,
                          [loader, address](const QString &text) {
-            platform::Log::line(QStringLiteral("Security error opening file: ") + address);
+            platform::Log::line(QStringLiteral("Security error opening file: ") + platform::Log::address(address));
             auto board = std::make_shared<BlackBoard>();
             if (!Event::SECURITY_ENTRY.isNull())
                 board->set(Event::SECURITY_ENTRY, text);
@@ -46,7 +46,7 @@ public:
     template <class Event, class Loader>
     static void fail(Loader *loader, const QString &address, const QString &text)
     {
-        platform::Log::line(QStringLiteral("Error opening file: ") + address);
+        platform::Log::line(QStringLiteral("Error opening file: ") + platform::Log::address(address));
         auto board = std::make_shared<BlackBoard>();
         board->set(QStringLiteral("text"), text);
         announce<Event>(loader, Event::IO_ERROR, board);

@@ -4,6 +4,7 @@
 #include "events/ScrollbarEvent.h"
 
 #include "platform/display/DisplayContainer.h"
+#include "platform/display/Stage.h"
 #include "platform/display/TextField.h"
 #include "platform/events/MouseEvent.h"
 
@@ -21,9 +22,11 @@ void TextScroller::start()
             onBarChanged();
         });
     m_txt->addEventListener(platform::TextField::CHANGE, this, [this](platform::Event &) { onTextChanged(); });
-    m_txt->addEventListener(platform::TextField::SCROLL, this, [this](platform::Event &) {
-        if (!m_applying)
-            followText();
+    m_txt->addEventListener(platform::TextField::SCROLL, this, [this](platform::Event &) { onTextScrolled(); });
+    m_txt->addEventListener(platform::MouseEvent::MOUSE_DOWN, this, [this](platform::Event &) {
+        m_following = true;
+        m_hadFocus = hasFocus();
+        watchPresses();
     });
     m_txt->addEventListener(platform::MouseEvent::MOUSE_WHEEL, this, [this](platform::Event &e) {
         if (m_sb)
@@ -57,6 +60,9 @@ void TextScroller::setPercentScroll(double nPerc)
 
 void TextScroller::destroy()
 {
+    if (m_pressStage && m_pressWatch)
+        m_pressStage->removeEventListener(m_pressWatch);
+    m_pressWatch = 0;
     if (m_sb && m_sb->getMc())
         m_sb->getMc()->removeEventListenersOf(this);
     if (m_txt)
@@ -72,6 +78,50 @@ void TextScroller::onBarChanged()
     showFrom(int(std::floor(largestFirst() * position / 100 + 1e-9)));
     m_applying = false;
     contentPercentPosition = position;
+}
+
+void TextScroller::onTextScrolled()
+{
+    if (m_applying || !hasFocus())
+        return;
+    m_hadFocus = true;
+    watchPresses();
+    if (m_following)
+        followText();
+}
+
+bool TextScroller::hasFocus() const
+{
+    return m_txt && m_txt->stage() && m_txt->stage()->focus() == m_txt;
+}
+
+void TextScroller::watchPresses()
+{
+    platform::Stage *s = m_txt ? m_txt->stage() : nullptr;
+    if (!s || (s == m_pressStage && m_pressWatch))
+        return;
+    if (m_pressStage && m_pressWatch)
+        m_pressStage->removeEventListener(m_pressWatch);
+    m_pressStage = s;
+    m_pressWatch = s->addEventListener(platform::MouseEvent::MOUSE_DOWN, this, [this](platform::Event &) { onPress(); });
+}
+
+// The surface has already moved the focus for this press.
+void TextScroller::onPress()
+{
+    if (!m_txt || !m_pressStage)
+        return;
+    if (hasFocus()) {
+        m_hadFocus = true;
+        return;
+    }
+    if (!m_hadFocus)
+        return;
+    m_following = false;
+    if (m_pressStage->focus())
+        m_hadFocus = false;
+    else
+        m_pressStage->setFocus(m_txt);
 }
 
 void TextScroller::onTextChanged()

@@ -4,10 +4,20 @@
 
 #include "platform/display/TextField.h"
 
+#include <QPointer>
+
+namespace platform {
+class Stage;
+} // namespace platform
+
 // What the two text scrollers share: one bar step is one unit of the
 // field's scrolling (a line, or a pixel across), the bar hides while the
-// text needs no scrolling, and the thumb follows edits and any other
-// scrolling of the field. A wheel turn over the text goes to the bar.
+// text needs no scrolling, and the thumb follows edits and, while the field
+// has the focus, any other scrolling of it (keys, selection). A press on
+// something that takes no focus (the bar, a button, the background) while
+// the field has it gives the focus back to the field, and the thumb stops
+// following until the field is pressed again; a press into another field
+// leaves the focus there. A wheel turn over the text goes to the bar.
 class TextScroller : public Scroller {
     Q_OBJECT
 public:
@@ -34,8 +44,17 @@ protected:
 private:
     void onBarChanged();
     void onTextChanged();
+    void onTextScrolled();
+    // Every press on the field's surface, once the field has had the focus.
+    void watchPresses();
+    void onPress();
+    bool hasFocus() const;
     // Puts the thumb where the field's first shown unit is.
     void followText();
 
     bool m_applying = false;
+    bool m_following = true;
+    bool m_hadFocus = false;
+    QPointer<platform::Stage> m_pressStage;
+    quint64 m_pressWatch = 0;
 };

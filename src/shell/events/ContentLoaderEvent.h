@@ -12,8 +12,6 @@ public:
     // "securityError", the error text.
     static inline const QString SECURITY_ERROR = QStringLiteral("securityError");
     static inline const QString SECURITY_ENTRY = QStringLiteral("securityError");
-    // The picture shown was taken away again.
-    static inline const QString UNLOAD = QStringLiteral("unload");
 
     using LoaderEvent::LoaderEvent;
 };

@@ -22,6 +22,11 @@ public:
     static inline const QString COMPLETE = QStringLiteral("complete");
     // "text", the error text.
     static inline const QString IO_ERROR = QStringLiteral("ioError");
+    // Loaded content was taken away again. Neither loader takes its
+    // content away (leaving the display tree only stops a load in
+    // progress), so neither sends it; the name is kept for listeners
+    // written against it.
+    static inline const QString UNLOAD = QStringLiteral("unload");
 
     LoaderEvent(const QString &type, Loader *loader, BlackBoardPtr board = std::make_shared<BlackBoard>())
         : platform::Event(type), m_loader(loader), m_board(std::move(board))

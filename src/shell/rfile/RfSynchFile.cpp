@@ -23,6 +23,7 @@ void RfSynchFile::reset(bool bFull)
     bytes = QByteArray();
     downloadRatio = 0;
     downloadTotal = -1;
+    sha256.clear();
     if (bFull)
         response = QVariant();
 }

@@ -42,7 +42,12 @@ public:
     int downloadStatus = DOWNLOAD_STATUS_NULL;
     double downloadRatio = 0;
     // The length the server announced for the download; -1 while unknown.
+    // For a resumed download it is the length of the rest.
     qint64 downloadTotal = -1;
+    // What the partial file already held when the current download went on
+    // from it (the server sends the rest only); 0 when it started from the
+    // beginning.
+    qint64 resumedAt = 0;
     quint32 tentativiFatti = 1;
     quint32 tentativiMassimo = 3;
     std::optional<QByteArray> obytes;
@@ -59,6 +64,9 @@ public:
     // (RfPartialFile), for a later attempt to ask only for the rest. Null by
     // default.
     QString resumeFile;
+    // The SHA-256 of the local copy (32 bytes) as the streaming downloader
+    // wrote it; empty until such a download ends well.
+    QByteArray sha256;
 
     // The address after its last "/", or the whole address.
     QString remoteName() const;

@@ -109,6 +109,13 @@ bool RfSynchFileDowloader::acceptable(int httpStatus) const
 {
     if (httpStatus >= 200 && httpStatus < 300)
         return true;
+    // A completed transfer without a status came from an address of another
+    // scheme (file, data), which brings no HTTP answer.
+    if (httpStatus < 0) {
+        Log::line(QStringLiteral("ERROR: download of %1 failed: only http and https addresses are downloaded")
+                      .arg(Log::address(m_file->remoteUrl)));
+        return false;
+    }
     Log::line(QStringLiteral("ERROR: download of %1 answered with HTTP status %2")
                   .arg(Log::address(m_file->remoteUrl))
                   .arg(httpStatus));

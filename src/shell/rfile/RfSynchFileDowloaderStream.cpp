@@ -41,6 +41,7 @@ void RfSynchFileDowloaderStream::startTransfer()
     m_stream->addEventListener(StreamDownloader::DOWNLOAD_FAILED, this, &RfSynchFileDowloaderStream::onStreamEnded);
     QNetworkRequest request(QUrl(m_file->remoteUrl, QUrl::TolerantMode));
     qint64 resumeFrom = 0;
+    m_file->resumedAt = 0;
     m_answerNoted = false;
     m_length = -1;
     if (!m_file->resumeFile.isEmpty()) {
@@ -57,6 +58,7 @@ void RfSynchFileDowloaderStream::startTransfer()
             partial.discard();
         }
     }
+    m_resumeFrom = resumeFrom;
     m_stream->download(request, transferFile(), resumeFrom);
 }
 
@@ -77,10 +79,17 @@ void RfSynchFileDowloaderStream::noteAnswer()
     m_answerNoted = true;
     const int status = m_stream->httpStatus();
     RfPartialFile partial(m_file->resumeFile);
-    if (status == 206 && m_stream->appended())
+    // A body in a content coding is stored decoded: its lengths and ranges
+    // count the coded bytes, so it cannot be resumed.
+    const QByteArray coding = m_stream->responseHeader("Content-Encoding").trimmed().toLower();
+    if (!coding.isEmpty() && coding != "identity") {
+        m_length = -1;
+    } else if (status == 206 && m_stream->appended()) {
         m_length = rangeTotal(m_stream->responseHeader("Content-Range"));
-    else if (status == 200)
+        m_file->resumedAt = m_resumeFrom;
+    } else if (status == 200) {
         m_length = m_stream->responseHeader("Content-Length").trimmed().toLongLong();
+    }
     if (m_length > 0)
         partial.save(m_stream->responseHeader("ETag"), m_stream->responseHeader("Last-Modified"), m_length);
     else
@@ -93,8 +102,15 @@ bool RfSynchFileDowloaderStream::wholeLength()
     const qint64 held = partial.size();
     // A range that does not start where the file ended replaced the file
     // with a piece of the body.
-    const bool piece = m_stream->httpStatus() == 206 && !m_stream->appended();
-    if (piece || (m_length > 0 && held != m_length)) {
+    if (m_stream->httpStatus() == 206 && !m_stream->appended()) {
+        Log::line(QStringLiteral("ERROR: download of %1 answered a range that does not start at byte %2: "
+                                 "the partial file is dropped")
+                      .arg(Log::address(m_file->remoteUrl))
+                      .arg(m_resumeFrom));
+        partial.discard();
+        return false;
+    }
+    if (m_length > 0 && held != m_length) {
         Log::line(QStringLiteral("ERROR: download of %1 holds %2 bytes, not %3")
                       .arg(Log::address(m_file->remoteUrl))
                       .arg(held)
@@ -135,6 +151,8 @@ void RfSynchFileDowloaderStream::onStreamEnded(CustomEvent &e)
                           .arg(RfPartialFile(m_file->resumeFile).size()));
     }
     m_file->downloadRatio = 1;
+    if (completed)
+        m_file->sha256 = m_stream->sha256();
     finish(completed);
 }
 

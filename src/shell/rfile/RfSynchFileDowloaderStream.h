@@ -40,4 +40,5 @@ private:
     platform::AsyncChild<StreamDownloader> m_stream{this};
     bool m_answerNoted = false;
     qint64 m_length = -1; // of the whole body, as the answer gave it
+    qint64 m_resumeFrom = 0; // what the partial file held when the request asked for the rest
 };

@@ -49,10 +49,7 @@ AppCanvas::AppCanvas(const std::optional<platform::LaunchInfo> &launchInfo, cons
     m_ctx = std::make_unique<AppContext>(m_launchInfo, defaultConfigPath);
     addChild(m_mainContainer);
     addChild(m_modal);
-    if (Stage *frames = Common::stage()) {
-        m_pollStage = frames;
-        m_poll = frames->addEventListener(Stage::ENTER_FRAME, this, [this](platform::Event &) { onFrame(); });
-    }
+    addEventListener(ADDED_TO_STAGE, this, [this](platform::Event &) { onAddedToStage(); });
 }
 
 AppCanvas::~AppCanvas()
@@ -89,7 +86,10 @@ void AppCanvas::PostApplicationRestartEvent()
 
 void AppCanvas::OpenModalDialog(DisplayObject *dialog, bool dim, bool centre)
 {
-    CloseModalDialog();
+    // The dialog that is open stays (closing it would destroy it); it is
+    // only placed again.
+    if (!dialog || dialog != m_dialog)
+        CloseModalDialog();
     if (!dialog)
         return;
     m_centreDialog = centre;
@@ -164,6 +164,7 @@ void AppCanvas::setMouseCursor(const QString &cursorName)
 
 void AppCanvas::dispose()
 {
+    m_polling = false;
     if (m_pollStage && m_poll)
         m_pollStage->removeEventListener(m_poll);
     m_poll = 0;
@@ -175,15 +176,28 @@ Stage *AppCanvas::surface() const
     return stage() ? stage() : Common::stage();
 }
 
+void AppCanvas::onAddedToStage()
+{
+    if (!m_reachedSurface) {
+        m_reachedSurface = true;
+        onReachedSurface();
+    }
+    // The start-up poll runs on the frames of the surface reached, unless
+    // it was stopped.
+    Stage *s = stage();
+    if (!m_polling || !s || s == m_pollStage)
+        return;
+    if (m_pollStage && m_poll)
+        m_pollStage->removeEventListener(m_poll);
+    m_pollStage = s;
+    m_poll = s->addEventListener(Stage::ENTER_FRAME, this, [this](platform::Event &) { onFrame(); });
+}
+
 void AppCanvas::onFrame()
 {
     Stage *s = stage();
     if (!s)
         return;
-    if (!m_reachedSurface) {
-        m_reachedSurface = true;
-        onReachedSurface();
-    }
     if (!m_ctx->IsReady())
         return;
     dispose();

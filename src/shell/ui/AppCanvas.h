@@ -22,13 +22,15 @@ class Stage;
 } // namespace platform
 
 // The root of an application built on the legacy frame. It builds the
-// application context, waits, frame by frame, until it is on the root
-// surface and the configuration is settled, then starts the application
-// through the hooks a subclass fills in. It offers a modal dialog layer
-// over a backdrop, a loading panel, a restart event and a mouse cursor.
+// application context, shows its loading panel as soon as it reaches the
+// root surface, then waits, frame by frame, until the configuration is
+// settled and starts the application through the hooks a subclass fills
+// in. It offers a modal dialog layer over a backdrop, a loading panel, a
+// restart event and a mouse cursor.
 //
-// Frame ticks come from the application's root surface (Common::stage()),
-// so a canvas polls only once that surface is known.
+// The start-up poll runs on the frame ticks of the surface the canvas
+// reached, so a canvas may be built before the application knows its
+// surface.
 class AppCanvas : public platform::DisplayContainer, public IAppCanvas {
     Q_OBJECT
 public:
@@ -61,7 +63,7 @@ public:
     // Fires APPLICATION_RESTART on the root surface.
     void PostApplicationRestartEvent() override;
 
-    // Closes any open dialog; then shows `dialog` (the layer owns it) on the
+    // Closes any other open dialog; then shows `dialog` (the layer owns it) on the
     // modal layer, which goes to the top of the root surface under the
     // loading panel, dimmed with `dim`, the dialog centred with `centre`.
     void OpenModalDialog(platform::DisplayObject *dialog, bool dim = false, bool centre = true);
@@ -79,7 +81,8 @@ public:
     // pointer.
     void setMouseCursor(const QString &cursorName);
 
-    // Stops the start-up poll.
+    // Stops the start-up poll (for good); reaching the surface still shows
+    // the loading panel.
     void dispose();
 
 protected:
@@ -88,6 +91,7 @@ protected:
 
 private:
     platform::Stage *surface() const;
+    void onAddedToStage();
     void onFrame();
     void onReachedSurface();
     void followPointer(platform::Event &event);
@@ -104,6 +108,7 @@ private:
     bool m_showLoading;
     bool m_centreDialog = true;
     bool m_reachedSurface = false;
+    bool m_polling = true; // until disposed or started
     QPointer<platform::Stage> m_pollStage;
     quint64 m_poll = 0;
 

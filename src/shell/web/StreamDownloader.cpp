@@ -2,6 +2,7 @@
 
 #include "CustomEvent.h"
 
+#include "platform/net/BodyDecoder.h"
 #include "platform/net/NetworkAccess.h"
 
 #include <QFile>
@@ -23,6 +24,8 @@ void StreamDownloader::download(const QNetworkRequest &request, const QString &f
     m_progressRatio = 0;
     m_totalBytes = -1;
     m_completed = false;
+    m_cut = false;
+    m_decoder.reset();
     m_incoming.clear();
     m_incomingBytes = 0;
     m_received = 0;
@@ -32,6 +35,8 @@ void StreamDownloader::download(const QNetworkRequest &request, const QString &f
     m_appended = false;
     m_opened = false;
     m_headers.clear();
+    m_digest.result(); // starts the digest over
+    m_sha256.clear();
 
     QNetworkRequest uncached = request;
     uncached.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
@@ -91,6 +96,11 @@ void StreamDownloader::onAnswer()
     const qsizetype dash = range.indexOf('-');
     m_appended = m_httpStatus == 206 && range.startsWith("bytes ") && dash > 6
                  && range.mid(6, dash - 6).toLongLong() == m_resumeFrom;
+    // The digest covers the part the file holds before the body goes after it.
+    if (m_appended && !m_digest.addFile(m_file, m_resumeFrom)) {
+        fail();
+        return;
+    }
     m_writer->open(m_file, m_appended ? platform::AsyncFileWriter::OpenMode::Append
                                       : platform::AsyncFileWriter::OpenMode::Replace);
     m_opened = true;
@@ -110,10 +120,15 @@ void StreamDownloader::onFinished()
 {
     if (!m_stream)
         return;
+    const quint64 generation = m_generation;
     onAnswer();
+    if (generation != m_generation)
+        return; // the answer failed the download
     pull(true);
-    if (!platform::NetworkAccess::completed(*m_stream, m_received)) {
-        fail();
+    if (!m_stream)
+        return; // the body could not be decoded
+    if (!platform::NetworkAccess::completed(*m_stream, m_received) || (m_decoder && !m_decoder->whole())) {
+        cutShort();
         return;
     }
     m_completed = true;
@@ -128,13 +143,33 @@ void StreamDownloader::pull(bool all)
     if (!all && m_incomingBytes >= HIGH_WATER)
         return;
     if (m_stream->bytesAvailable() > 0) {
-        QByteArray block = m_stream->readAll();
-        m_incomingBytes += block.size();
-        m_received += block.size();
-        m_incoming.push_back(std::move(block));
+        const QByteArray raw = m_stream->readAll();
+        m_received += raw.size();
+        // Body bytes come for the last answer only, after its head.
+        if (!m_decoder)
+            m_decoder = std::make_unique<platform::BodyDecoder>(m_stream->rawHeader("Content-Encoding"));
+        QByteArray block;
+        if (!m_decoder->decode(raw, block)) {
+            cutShort();
+            return;
+        }
+        if (!block.isEmpty()) {
+            m_incomingBytes += block.size();
+            m_incoming.push_back(std::move(block));
+        }
     }
     if (!m_writing)
         writeNext();
+}
+
+void StreamDownloader::cutShort()
+{
+    // What came is written before the failure is told: a later attempt may
+    // ask for the rest only.
+    m_cut = true;
+    platform::NetworkAccess::discard(std::exchange(m_stream, nullptr), this);
+    if (!m_writing)
+        fail();
 }
 
 void StreamDownloader::writeNext()
@@ -147,6 +182,7 @@ void StreamDownloader::writeNext()
     m_incoming.pop_front();
     m_incomingBytes -= block.size();
     m_writing = true;
+    m_digest.addData(block);
     m_writer->write(block);
 }
 
@@ -157,10 +193,15 @@ void StreamDownloader::onWritten(qint64 pending)
     m_writing = false;
     writeNext();
     // The reply may hold bytes that were left there while the writer was behind.
+    const quint64 generation = m_generation;
     if (!m_completed)
         pull(false);
-    if (m_completed && !m_writing)
+    if (generation != m_generation || m_writing)
+        return;
+    if (m_completed)
         finish();
+    else if (m_cut)
+        fail();
 }
 
 void StreamDownloader::onWriteError()
@@ -170,6 +211,7 @@ void StreamDownloader::onWriteError()
 
 void StreamDownloader::finish()
 {
+    m_sha256 = m_digest.result();
     ++m_generation;
     tearDown();
     fire(DOWNLOAD_COMPLETED);
@@ -178,6 +220,7 @@ void StreamDownloader::finish()
 void StreamDownloader::fail()
 {
     const quint64 generation = ++m_generation;
+    m_cut = false;
     fire(DOWNLOAD_FAILED);
     if (generation == m_generation)
         tearDown();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/crypto/Sha256.h"
 #include "platform/events/EventDispatcher.h"
 #include "platform/files/AsyncFileWriter.h"
 
@@ -10,15 +11,24 @@
 #include <memory>
 
 class QNetworkReply;
+namespace platform {
+class BodyDecoder;
+}
 
 // Copies one HTTP response body into a file while it arrives: blocks are
 // taken from the reply as they come and written in order through an
 // asynchronous file writer, with one write outstanding at a time. The whole
 // body is never held in memory. Fires CustomEvents without payload:
 // DOWNLOAD_INIT, DOWNLOAD_PROGRESS, then DOWNLOAD_COMPLETED (the file is
-// complete and closed) or DOWNLOAD_FAILED (the partial file stays).
+// complete and closed) or DOWNLOAD_FAILED (the partial file stays; after a
+// cut transfer it holds every byte that arrived, written before the event).
+// The SHA-256 of the file is computed from the blocks as they are written
+// (and, for a resumed file, from the part it held), so the file is never
+// read back to check it.
 // The HTTP status is not judged here: a body delivered completely is a
-// success, and httpStatus() tells the caller what the server answered.
+// success, and httpStatus() tells the caller what the server answered. A body
+// the server sent in gzip or deflate although none was asked for is written
+// decoded, and is complete only when its compressed stream ended.
 class StreamDownloader : public platform::EventDispatcher {
     Q_OBJECT
 public:
@@ -50,6 +60,9 @@ public:
     // Whether the body of the current or last answer went after what the
     // file held (see resumeFrom).
     bool appended() const { return m_appended; }
+    // The SHA-256 (32 bytes) of the whole file once DOWNLOAD_COMPLETED came;
+    // empty before.
+    const QByteArray &sha256() const { return m_sha256; }
     // A header of the current or last answer; null bytes before one came.
     QByteArray responseHeader(const QByteArray &name) const;
 
@@ -69,6 +82,8 @@ private:
     // Moves what the reply holds into a new block, unless enough waits already.
     void pull(bool all);
     void writeNext();
+    // The body ended short or cannot be decoded.
+    void cutShort();
     void finish();
     void fail();
     void tearDown();
@@ -78,6 +93,8 @@ private:
     double m_progressRatio = 0;
     qint64 m_totalBytes = -1;
     QPointer<QNetworkReply> m_stream;
+    // Undoes a content coding the server applied although none was asked for.
+    std::unique_ptr<platform::BodyDecoder> m_decoder;
     std::unique_ptr<platform::AsyncFileWriter> m_writer;
     std::deque<QByteArray> m_incoming;
     qint64 m_incomingBytes = 0;
@@ -87,7 +104,10 @@ private:
     bool m_appended = false;
     bool m_opened = false;
     QList<QPair<QByteArray, QByteArray>> m_headers;
+    platform::Sha256 m_digest;
+    QByteArray m_sha256;
     bool m_writing = false;
     bool m_completed = false;
+    bool m_cut = false; // the transfer ended short; failing once what came is written
     quint64 m_generation = 0;
 };

@@ -9,7 +9,6 @@
 
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QMetaEnum>
 #include <QUrl>
 
 #include <algorithm>
@@ -251,25 +250,17 @@ void WebCall::onFinished()
     if (!m_reply)
         return;
     takeStatus();
-    m_body = m_reply->isOpen() ? m_reply->readAll() : QByteArray();
-    m_success = !m_timedOut && platform::NetworkAccess::completed(*m_reply, m_body.size());
-    if (!m_success) {
-        m_body = QByteArray();
-        m_failure = failureOf(*m_reply);
-    }
+    const QByteArray raw = m_reply->isOpen() ? m_reply->readAll() : QByteArray();
+    QString why;
+    const std::optional<QByteArray> body =
+        m_timedOut ? std::nullopt : platform::NetworkAccess::wholeBody(*m_reply, raw, &why);
+    m_success = body.has_value();
+    m_body = m_success ? *body : QByteArray();
+    if (!m_success)
+        m_failure = m_timedOut ? QStringLiteral("no data for %1 ms").arg(m_idle.interval()) : why;
     releaseTransfer();
     WebCallEvent event(WebCallEvent::LOAD_COMPLETED, this, m_eventData, m_status);
     dispatchEvent(event);
-}
-
-QString WebCall::failureOf(const QNetworkReply &reply) const
-{
-    if (m_timedOut)
-        return QStringLiteral("no data for %1 ms").arg(m_idle.interval());
-    if (reply.error() == QNetworkReply::NoError)
-        return QStringLiteral("the body is incomplete or encoded");
-    // The error's name only: the client's texts may quote the address.
-    return QString::fromLatin1(QMetaEnum::fromType<QNetworkReply::NetworkError>().valueToKey(reply.error()));
 }
 
 void WebCall::releaseTransfer()

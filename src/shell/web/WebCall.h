@@ -119,7 +119,6 @@ private:
     void takeStatus();
     void onFinished();
     void onIdle();
-    QString failureOf(const QNetworkReply &reply) const;
 
     QString m_url;
     QString m_method = QStringLiteral("");

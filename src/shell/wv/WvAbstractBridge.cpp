@@ -132,7 +132,7 @@ void WvAbstractBridge::handleMessage(const QJsonValue &message)
     // which are local files, get it, never a remote page shown in the view.
     const QString location = m_view->location();
     if (!location.startsWith(QStringLiteral("file:"), Qt::CaseInsensitive)) {
-        platform::Log::line(QStringLiteral("start message ignored from ") + location);
+        platform::Log::line(QStringLiteral("start message ignored from ") + platform::Log::address(location));
         return;
     }
     onStarted(record.value(QStringLiteral("rq")), location);

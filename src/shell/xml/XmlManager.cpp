@@ -91,7 +91,7 @@ void XmlManager::onComplete(ContentUrlLoaderEvent &event)
                            .arg(line)
                            .arg(column)
                            .arg(problem, m_dataloaded));
-        platform::Log::line(QStringLiteral("errore caricamento file ") + m_uri);
+        platform::Log::line(QStringLiteral("errore caricamento file ") + platform::Log::address(m_uri));
         announce(XmlManagerEvent::ERROR);
         return;
     }
@@ -104,7 +104,7 @@ void XmlManager::onIoError(ContentUrlLoaderEvent &)
 {
     stopListening();
     traceReception(QStringLiteral("Errore in ricezione!"));
-    platform::Log::line(QStringLiteral("errore caricamento file ") + m_uri);
+    platform::Log::line(QStringLiteral("errore caricamento file ") + platform::Log::address(m_uri));
     announce(XmlManagerEvent::ERROR);
 }
 

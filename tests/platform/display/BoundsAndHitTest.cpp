@@ -111,24 +111,32 @@ TEST(BoundsAndHit, AMaskClipsDrawingBoundsAndHitsAndIsNotDrawnItself)
     EXPECT_EQ(stage.snapshot().pixel(40, 30), qRgb(255, 0, 0));
 }
 
-TEST(BoundsAndHit, RemovingFromTheStageTellsTheWholeSubtree)
+TEST(BoundsAndHit, AddingToAndRemovingFromTheStageTellTheWholeSubtree)
 {
     Stage stage(QSize(10, 10));
     auto *outer = new DisplayContainer;
     auto *inner = new DisplayContainer;
     outer->addChild(inner);
-    stage.addChild(outer);
     QObject owner;
+    QList<DisplayObject *> added;
+    for (DisplayObject *o : QList<DisplayObject *>{outer, inner})
+        o->addEventListener(DisplayObject::ADDED_TO_STAGE, &owner, [&added, o](Event &) { added.append(o); });
+    stage.addChild(outer);
+    EXPECT_EQ(added, (QList<DisplayObject *>{outer, inner}));
     QList<DisplayObject *> told;
     for (DisplayObject *o : QList<DisplayObject *>{outer, inner})
         o->addEventListener(DisplayObject::REMOVED_FROM_STAGE, &owner, [&told, o](Event &) { told.append(o); });
-    // Moving within the stage is no removal.
+    // Moving within the stage is neither removal nor addition.
+    added.clear();
     stage.addChild(outer);
     EXPECT_TRUE(told.isEmpty());
+    EXPECT_TRUE(added.isEmpty());
     std::unique_ptr<DisplayObject> removed(stage.removeChild(outer));
     EXPECT_EQ(told, (QList<DisplayObject *>{outer, inner}));
     // Off the stage, removing is not leaving it.
     told.clear();
     std::unique_ptr<DisplayObject> innerRemoved(outer->removeChild(inner));
     EXPECT_TRUE(told.isEmpty());
+    outer->addChild(innerRemoved.release());
+    EXPECT_TRUE(added.isEmpty());
 }

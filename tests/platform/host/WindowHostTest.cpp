@@ -1,3 +1,4 @@
+#include "platform/display/Shape.h"
 #include "platform/display/Stage.h"
 #include "platform/events/KeyboardEvent.h"
 #include "platform/events/MouseEvent.h"
@@ -216,18 +217,31 @@ TEST(WindowHost, TheLayerAboveNativesCoversOnlyItsChildrenAndFeedsTheStage)
     box->graphics().drawRect(0, 0, 20, 20);
     box->setPosition(10, 10);
     console->addChild(box);
+    // A shadow: a shape of a container that takes no input is shown, but
+    // presses on it reach the native component.
+    auto *window = new DisplayContainer;
+    window->setMouseEnabled(false);
+    auto *shadow = new Shape;
+    shadow->graphics().beginFill(0x00FF00);
+    shadow->graphics().drawRect(40, 10, 20, 20);
+    window->addChild(shadow);
+    console->addChild(window);
     stage.addChild(console);
     stage.setAboveNatives(console);
     QApplication::processEvents();
 
     auto *layer = host.findChild<AboveNativesLayer *>();
     ASSERT_TRUE(layer);
-    EXPECT_EQ(layer->coveredRegion(), QRegion(10, 10, 20, 20));
+    EXPECT_EQ(layer->coveredRegion(), QRegion(10, 10, 20, 20) + QRegion(40, 10, 20, 20));
+    EXPECT_EQ(layer->inputRegion(), QRegion(10, 10, 20, 20));
     EXPECT_EQ(host.childAt(QPoint(15, 15)), layer);
+    EXPECT_EQ(host.childAt(QPoint(45, 15)), native);
     EXPECT_EQ(host.childAt(QPoint(60, 60)), native);
     const QImage painted = host.grab().toImage();
     EXPECT_EQ(painted.pixel(15, 15), qRgb(0, 0, 255));
+    EXPECT_EQ(painted.pixel(45, 15), qRgb(0, 255, 0));
     EXPECT_NE(painted.pixel(60, 60), qRgb(0, 0, 255));
+    window->setVisible(false);
 
     QObject owner;
     int presses = 0;
@@ -240,6 +254,7 @@ TEST(WindowHost, TheLayerAboveNativesCoversOnlyItsChildrenAndFeedsTheStage)
     box->setPosition(50, 40);
     QApplication::processEvents();
     EXPECT_EQ(layer->coveredRegion(), QRegion(50, 40, 20, 20));
+    EXPECT_EQ(host.childAt(QPoint(55, 45)), layer);
     box->setVisible(false);
     QApplication::processEvents();
     EXPECT_FALSE(layer->isVisible());

@@ -165,6 +165,58 @@ TEST_F(ZipExtractorTest, UnsafeEntriesFailTheWholeExtractionAndWriteNothing)
     }
 }
 
+TEST_F(ZipExtractorTest, EntriesOfOneNameAndNamesWithANulAreRefusedWhole)
+{
+    // Names no archive writer makes are written with a stand-in of the same
+    // length and then put in place in the archive's bytes.
+    struct Patch {
+        QByteArray written;
+        QByteArray meant;
+    };
+    std::vector<Item> sameNameApart = {{"r.bin", QByteArray(8 * 1024 * 1024, 'A')}};
+    for (int i = 0; i < 300; ++i)
+        sameNameApart.push_back({QStringLiteral("small/f%1.txt").arg(i), "small"});
+    sameNameApart.push_back({"r.biX", QByteArray(4 * 1024 * 1024, 'B')});
+    const struct {
+        const char *label;
+        std::vector<Item> items;
+        std::vector<Patch> patches;
+    } cases[] = {
+        {"the same name, far apart", sameNameApart, {{"r.biX", "r.bin"}}},
+        {"the same name, once with a doubled slash", {{"a/b.txt", "one"}, {"a//b.txt", "two"}}, {}},
+        {"the same name, once with a dot step", {{"b.txt", "one"}, {"./b.txt", "two"}}, {}},
+        {"the same name, once with a backslash", {{"a/b.txt", "one"}, {"a\\b.txt", "two"}}, {}},
+        {"a file and a folder entry", {{"d", "file"}, {"d/", {}, Item::Folder}}, {}},
+        {"a file and the folder of another file", {{"d/e.txt", "inner"}, {"d", "file"}}, {}},
+        {"a NUL byte in a name", {{"evil#name.txt", "x"}}, {{"evil#name", QByteArray("evil\0name", 9)}}},
+    };
+    const auto before = snapshot(tmp.filePath("work"));
+    for (const auto &c : cases) {
+        const QString archive = tmp.filePath("names.zip");
+        std::vector<Item> items = {{"index.html", "new index"}};
+        items.insert(items.end(), c.items.begin(), c.items.end());
+        makeZip(archive, items, true);
+        QByteArray bytes = testsupport::readAll(archive);
+        for (const Patch &patch : c.patches) {
+            ASSERT_EQ(bytes.count(patch.written), 2) << c.label << ": in the entry and in the directory";
+            bytes.replace(patch.written, patch.meant);
+        }
+        writeFile(archive, bytes);
+        const auto error = extract(archive);
+        EXPECT_TRUE(error.has_value() && !error->isEmpty()) << c.label;
+        EXPECT_EQ(snapshot(tmp.filePath("work")), before) << c.label;
+        if (!error)
+            writeFile(target + "/index.html", "old index"); // for the next case
+    }
+
+    // Folder entries may repeat, and the target itself may have one.
+    const QString archive = tmp.filePath("folders.zip");
+    makeZip(archive, {{"./", {}, Item::Folder}, {"d/", {}, Item::Folder}, {"d//", {}, Item::Folder},
+                      {"d/e.txt", "e"}});
+    EXPECT_EQ(extract(archive), std::nullopt);
+    EXPECT_EQ(testsupport::readAll(target + "/d/e.txt"), "e");
+}
+
 TEST_F(ZipExtractorTest, BrokenArchivesFailAndLeaveTheFolderAsItWas)
 {
     // Stored (uncompressed) entries, so the last one's bytes can be found

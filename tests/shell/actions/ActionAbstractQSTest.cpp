@@ -308,6 +308,7 @@ TEST(ActionAbstractQS, EachFailedAttemptIsLoggedWithoutArguments)
     testsupport::TestPlatform platform;
     testsupport::TestHttpServer server;
     server.answer("/boom", testsupport::HttpAnswer::body("{}", 500, "application/json"));
+    server.answer("/drop", testsupport::HttpAnswer(200).drop());
     server.answer("/text", testsupport::HttpAnswer::body("<html>", 200, "text/html"));
     server.answer("/no", testsupport::HttpAnswer::body("{\"Success\": false, \"error_fatal\": false}", 200,
                                                        "application/json"));
@@ -316,7 +317,8 @@ TEST(ActionAbstractQS, EachFailedAttemptIsLoggedWithoutArguments)
         QString url;
         QString reason; // null: nothing logged
     } cases[] = {
-        {deadAddress(), "ConnectionRefusedError"},
+        {deadAddress(), "the connection was refused"},
+        {server.url("/drop"), "the connection was closed before the whole answer"},
         {server.url("/boom"), "HTTP status 500"},
         {server.url("/text"), "the answer is no JSON"},
         {server.url("/no"), "the service said no"},

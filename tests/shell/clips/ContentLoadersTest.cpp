@@ -1,9 +1,11 @@
 #include "clips/ContentLoader.h"
 #include "clips/ContentUrlLoader.h"
+#include "clips/LoaderContext.h"
 #include "events/ContentLoaderEvent.h"
 #include "events/ContentUrlLoaderEvent.h"
 
 #include "platform/display/Bitmap.h"
+#include "platform/display/Stage.h"
 #include "platform/net/NetworkAccess.h"
 #include "support/LogCapture.h"
 #include "support/LoopHelpers.h"
@@ -43,11 +45,10 @@ struct Announced : QObject {
     explicit Announced(Loader &loader)
     {
         for (const QString &type : {Event::OPEN, Event::PROGRESS, Event::HTTP_STATUS, Event::COMPLETE,
-                                    Event::IO_ERROR, Event::SECURITY_ERROR})
+                                    Event::IO_ERROR, Event::SECURITY_ERROR, Event::UNLOAD})
             listen(loader, type);
         if constexpr (std::is_same_v<Loader, ContentLoader>) {
             listen(loader, ContentLoaderEvent::INIT);
-            listen(loader, ContentLoaderEvent::UNLOAD);
         }
     }
     void listen(Loader &loader, const QString &type)
@@ -199,29 +200,56 @@ TEST(ContentLoaderTest, StartsOnceAndOnlyWhenAsked)
     EXPECT_EQ(log.lines, QStringList{"ContentLoader: Attenzione ad eventuali listener che potrebbero non funzionare"});
 }
 
-TEST(ContentLoaderTest, DestroyStopsTheLoadOrTakesThePictureAway)
+TEST(ContentLoaderTest, ALoadingContextAsksForThePolicyFileOfTheContentsHost)
+{
+    TestHttpServer server;
+    server.answer("/p.png", HttpAnswer::body(encoded(filled({1, 1}, Qt::red), "PNG"), 200, "image/png"));
+    LogCapture log;
+    const QString policyLine = "cross-domain policy file not needed on the desktop: " + server.url("/crossdomain.xml");
+    ContentLoader plain(server.url("/p.png?x=1"), false, LoaderContext{});
+    PictureEvents plainEvents(plain);
+    plain.start();
+    ContentLoader checking(server.url("/p.png?x=1"), false, LoaderContext{.checkPolicyFile = true});
+    PictureEvents events(checking);
+    EXPECT_FALSE(log.lines.contains(policyLine));
+    checking.start();
+    EXPECT_EQ(log.lines.filter(policyLine).size(), 1);
+    ASSERT_TRUE(events.waitEnd() && plainEvents.waitEnd());
+    EXPECT_TRUE(checking.isReady());
+}
+
+TEST(ContentLoaderTest, LeavingTheSurfaceStopsALoadInProgressAndKeepsAFinishedPicture)
 {
     TestHttpServer server;
     server.answer("/slow.png", HttpAnswer().header("Content-Type", "image/png").contentLength(100).chunk("x").stall());
     server.answer("/p.png", HttpAnswer::body(encoded(filled({1, 1}, Qt::red), "PNG"), 200, "image/png"));
+    platform::Stage stage{QSize(10, 10)};
+    stage.stopFrames();
 
     ContentLoader loading(server.url("/slow.png"));
     PictureEvents first(loading);
+    stage.addChild(&loading);
     ASSERT_TRUE(waitUntil([&] { return first.types.contains("httpStatus"); }));
-    loading.destroy();
+    stage.removeChild(&loading);
     const int seen = int(first.types.size());
     testsupport::spinFor(100);
     EXPECT_EQ(first.types.size(), seen);
-    EXPECT_FALSE(first.types.contains("unload"));
+    EXPECT_FALSE(loading.isReady());
 
     ContentLoader loaded(server.url("/p.png"));
     PictureEvents second(loaded);
+    stage.addChild(&loaded);
     ASSERT_TRUE(second.waitEnd());
-    loaded.destroy();
-    EXPECT_EQ(second.types.last(), "unload");
-    EXPECT_EQ(loaded.getContent(), nullptr);
-    EXPECT_EQ(loaded.numChildren(), 0);
-    EXPECT_FALSE(loaded.isReady());
+    const QStringList steps = second.steps();
+    stage.removeChild(&loaded);
+    stage.addChild(&loaded);
+    testsupport::spinFor(10);
+    EXPECT_EQ(second.steps(), steps); // no "unload"
+    ASSERT_NE(loaded.getContent(), nullptr);
+    EXPECT_EQ(loaded.getContent()->image().size(), QSize(1, 1));
+    EXPECT_EQ(loaded.numChildren(), 1);
+    EXPECT_TRUE(loaded.isReady());
+    stage.removeChild(&loaded);
 }
 
 TEST(ContentUrlLoaderTest, CompletesWithTheDataInEachForm)

@@ -80,6 +80,48 @@ TEST(ScrollersTest, AShortTextHidesTheBarUntilAnEditMakesItOverflow)
     EXPECT_EQ(t.bar->getScrollPercent(), (t.field->maxScrollV() - 1) * 100.0 / t.field->maxScrollV());
 }
 
+TEST(ScrollersTest, TheThumbFollowsTheTextWhileItHasTheFocusUntilAPressElsewhere)
+{
+    TextBox t(lines(30));
+    ASSERT_TRUE(t.bar);
+    const double line = 100.0 / t.field->maxScrollV();
+    // Without the focus, scrolling the text by other means leaves the thumb.
+    t.field->setScrollV(5);
+    EXPECT_EQ(t.bar->getScrollPercent(), 0);
+
+    // Focused, the thumb follows the keys.
+    t.stage.pointerDown(t.on(t.field));
+    t.stage.pointerUp(t.on(t.field));
+    t.stage.keyDown(Qt::Key_Down, 0);
+    EXPECT_EQ(t.field->scrollV(), 6);
+    EXPECT_NEAR(t.bar->getScrollPercent(), 6 * line, 1e-9);
+
+    // A press on something that takes no focus: the field gets the focus
+    // back, and the thumb no longer follows it.
+    t.stage.pointerDown(QPointF(700, 500));
+    t.stage.pointerUp(QPointF(700, 500));
+    EXPECT_EQ(t.stage.focus(), t.field);
+    t.stage.keyDown(Qt::Key_Down, 0);
+    EXPECT_EQ(t.field->scrollV(), 7);
+    EXPECT_NEAR(t.bar->getScrollPercent(), 6 * line, 1e-9);
+
+    // Pressing the text again follows it again.
+    t.stage.pointerDown(t.on(t.field));
+    t.stage.pointerUp(t.on(t.field));
+    t.stage.keyDown(Qt::Key_Down, 0);
+    EXPECT_NEAR(t.bar->getScrollPercent(), 8 * line, 1e-9);
+
+    // A press into another field leaves the focus there.
+    auto *other = new TextField;
+    other->setEditable(true);
+    other->setFieldSize(50, 20);
+    other->setPosition(500, 400);
+    t.stage.addChild(other);
+    t.stage.pointerDown(t.on(other));
+    t.stage.pointerUp(t.on(other));
+    EXPECT_EQ(t.stage.focus(), other);
+}
+
 TEST(ScrollersTest, HoldingTheDownArrowStopsAtTheEnd)
 {
     TextBox t(lines(30));

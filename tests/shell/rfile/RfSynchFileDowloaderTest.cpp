@@ -5,10 +5,12 @@
 #include "Int21h.h"
 #include "support/TestFiles.h"
 #include "support/FakeFileWriter.h"
+#include "support/LogCapture.h"
 #include "support/LoopHelpers.h"
 #include "support/TestHttpServer.h"
 #include "support/TestPlatform.h"
 
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -151,6 +153,9 @@ TEST_P(RfSynchFileDowloaderTest, ProgressAndAnnouncements)
     EXPECT_DOUBLE_EQ(r.ratios.back(), 1.0);
     EXPECT_TRUE(std::is_sorted(r.ratios.begin() + 1, r.ratios.end()));
     EXPECT_EQ(QFile(file->localPath).size(), 200000);
+    // The streaming one digests the file as it writes it.
+    EXPECT_EQ(file->sha256, GetParam() ? QCryptographicHash::hash(testsupport::readAll(file->localPath), QCryptographicHash::Sha256)
+                                       : QByteArray());
 }
 
 TEST_P(RfSynchFileDowloaderTest, FailuresLeaveTheLocalCopyAndNoTemporaryFile)
@@ -244,4 +249,47 @@ TEST_P(RfSynchFileDowloaderTest, DisposeStopsWithoutAnEventOrLeftovers)
     testsupport::spinFor(300);
     EXPECT_EQ(r.completed(), 0);
     EXPECT_TRUE(folderEntries().isEmpty());
+}
+
+TEST_P(RfSynchFileDowloaderTest, AnAddressThatIsNotHttpFailsWithALineThatSaysSo)
+{
+    testsupport::LogCapture log;
+    auto file = std::make_shared<RfSynchFile>("data:text/plain,abc", dir.filePath("sub/local"));
+    auto d = make();
+    Recorder r(*d);
+    run(*d, r, file);
+    EXPECT_EQ(file->downloadStatus, RfSynchFile::DOWNLOAD_STATUS_KO);
+    const QStringList lines = log.lines.filter("download of data:");
+    ASSERT_EQ(lines.size(), 1) << log.lines.join('\n').toStdString();
+    EXPECT_TRUE(lines[0].endsWith("failed: only http and https addresses are downloaded")) << lines[0].toStdString();
+}
+
+TEST(RfSynchFileDowloaderStreamTest, ARangeThatDoesNotStartWhereThePartialFileEndsIsLoggedAsSuch)
+{
+    testsupport::TestPlatform platform;
+    testsupport::TestHttpServer server;
+    QTemporaryDir dir;
+    const QByteArray whole(1000, 'w');
+    server.answer("/a.zip", HttpAnswer(200).header("ETag", "\"e\"").contentLength(1000).chunk(whole.left(400)).drop());
+    server.answer("/a.zip", HttpAnswer(206)
+                                .header("ETag", "\"e\"")
+                                .header("Content-Range", "bytes 0-99/1000")
+                                .chunk(whole.left(100)));
+    auto file = std::make_shared<RfSynchFile>(server.url("/a.zip"), dir.filePath("local.zip"));
+    file->resumeFile = dir.filePath("local.zip.part");
+    testsupport::LogCapture log;
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+        RfSynchFileDowloaderStream d;
+        Recorder r(d);
+        d.download(file);
+        ASSERT_TRUE(waitUntil([&] { return r.completed() > 0; }));
+        EXPECT_EQ(file->downloadStatus, RfSynchFile::DOWNLOAD_STATUS_KO) << attempt;
+    }
+    EXPECT_EQ(server.requests().last().header("Range"), "bytes=400-");
+    const QStringList lines = log.lines.filter("ERROR: download of " + server.url("/a.zip"));
+    ASSERT_FALSE(lines.isEmpty()) << log.lines.join('\n').toStdString();
+    EXPECT_TRUE(lines.last().endsWith("answered a range that does not start at byte 400: the partial file is dropped"))
+        << lines.last().toStdString();
+    EXPECT_TRUE(log.lines.filter(", not -1").isEmpty()) << log.lines.join('\n').toStdString();
+    EXPECT_FALSE(QFile::exists(file->resumeFile));
 }

@@ -102,6 +102,26 @@ TEST(AppCanvas, StartsOnTheFirstFrameOnTheSurfaceOnce)
     EXPECT_EQ(s.stage.numChildren(), 0);
 }
 
+TEST(AppCanvas, ACanvasBuiltBeforeTheSurfaceIsKnownStartsOnItAndDisposeStopsOnlyTheStart)
+{
+    Common::init(nullptr);
+    auto early = std::make_unique<CountingCanvas>(noConfig());
+    auto disposed = std::make_unique<CountingCanvas>(noConfig());
+    disposed->dispose();
+    Surface s;
+    for (CountingCanvas *canvas : {early.get(), disposed.get()}) {
+        s.stage.addChild(canvas);
+        EXPECT_TRUE(canvas->Loading()->isVisible());
+        EXPECT_EQ(canvas->Loading()->displayParent(), &s.stage);
+    }
+    s.stage.tick();
+    s.stage.tick();
+    EXPECT_EQ(early->starts, 1);
+    EXPECT_EQ(disposed->starts, 0);
+    s.stage.removeChild(early.get());
+    s.stage.removeChild(disposed.get());
+}
+
 TEST(AppCanvas, WaitsForTheConfigurationAndAsksAHostingPageToHideItsIndicator)
 {
     Surface s;
@@ -173,6 +193,27 @@ TEST(AppCanvas, ModalDialogsReplaceEachOtherOverABackdropUnderTheLoadingPanel)
     EXPECT_FALSE(canvas.modalLayer()->isVisible());
     testsupport::spinFor(10);
     EXPECT_FALSE(previous); // closed dialogs are destroyed
+    s.stage.removeChild(&canvas);
+}
+
+TEST(AppCanvas, ReopeningTheOpenDialogKeepsIt)
+{
+    Surface s;
+    CountingCanvas canvas(noConfig());
+    s.stage.addChild(&canvas);
+    s.stage.tick();
+    const QPointer<DisplayObject> dialog = box(100, 50);
+    canvas.OpenModalDialog(dialog);
+    canvas.OpenModalDialog(dialog, true, false);
+    testsupport::spinFor(10);
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(canvas.modalDialog(), dialog);
+    EXPECT_EQ(dialog->displayParent(), canvas.modalLayer());
+    EXPECT_TRUE(canvas.modalLayer()->isVisible());
+    EXPECT_TRUE(canvas.modalLayer()->showClip());
+    EXPECT_EQ(dialog->x(), 0);
+    canvas.LoadingShow(false);
+    EXPECT_EQ(s.stage.pointerTarget(QPointF(50, 25)), dialog);
     s.stage.removeChild(&canvas);
 }
 

@@ -1,11 +1,14 @@
 #include "web/StreamDownloader.h"
 
+#include "support/ContentCoding.h"
 #include "support/TestFiles.h"
 #include "support/FakeFileWriter.h"
 #include "support/LoopHelpers.h"
 #include "support/TestHttpServer.h"
 
+#include <QCryptographicHash>
 #include <QFile>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QUrl>
 
@@ -119,6 +122,52 @@ TEST(StreamDownloaderTest, DroppedConnectionFailsOnce)
         << "what was written stays";
 }
 
+TEST(StreamDownloaderTest, AGzipBodyIsWrittenDecoded)
+{
+    QByteArray body;
+    for (int i = 0; i < 20000; ++i)
+        body += QByteArray::number(i) + ' ';
+    const QByteArray gzip = testsupport::gzipped(body);
+    TestHttpServer server;
+    HttpAnswer answer(200);
+    answer.header("Content-Encoding", "gzip");
+    for (qsizetype at = 0; at < gzip.size(); at += 5000)
+        answer.chunk(gzip.mid(at, 5000)).pause(5);
+    server.answer("/gz", answer);
+    QTemporaryDir dir;
+    StreamDownloader d;
+    Recorder r(d);
+    d.download(get(server, "/gz"), dir.filePath("gz.bin"));
+    ASSERT_TRUE(waitUntil([&] { return r.ended(); }));
+    EXPECT_EQ(r.count(StreamDownloader::DOWNLOAD_COMPLETED), 1);
+    EXPECT_TRUE(testsupport::readOrMissing(dir.filePath("gz.bin")) == body);
+}
+
+TEST(StreamDownloaderTest, ACutTransferFailsOnceWhatArrivedIsWritten)
+{
+    // A later attempt may ask for the rest only: the file must hold every
+    // byte that came, even when the writer is behind when the cut comes.
+    testsupport::FakeFileWriters writers;
+    TestHttpServer server;
+    server.answer("/cut", HttpAnswer(200).contentLength(1000).chunk("partial").drop());
+    QTemporaryDir dir;
+    StreamDownloader d;
+    Recorder r(d);
+    d.download(get(server, "/cut"), dir.filePath("cut.bin"));
+    const QPointer<testsupport::FakeFileWriter> w = writers.last();
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(waitUntil([&] { return r.ended() || (w && w->bytesPending() == 7); }));
+    testsupport::spinFor(200); // the cut arrives meanwhile
+    ASSERT_TRUE(w);
+    EXPECT_FALSE(r.ended()) << "the failure waits for the write of what arrived";
+    while (!w->pending.isEmpty())
+        w->completeOne();
+    EXPECT_EQ(r.count(StreamDownloader::DOWNLOAD_FAILED), 1);
+    EXPECT_EQ(r.count(StreamDownloader::DOWNLOAD_COMPLETED), 0);
+    EXPECT_TRUE(w->closed);
+    EXPECT_EQ(testsupport::readOrMissing(dir.filePath("cut.bin")), "partial");
+}
+
 TEST(StreamDownloaderTest, CompletionWaitsForThePendingWrite)
 {
     testsupport::FakeFileWriters writers;
@@ -178,4 +227,34 @@ TEST(StreamDownloaderTest, DisposeEndsWithoutAnEvent)
     d.dispose();
     testsupport::spinFor(250);
     EXPECT_EQ(r.events, QStringList{StreamDownloader::DOWNLOAD_INIT});
+}
+
+TEST(StreamDownloaderTest, TheDigestIsThatOfTheWholeFileAResumedPartIncluded)
+{
+    TestHttpServer server;
+    const QByteArray body = QByteArray("0123456789").repeated(30000);
+    HttpAnswer whole(200);
+    whole.contentLength(body.size()).chunk(body.left(100000)).pause(20).chunk(body.mid(100000));
+    server.answer("/whole", whole);
+    HttpAnswer rest(206);
+    rest.header("Content-Range", "bytes 120000-299999/300000").contentLength(180000).chunk(body.mid(120000));
+    server.answer("/rest", rest);
+    QTemporaryDir dir;
+    struct Case {
+        const char *path;
+        qint64 held; // what the file holds before
+    };
+    for (const Case &c : {Case{"/whole", 0}, Case{"/rest", 120000}}) {
+        SCOPED_TRACE(c.path);
+        const QString target = dir.filePath(QString::fromLatin1(c.path).mid(1));
+        ASSERT_TRUE(testsupport::writeFile(target, body.left(c.held)));
+        StreamDownloader d;
+        Recorder r(d);
+        d.download(get(server, c.path), target, c.held);
+        EXPECT_TRUE(d.sha256().isEmpty());
+        ASSERT_TRUE(waitUntil([&] { return r.ended(); }));
+        EXPECT_EQ(r.count(StreamDownloader::DOWNLOAD_COMPLETED), 1);
+        ASSERT_EQ(testsupport::readOrMissing(target), body);
+        EXPECT_EQ(d.sha256(), QCryptographicHash::hash(body, QCryptographicHash::Sha256));
+    }
 }

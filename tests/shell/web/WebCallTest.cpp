@@ -5,6 +5,7 @@
 #include "platform/events/ProgressEvent.h"
 #include "support/LoopHelpers.h"
 #include "support/TestHttpServer.h"
+#include "support/ContentCoding.h"
 #include "support/Ports.h"
 
 #include <QElapsedTimer>
@@ -270,27 +271,41 @@ TEST(WebCallTest, TransportFailuresGiveNoStatusAndNoBody)
     EXPECT_TRUE(half.ResponseAsText().isNull());
 }
 
-TEST(WebCallTest, AnEncodedBodyCutShortIsNoCompletedTransfer)
+TEST(WebCallTest, AnEncodedBodyIsDecodedWhenWholeAndFailsWhenCut)
 {
+    // Unencoded bodies are asked for; a server may send a coded one all the same.
+    const QByteArray body = QByteArray(200000, 'z') + "end";
+    const QByteArray gzip = testsupport::gzipped(body);
+    const QByteArray zlib = deflated(body);
+    const QByteArray raw = zlib.mid(2).chopped(4); // "deflate" sent without its zlib wrapper
     TestHttpServer server;
-    const QByteArray zipped = deflated(QByteArray(200000, 'z') + "end");
-    server.answer("/cut", HttpAnswer(200)
-                              .header("Content-Encoding", "deflate")
-                              .contentLength(zipped.size())
-                              .chunk(zipped.left(zipped.size() / 2))
-                              .pause(50)
-                              .drop());
-    // Unencoded bodies were asked for: an encoded one cannot be measured.
-    server.answer("/whole", HttpAnswer(200).header("Content-Encoding", "deflate").chunk(zipped));
-    for (const char *path : {"/cut", "/whole"}) {
-        SCOPED_TRACE(path);
-        WebCall call(server.url(path));
+    const struct {
+        const char *path;
+        HttpAnswer answer;
+        bool whole;
+    } cases[] = {
+        {"/gzip", HttpAnswer(200).header("Content-Encoding", "gzip").chunk(gzip.left(1000)).pause(20).chunk(gzip.mid(1000)), true},
+        {"/x-gzip", HttpAnswer(200).header("Content-Encoding", "x-gzip").chunk(gzip), true},
+        {"/deflate", HttpAnswer(200).header("Content-Encoding", "deflate").chunk(zlib), true},
+        {"/raw-deflate", HttpAnswer(200).header("Content-Encoding", "deflate").chunk(raw), true},
+        {"/gzip-cut",
+         HttpAnswer(200).header("Content-Encoding", "gzip").contentLength(gzip.size()).chunk(gzip.left(gzip.size() / 2)).pause(50).drop(),
+         false},
+        // The length matches, but the stream does not end.
+        {"/gzip-short", HttpAnswer(200).header("Content-Encoding", "gzip").chunk(gzip.left(gzip.size() / 2)), false},
+        {"/gzip-damaged", HttpAnswer(200).header("Content-Encoding", "gzip").chunk("not gzip at all"), false},
+        {"/br", HttpAnswer(200).header("Content-Encoding", "br").chunk("whatever"), false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.path);
+        server.answer(c.path, c.answer);
+        WebCall call(server.url(c.path));
         Events events(call);
         call.doGet({}, WebCall::RESPONSE_TYPE_BINARY);
         ASSERT_TRUE(events.waitOne());
-        EXPECT_FALSE(events.received.front().Success());
-        EXPECT_TRUE(call.ResponseAsBinary().isNull());
-        EXPECT_FALSE(call.failure().isEmpty());
+        EXPECT_EQ(events.received.front().Success(), c.whole) << call.failure().toStdString();
+        EXPECT_EQ(call.ResponseAsBinary(), c.whole ? body : QByteArray());
+        EXPECT_EQ(call.failure().isEmpty(), c.whole) << call.failure().toStdString();
         EXPECT_EQ(server.requests().last().header("Accept-Encoding"), "identity");
     }
 }
@@ -307,7 +322,7 @@ TEST(WebCallTest, OneSendIsOneRequestWhenTheConnectionDrops)
         {"reused connection", {HttpAnswer::body("ok"), HttpAnswer(200).drop()}},
     };
     for (const auto &c : cases) {
-        for (const QString method : {"POST", "PUT", "DELETE"}) {
+        for (const QString method : {"GET", "POST", "PUT", "DELETE", "DELETE without a body"}) {
             SCOPED_TRACE(std::string(c.name) + " " + method.toStdString());
             TestHttpServer server;
             for (const HttpAnswer &a : c.answers)
@@ -316,18 +331,26 @@ TEST(WebCallTest, OneSendIsOneRequestWhenTheConnectionDrops)
             Events events(call);
             for (int send = 1; send <= int(c.answers.size()); ++send) {
                 events.received.clear();
-                if (method == "POST")
+                if (method == "GET")
+                    call.doGet();
+                else if (method == "POST")
                     call.doPostText("body");
                 else if (method == "PUT")
                     call.doPut("body", WebCall::REQUEST_TYPE_TEXT);
-                else
+                else if (method == "DELETE")
                     call.doDelete("body", WebCall::REQUEST_TYPE_TEXT);
+                else
+                    call.doDelete(QVariant());
                 ASSERT_TRUE(events.waitOne());
             }
             EXPECT_FALSE(events.received.front().Success());
+            // What happened, not the client's error name.
+            EXPECT_TRUE(call.failure().startsWith("the connection")) << call.failure().toStdString();
             testsupport::spinFor(200);
             EXPECT_EQ(server.count("/p"), c.answers.size());
-            EXPECT_EQ(server.requests().last().body, "body");
+            const bool withBody = method == "POST" || method == "PUT" || method == "DELETE";
+            EXPECT_EQ(server.requests().last().body, withBody ? "body" : "");
+            EXPECT_EQ(server.requests().last().method, method.left(method.indexOf(' ')).toLatin1());
         }
     }
 }
@@ -391,23 +414,40 @@ TEST(WebCallTest, RedirectFollowing)
 {
     TestHttpServer server;
     server.answer("/from", HttpAnswer::redirect("/to"));
+    // A temporary redirect keeps the method (and the request's empty body).
+    server.answer("/from307", HttpAnswer::redirect("/to", 307));
     server.answer("/to", HttpAnswer::body("arrived"));
     struct Case {
+        const char *from;
         int follow;
         int status;
         QString text;
-    } cases[] = {{-1, 200, "arrived"}, {1, 200, "arrived"}, {0, 302, ""}};
+    } cases[] = {{"/from", -1, 200, "arrived"},
+                 {"/from", 1, 200, "arrived"},
+                 {"/from", 0, 302, ""},
+                 {"/from307", -1, 200, "arrived"}};
     for (const auto &c : cases) {
-        SCOPED_TRACE(c.follow);
-        WebCall call(server.url("/from"));
+        SCOPED_TRACE(std::string(c.from) + " " + std::to_string(c.follow));
+        WebCall call(server.url(c.from));
         call.setFollowRedirects(c.follow);
         Events events(call);
         call.doGet();
         ASSERT_TRUE(events.waitOne());
-        EXPECT_TRUE(call.Success());
+        EXPECT_TRUE(call.Success()) << call.failure().toStdString();
         EXPECT_EQ(events.received.front().httpStatus(), c.status);
         EXPECT_EQ(call.ResponseAsText(), c.text);
     }
+    // The request a redirect makes is one request too: its dropped
+    // connection is not tried again.
+    server.answer("/toDrop", HttpAnswer::redirect("/drop", 307));
+    server.answer("/drop", HttpAnswer(200).drop());
+    WebCall call(server.url("/toDrop"));
+    Events events(call);
+    call.doGet();
+    ASSERT_TRUE(events.waitOne());
+    EXPECT_FALSE(call.Success());
+    testsupport::spinFor(200);
+    EXPECT_EQ(server.count("/drop"), 1);
 }
 
 TEST(WebCallTest, SecondSendAbandonsTheFirstWithoutAnEvent)
@@ -425,6 +465,39 @@ TEST(WebCallTest, SecondSendAbandonsTheFirstWithoutAnEvent)
     ASSERT_EQ(events.received.size(), 1u);
     EXPECT_EQ(events.received.front().EventData().toInt(), 2);
     EXPECT_EQ(call.ResponseAsText(), "second");
+}
+
+namespace {
+// Collects the warnings of Qt while alive.
+struct QtWarnings {
+    static inline QStringList lines;
+    QtMessageHandler previous;
+    QtWarnings() : previous(qInstallMessageHandler(&collect)) { lines.clear(); }
+    ~QtWarnings() { qInstallMessageHandler(previous); }
+    static void collect(QtMsgType type, const QMessageLogContext &, const QString &text)
+    {
+        if (type == QtWarningMsg)
+            lines << text;
+    }
+};
+} // namespace
+
+TEST(WebCallTest, DisposedAtOnceWhateverTheAddressWithoutTheClientsComplaints)
+{
+    TestHttpServer server;
+    server.answer("/slow", HttpAnswer(200).stall());
+    QtWarnings warnings;
+    for (const QString &address : {server.url("/slow"), QString("relative/path"), QString("nosuchscheme://x/y"),
+                                   QString("data:text/plain,abc")}) {
+        SCOPED_TRACE(address.toStdString());
+        WebCall call(address);
+        Events events(call);
+        call.doGet();
+        call.dispose(false);
+        testsupport::spinFor(50);
+        EXPECT_TRUE(events.received.empty());
+    }
+    EXPECT_TRUE(warnings.lines.isEmpty()) << warnings.lines.join('\n').toStdString();
 }
 
 TEST(WebCallTest, DisposeKeepsOrClearsListeners)

@@ -122,8 +122,13 @@ TEST(DataLoader, EventReadersGiveTheLoaderAsItsKind)
     XMLLoader xml;
     DataLoaderEvent e(DataLoaderEvent::LOAD_COMPLETED, &xml);
     EXPECT_EQ(e.getDataLoader(), &xml);
-    EXPECT_EQ(e.getDataLoader<XMLLoader>(), &xml);
-    EXPECT_EQ(e.getDataLoader<JSONLoader>(), nullptr);
+    EXPECT_EQ(e.getXmlLoader(), &xml);
+    EXPECT_EQ(e.getJSONLoader(), nullptr);
+    JSONLoader json;
+    DataLoaderEvent j(DataLoaderEvent::LOAD_COMPLETED, &json);
+    EXPECT_EQ(j.getDataLoader(), &json);
+    EXPECT_EQ(j.getXmlLoader(), nullptr);
+    EXPECT_EQ(j.getJSONLoader(), &json);
 }
 
 TEST(DataLoader, ANewLoadDropsTheOneInFlight)

@@ -4,7 +4,11 @@
 #include "support/LoopHelpers.h"
 #include "support/TestFiles.h"
 #include "platform/events/Event.h"
+#include "platform/crypto/Ed25519Signer.h"
+#include "platform/crypto/Ed25519Verifier.h"
+#include "platform/net/ByteRanges.h"
 #include "platform/zip/ZipExtractor.h"
+#include "platform/zip/ZipPacker.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -240,6 +244,32 @@ TEST(DevService, ServesTheContentArchiveNamedByTheDocumentAndCollectsHits)
     EXPECT_EQ(request("GET", bare.baseUrl() + "content/www.zip").status, 404);
 }
 
+TEST(DevService, SignsTheContentArchiveItPacksAsTheToolPacksIt)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(testsupport::writeFile(dir.filePath("www/index.html"), "<p>signed</p>"));
+    ASSERT_TRUE(testsupport::writeFile(dir.filePath("www/js/app.js"), "app();"));
+    const auto key = platform::Ed25519Signer::generate();
+    ASSERT_TRUE(testsupport::writeFile(dir.filePath("key.pem"), key->pem()));
+    DevServiceProcess service({"--content", dir.filePath("www"), "--sign-key", dir.filePath("key.pem")});
+    ASSERT_TRUE(service.start());
+
+    const QJsonObject doc = answerObject(request("GET", service.baseUrl() + "xml/config.aspx"));
+    const Answer zip = request("GET", doc["ZipUrl"].toString());
+    ASSERT_EQ(zip.status, 200);
+    platform::ZipPacker::Packed packed;
+    ASSERT_EQ(platform::ZipPacker::pack(dir.filePath("www"), dir.filePath("packed.zip"), packed), "");
+    EXPECT_EQ(zip.body, testsupport::readAll(dir.filePath("packed.zip")));
+    const QByteArray digest = QCryptographicHash::hash(zip.body, QCryptographicHash::Sha256);
+    EXPECT_EQ(doc["ZipSHA256"], QString::fromLatin1(digest.toHex()));
+    const auto verifier = platform::Ed25519Verifier::fromBase64(QString::fromLatin1(key->publicKey().toBase64()));
+    EXPECT_TRUE(verifier->verify(digest, QByteArray::fromBase64(doc["ZipSignature"].toString().toLatin1())));
+
+    // A key with nothing to sign, or one that is no key, is a start-up error.
+    EXPECT_FALSE(DevServiceProcess({"--sign-key", dir.filePath("key.pem")}).start());
+    EXPECT_FALSE(DevServiceProcess({"--content", dir.filePath("www"), "--sign-key", dir.filePath("www/index.html")}).start());
+}
+
 TEST(DevService, TextRecognitionRefusesWhatIsNoPngStrip)
 {
     DevServiceProcess service;
@@ -261,6 +291,33 @@ TEST(DevService, TextRecognitionRefusesWhatIsNoPngStrip)
         EXPECT_EQ(a.status, 400);
         // No codice: the scanner shows its not-recognised message.
         EXPECT_EQ(answerObject(a), (QJsonObject{{"error", c.error}}));
+    }
+}
+
+TEST(DevService, StoresARequestItCannotParseWithWhyItWasRefused)
+{
+    DevServiceProcess service;
+    ASSERT_TRUE(service.start());
+    const struct {
+        QByteArray headers;
+        const char *error;
+    } cases[] = {
+        {"no colon here\r\n", "bad header line"},
+        {"Content-Length: lots\r\n", "bad or too large Content-Length"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.error);
+        EXPECT_TRUE(rawGet(service.port(), "/xml/config.aspx", c.headers).startsWith("HTTP/1.1 400"));
+    }
+    const QList<QStringList> rows = service.storedRows();
+    ASSERT_EQ(rows.size(), 2);
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(cases[i].error);
+        EXPECT_EQ(rows[i][5], "400");
+        EXPECT_EQ(rows[i][3], "0");
+        const QJsonObject stored = JSON2::parse(rows[i][2]).toObject();
+        EXPECT_EQ(stored["error"], cases[i].error);
+        EXPECT_EQ(stored["requestLine"], "GET /xml/config.aspx HTTP/1.1");
     }
 }
 
@@ -309,4 +366,51 @@ TEST(DevService, AnswersRangesOfAnArchiveAndCutsOneTransferOnRequest)
     const QList<QStringList> rows = service.storedRows();
     ASSERT_EQ(rows.size(), 7);
     EXPECT_EQ(rows[2].mid(4, 2), (QStringList{"a.zip", "206"}));
+}
+
+TEST(DevService, AnswersSeveralRangesInOneMultipartBodyUnlessToldToServeFewer)
+{
+    QTemporaryDir files;
+    QByteArray zip;
+    for (int i = 0; i < 1000; ++i)
+        zip += char('a' + i % 26);
+    ASSERT_TRUE(testsupport::writeFile(files.filePath("a.zip"), zip));
+    const QByteArray ask = "Range: bytes=0-9,500-509,-5\r\n";
+    auto header = [](const QByteArray &answer, const QByteArray &name) {
+        const qsizetype at = answer.indexOf("\r\n" + name + ": ");
+        return at < 0 ? QByteArray() : answer.mid(at + name.size() + 4, answer.indexOf("\r\n", at + 2) - at - name.size() - 4);
+    };
+    struct Case {
+        const char *name;
+        QStringList args;
+        QByteArray statusLine;
+        QList<QPair<qint64, QByteArray>> parts; // empty: the whole archive
+    } cases[] = {
+        {"several", {}, "HTTP/1.1 206", {{0, zip.left(10)}, {500, zip.mid(500, 10)}, {995, zip.right(5)}}},
+        {"single ranges", {"--single-ranges"}, "HTTP/1.1 206", {{0, zip.left(10)}}},
+        {"no ranges", {"--no-ranges"}, "HTTP/1.1 200", {}},
+    };
+    for (const Case &c : cases) {
+        DevServiceProcess service(QStringList{"--static", files.path()} + c.args);
+        ASSERT_TRUE(service.start()) << c.name;
+        const QByteArray answer = rawGet(service.port(), "/a.zip", ask);
+        EXPECT_TRUE(answer.startsWith(c.statusLine)) << c.name << answer.left(100).toStdString();
+        const QByteArray body = answer.mid(answer.indexOf("\r\n\r\n") + 4);
+        if (c.parts.isEmpty()) {
+            EXPECT_EQ(body, zip) << c.name;
+            EXPECT_TRUE(header(answer, "Accept-Ranges").isNull()) << c.name;
+            continue;
+        }
+        qint64 total = 0;
+        QString error;
+        const auto parts =
+            platform::ByteRanges::parts(header(answer, "Content-Type"), header(answer, "Content-Range"), body, &total, &error);
+        ASSERT_TRUE(parts) << c.name << ": " << error.toStdString();
+        EXPECT_EQ(total, 1000) << c.name;
+        ASSERT_EQ(parts->size(), size_t(c.parts.size())) << c.name;
+        for (qsizetype i = 0; i < c.parts.size(); ++i) {
+            EXPECT_EQ((*parts)[size_t(i)].first, c.parts[i].first) << c.name;
+            EXPECT_EQ((*parts)[size_t(i)].bytes, c.parts[i].second) << c.name;
+        }
+    }
 }

@@ -41,7 +41,8 @@ void ArchiveDownloadLog::onProgress(CustomEvent &event)
         return;
     if (!m_sizeLogged && file->downloadTotal > 0) {
         m_sizeLogged = true;
-        Log::line(QStringLiteral("content archive size: %1 bytes").arg(file->downloadTotal));
+        // A resumed download announces the length of the rest only.
+        Log::line(QStringLiteral("content archive size: %1 bytes").arg(file->resumedAt + file->downloadTotal));
     }
     m_progress = std::clamp(file->downloadRatio, 0.0, 1.0);
     const qint64 now = m_started.elapsed();
@@ -58,7 +59,11 @@ void ArchiveDownloadLog::onCompleted(CustomEvent &event)
     if (!file || file->downloadStatus != RfSynchFile::DOWNLOAD_STATUS_OK)
         return;
     m_progress = 1;
-    Log::line(QStringLiteral("content archive downloaded: %1 bytes in %2 s")
-                  .arg(QFileInfo(file->localPath).size())
-                  .arg(double(m_started.elapsed()) / 1000, 0, 'f', 1));
+    const qint64 size = QFileInfo(file->localPath).size();
+    QString line = QStringLiteral("content archive downloaded: %1 bytes in %2 s")
+                       .arg(size)
+                       .arg(double(m_started.elapsed()) / 1000, 0, 'f', 1);
+    if (file->resumedAt > 0)
+        line += QStringLiteral(", %1 of them after resuming at %2").arg(size - file->resumedAt).arg(file->resumedAt);
+    Log::line(line);
 }

@@ -11,7 +11,7 @@ class RfQueueDownload;
 // Tells the operator's log how one content-archive download goes: started
 // (the address without its query, which may carry identifying values), the
 // size once the server announces it, the share done at most once a second,
-// and the bytes and time when it is complete. A failure is logged by the
+// and the bytes and time when it is complete (with what moved after a resume). A failure is logged by the
 // one who started the download. Holds the share done for the spinner.
 class ArchiveDownloadLog : public QObject {
     Q_OBJECT

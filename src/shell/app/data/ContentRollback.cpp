@@ -8,7 +8,9 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QFile>
 #include <QJsonArray>
+#include <QRegularExpression>
 
 using platform::Log;
 
@@ -19,6 +21,9 @@ const QString VERSION = QStringLiteral("Version");
 const QString ZIP_URL = QStringLiteral("ZipUrl");
 const QString ROLLING_BACK = QStringLiteral("RollingBack");
 const QString BAD_ZIP_URLS = QStringLiteral("BadZipUrls");
+const QString REFUSED_ARCHIVE = QStringLiteral("RefusedArchive");
+const QString ARCHIVE = QStringLiteral("Archive");
+const QString LAST_GOOD_ARCHIVE = QStringLiteral("LastGoodArchive");
 
 QString path(const QString &relative)
 {
@@ -63,6 +68,7 @@ void ContentRollback::recover()
     Log::line(QStringLiteral("content update %1 rolled back: finished after a restart").arg(trial.value(VERSION).toString()));
     record.remove(TRIAL);
     record.remove(LAST_GOOD_VERSION);
+    restoreArchive(record);
     writeRecord(record);
 }
 
@@ -92,6 +98,10 @@ bool ContentRollback::keepLastGood(const QString &currentVersion, const QString 
             return false;
         }
         record.insert(LAST_GOOD_VERSION, currentVersion);
+        if (record.contains(ARCHIVE))
+            record.insert(LAST_GOOD_ARCHIVE, record.value(ARCHIVE));
+        else
+            record.remove(LAST_GOOD_ARCHIVE);
     }
     record.insert(TRIAL, QJsonObject{{VERSION, version}, {ZIP_URL, zipUrl}, {ROLLING_BACK, false}});
     writeRecord(record);
@@ -120,6 +130,18 @@ bool ContentRollback::isBad(const QString &zipUrl)
     return readRecord().value(BAD_ZIP_URLS).toArray().contains(zipUrl);
 }
 
+void ContentRollback::rememberRefused(const QJsonObject &archive)
+{
+    QJsonObject record = readRecord();
+    record.insert(REFUSED_ARCHIVE, archive);
+    writeRecord(record);
+}
+
+bool ContentRollback::wasRefused(const QJsonObject &archive)
+{
+    return readRecord().value(REFUSED_ARCHIVE).toObject() == archive;
+}
+
 void ContentRollback::accept()
 {
     QJsonObject record = readRecord();
@@ -128,7 +150,10 @@ void ContentRollback::accept()
         return;
     Log::line(QStringLiteral("content update %1 kept: its page started").arg(trial.value(VERSION).toString()));
     record.remove(TRIAL);
+    // No roll-back can follow any more: the last good content's archive goes.
+    record.remove(LAST_GOOD_ARCHIVE);
     writeRecord(record);
+    removeUnnamedKeptArchives(record);
 }
 
 bool ContentRollback::rollBack(const QString &reason)
@@ -142,6 +167,7 @@ bool ContentRollback::rollBack(const QString &reason)
         Log::line(QStringLiteral("ERROR: content update %1 not rolled back, no last good content: %2")
                       .arg(trial.value(VERSION).toString(), reason));
         record.remove(TRIAL);
+        record.remove(LAST_GOOD_ARCHIVE);
         writeRecord(record);
         return false;
     }
@@ -158,7 +184,9 @@ bool ContentRollback::rollBack(const QString &reason)
         return false;
     record.remove(TRIAL);
     record.remove(LAST_GOOD_VERSION);
+    restoreArchive(record);
     writeRecord(record);
+    removeUnnamedKeptArchives(record);
     Log::line(QStringLiteral("content update %1 rolled back: %2").arg(trial.value(VERSION).toString(), reason));
     return true;
 }
@@ -184,4 +212,83 @@ bool ContentRollback::restore()
     }
     QDir(aside).removeRecursively();
     return true;
+}
+
+void ContentRollback::restoreArchive(QJsonObject &record)
+{
+    if (record.contains(LAST_GOOD_ARCHIVE))
+        record.insert(ARCHIVE, record.value(LAST_GOOD_ARCHIVE));
+    else
+        record.remove(ARCHIVE);
+    record.remove(LAST_GOOD_ARCHIVE);
+}
+
+QString ContentRollback::installedArchive()
+{
+    const QString name = readRecord().value(ARCHIVE).toString();
+    const QString folder = path(ARCHIVES_FOLDER);
+    if (name.isEmpty() || folder.isNull() || QFileInfo(name).fileName() != name)
+        return {};
+    const QString file = folder + QLatin1Char('/') + name;
+    return QFileInfo(file).isFile() ? file : QString();
+}
+
+void ContentRollback::keepInstalledArchive(const QString &archive)
+{
+    const QString folder = path(ARCHIVES_FOLDER);
+    if (folder.isNull())
+        return;
+    // A new name each time: the record names the old archive or the new
+    // one, whenever the run ends.
+    const QString name = Int21h::NewGuid() + QStringLiteral(".zip");
+    QString error;
+    if (!QDir().mkpath(folder) || !platform::Files::replace(archive, folder + QLatin1Char('/') + name, &error)) {
+        Log::line(QStringLiteral("ERROR: the content archive is not kept for delta updates: ")
+                  + (error.isEmpty() ? QStringLiteral("cannot create ") + folder : error));
+        QFile::remove(archive);
+        return;
+    }
+    QJsonObject record = readRecord();
+    record.insert(ARCHIVE, name);
+    writeRecord(record);
+    removeUnnamedKeptArchives(record);
+}
+
+void ContentRollback::forgetInstalledArchive()
+{
+    QJsonObject record = readRecord();
+    if (!record.contains(ARCHIVE))
+        return;
+    record.remove(ARCHIVE);
+    writeRecord(record);
+    removeUnnamedKeptArchives(record);
+}
+
+void ContentRollback::removeUnnamedArchives(const QString &cacheFolder)
+{
+    if (!path(ARCHIVES_FOLDER).isNull())
+        removeUnnamedKeptArchives(readRecord());
+    if (cacheFolder.isEmpty())
+        return;
+    // Downloaded and rebuilt archives are named by a GUID; at start none is in use.
+    static const QRegularExpression download(QStringLiteral("^[0-9A-F]{32}\\.zip$"));
+    const QDir cache(cacheFolder);
+    for (const QString &name : cache.entryList(QDir::Files | QDir::Hidden)) {
+        if (!download.match(name).hasMatch())
+            continue;
+        if (QFile::remove(cache.filePath(name)))
+            Log::line(QStringLiteral("removed the content archive of a cut-off run: ") + cache.filePath(name));
+        else
+            Log::line(QStringLiteral("ERROR: cannot delete ") + cache.filePath(name));
+    }
+}
+
+void ContentRollback::removeUnnamedKeptArchives(const QJsonObject &record)
+{
+    const QDir folder(path(ARCHIVES_FOLDER));
+    const QStringList named = {record.value(ARCHIVE).toString(), record.value(LAST_GOOD_ARCHIVE).toString()};
+    for (const QString &name : folder.entryList(QDir::Files | QDir::Hidden)) {
+        if (!named.contains(name) && !QFile::remove(folder.filePath(name)))
+            Log::line(QStringLiteral("ERROR: cannot delete ") + folder.filePath(name));
+    }
 }

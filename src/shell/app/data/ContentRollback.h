@@ -14,6 +14,15 @@
 //       Trial            the update whose page has not started yet:
 //                        Version, ZipUrl, RollingBack (decided, not finished)
 //       BadZipUrls       archive addresses rolled back, never downloaded again
+//       RefusedArchive   the last archive refused for its signature: the
+//                        document's ZipUrl, ZipSHA256 and ZipSignature and
+//                        the key it was checked with
+//       Archive          the archive the content was unpacked from, in
+//                        storage/.www.archives: the source of a delta update
+//       LastGoodArchive  the archive of the last good content, while an
+//                        update is on trial; a roll-back makes it Archive
+// Archives in that folder which the record does not name go at start, with
+// the downloads that cut-off runs left in the cache.
 // A roll-back moves storage/www aside and the last good content into its
 // place, two renames; recover() finishes one that a kill cut off, so either
 // content is whole at every moment and the next start shows the old one.
@@ -22,6 +31,7 @@ public:
     static inline const QString RECORD_FILE = QStringLiteral("contentUpdate.json");
     static inline const QString LAST_GOOD_FOLDER = QStringLiteral("storage/.www.lastgood");
     static inline const QString ROLLED_BACK_FOLDER = QStringLiteral("storage/.www.rolledback");
+    static inline const QString ARCHIVES_FOLDER = QStringLiteral("storage/.www.archives");
 
     // At start, before anything reads the content folder: finishes a
     // roll-back that a cut-off run decided, and removes what a cut-off
@@ -41,6 +51,12 @@ public:
     static QString trialVersion();
     // Whether `zipUrl` was rolled back once.
     static bool isBad(const QString &zipUrl);
+    // An archive whose bytes are the document's but whose signature does not
+    // hold (`archive`: ArchiveCheck::identity()) is not fetched again while
+    // the document names it alike and the key stays: fetching it again would
+    // give the same refusal.
+    static void rememberRefused(const QJsonObject &archive);
+    static bool wasRefused(const QJsonObject &archive);
 
     // The page of the update on trial started: the update is kept.
     static void accept();
@@ -50,9 +66,30 @@ public:
     // an update on trial without a last good content then stays (logged).
     static bool rollBack(const QString &reason);
 
+    // The archive the installed content was unpacked from; null when none
+    // is kept (content seeded from the package, or no update since).
+    static QString installedArchive();
+    // `archive` was unpacked over the content: it is moved into the archives
+    // folder and kept as the installed content's archive, in place of the
+    // one before (logged, and the archive deleted, when it cannot be kept).
+    // A run cut off between the merge and this leaves the record naming the
+    // archive before; a delta takes from it only entries that the new
+    // archive's directory vouches for, and its result is checked whole.
+    static void keepInstalledArchive(const QString &archive);
+    // The content no longer matches an archive (it was seeded from the
+    // package): none is kept.
+    static void forgetInstalledArchive();
+    // At start: removes the kept archives the record does not name and the
+    // content archives (GUID-named) that cut-off runs left in `cacheFolder`.
+    static void removeUnnamedArchives(const QString &cacheFolder);
+
 private:
     static QJsonObject readRecord();
     static void writeRecord(const QJsonObject &record);
     // The renames of a roll-back, each step skipped when done already.
     static bool restore();
+    // After a roll-back: the last good content's archive is the installed one.
+    static void restoreArchive(QJsonObject &record);
+    // Deletes the kept archives that `record` does not name.
+    static void removeUnnamedKeptArchives(const QJsonObject &record);
 };

@@ -10,6 +10,7 @@
 #include <memory>
 
 class ActionQSGetConfig;
+class ArchiveDelta;
 class ArchiveDownloadLog;
 class CustomEvent;
 class DataArchive;
@@ -25,7 +26,10 @@ class ZipErrorEvent;
 // in the main store, seed the web-content folder
 // from the package, copy a stored configuration into place, fetch the
 // configuration document, download and unpack the content archive it names,
-// open the database. A working content folder of a development run is
+// open the database. A new archive is rebuilt from the installed content's
+// archive and the ranges that changed (ArchiveDelta) where the server and
+// the setting allow, else downloaded whole; either is checked the same way,
+// and a rebuilt archive that fails a check is downloaded whole once. A working content folder of a development run is
 // neither seeded nor unpacked over. Ready once the tokens "folders", "globals" and "config"
 // are in; "config" comes last, when the fetch, the download and the
 // extraction have settled.
@@ -66,12 +70,24 @@ public:
 
 private:
     void recoverContent();
-    void seedContent();
+    // False when the content could not be seeded; the run is then ended.
+    bool seedContent();
     void copyStoredConfiguration();
     void startFetch();
     void onConfigResponse(platform::Event &event);
     void startArchiveDownload();
+    void onDeltaEnded(platform::Event &event);
+    void startFullDownload();
     void onDownloadCompleted(CustomEvent &event);
+    // The archive at m_archiveFile is complete: checked, then unpacked.
+    // `digest` is its SHA-256 when the download computed it, else empty.
+    void onArchiveFetched(const QByteArray &digest = {});
+    // A rebuilt archive failed a check: it goes, and the whole archive is
+    // downloaded once. False when the archive was downloaded whole already.
+    bool fetchWholeAfterDelta(const QString &failure);
+    // The download or its check failed: the old content stays, and the
+    // address is cleared so that the next start tries again.
+    void keepOldContent();
     void startExtraction(const QString &archive);
     void onExtractionComplete(platform::Event &event);
     void onExtractionError(platform::ZipErrorEvent &event);
@@ -84,7 +100,9 @@ private:
     QStringList m_tokens;
     std::shared_ptr<DataArchive> m_fetched;
     platform::AsyncChild<ActionQSGetConfig> m_fetch{this};
+    platform::AsyncChild<ArchiveDelta> m_delta{this};
     platform::AsyncChild<platform::ZipExtractor> m_extractor{this};
     ArchiveDownloadLog *m_downloadLog = nullptr;
     QString m_archiveFile;
+    bool m_rebuilt = false; // m_archiveFile was rebuilt by the delta
 };

@@ -6,8 +6,6 @@
 #include "rfile/RfSynchFile.h"
 #include "rfile/RfSynchFileDowloader.h"
 
-#include <QCryptographicHash>
-#include <QFile>
 #include <QTimer>
 
 DataArchive::DataArchive(const QJsonValue &document)
@@ -83,18 +81,6 @@ QString DataArchive::UpdateFullVersion() const
 {
     auto part = [](const QString &text) { return text.isNull() ? QStringLiteral("null") : text; };
     return part(UpdateIPAVersion()) + QLatin1Char('/') + part(UpdateDATAVersion());
-}
-
-bool DataArchive::zipDigestMatches(const QString &file) const
-{
-    const QString expected = ZipSHA256();
-    if (expected.isEmpty())
-        return true;
-    QFile in(file);
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    if (!in.open(QIODevice::ReadOnly) || !hash.addData(&in))
-        return false;
-    return QString::fromLatin1(hash.result().toHex()).compare(expected, Qt::CaseInsensitive) == 0;
 }
 
 void DataArchive::setZipUrl(const QString &url)

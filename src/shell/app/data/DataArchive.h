@@ -54,10 +54,9 @@ public:
     QString ZipUrl() const { return member(QStringLiteral("ZipUrl")); }
     // Our own optional member: the SHA-256 of the archive at ZipUrl, in hex.
     QString ZipSHA256() const { return member(QStringLiteral("ZipSHA256")); }
-    // Whether `file` may be unpacked as this document's archive: true when
-    // the document names no ZipSHA256, else when the file's SHA-256 is that
-    // digest (in either case of hex digits).
-    bool zipDigestMatches(const QString &file) const;
+    // Our own optional member: the base64 Ed25519 signature over the 32
+    // bytes of that archive's SHA-256 (ArchiveCheck).
+    QString ZipSignature() const { return member(QStringLiteral("ZipSignature")); }
     // UpdateIPAVersion "/" UpdateDATAVersion, a null part written "null".
     QString UpdateFullVersion() const;
     // Ignored without a document.

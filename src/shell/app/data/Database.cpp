@@ -4,6 +4,7 @@
 #include "Int21h.h"
 
 #include "platform/Log.h"
+#include "platform/app/Platform.h"
 #include "platform/storage/SqlConnection.h"
 #include "platform/storage/SqlErrorEvent.h"
 
@@ -22,8 +23,6 @@ using platform::SqlResult;
 using platform::SqlStatement;
 
 namespace {
-
-constexpr int kRetryPauseMs = 1000;
 
 const QStringList kRecordColumns = {QStringLiteral("KEY1"),        QStringLiteral("KEY2"),
                                     QStringLiteral("KEY3"),        QStringLiteral("ContentType"),
@@ -80,7 +79,7 @@ Database::Database(QString storeFile, QString shippedFile, QObject *parent)
     : EventDispatcher(parent), m_storeFile(std::move(storeFile)), m_shippedFile(std::move(shippedFile))
 {
     m_retry.setSingleShot(true);
-    m_retry.setInterval(kRetryPauseMs);
+    m_retry.setInterval(OPEN_RETRY_PAUSE_MS);
     connect(&m_retry, &QTimer::timeout, this, &Database::startOpen);
 }
 
@@ -102,8 +101,11 @@ void Database::init()
     QDir().mkpath(QFileInfo(m_storeFile).absolutePath());
     if (!QFileInfo::exists(m_storeFile)) {
         if (QFileInfo::exists(m_shippedFile)) {
-            if (!QFile::copy(m_shippedFile, m_storeFile))
-                Log::line(QStringLiteral("ERROR: %1 cannot be copied to %2").arg(m_shippedFile, m_storeFile));
+            QFile shipped(m_shippedFile);
+            if (!shipped.copy(m_storeFile)) {
+                m_copyFailure = shipped.errorString();
+                Log::line(QStringLiteral("ERROR: %1 cannot be copied to %2: %3").arg(m_shippedFile, m_storeFile, m_copyFailure));
+            }
         } else {
             Log::line(QStringLiteral("No shipped database at %1: the store is built from the schema").arg(m_shippedFile));
             m_createFromSchema = true;
@@ -119,6 +121,7 @@ void Database::startOpen()
 {
     if (!m_connection)
         return;
+    ++m_openAttempts;
     if (m_createFromSchema)
         m_connection->openAsync(m_storeFile, SqlConnection::Mode::Create, schema());
     else
@@ -144,10 +147,23 @@ void Database::onOpen(platform::Event &)
 
 void Database::onOpenError(platform::SqlErrorEvent &event)
 {
-    Log::line(QStringLiteral("Database open failed (%1): %2; trying again")
-                  .arg(event.error().code)
-                  .arg(event.error().message));
-    m_retry.start();
+    if (m_openAttempts < MAX_OPEN_ATTEMPTS) {
+        Log::line(QStringLiteral("Database open failed (%1): %2; trying again")
+                      .arg(event.error().code)
+                      .arg(event.error().message));
+        m_retry.start();
+        return;
+    }
+    QString reason = QStringLiteral("the database in %1 cannot be opened after %2 attempts: %3")
+                         .arg(QFileInfo(m_storeFile).absolutePath())
+                         .arg(m_openAttempts)
+                         .arg(event.error().message);
+    if (!m_copyFailure.isEmpty())
+        reason += QStringLiteral(" (the shipped database could not be copied there: %1)").arg(m_copyFailure);
+    if (auto *p = platform::Platform::current())
+        p->application().fail(reason);
+    else
+        Log::line(QStringLiteral("ERROR: ") + reason);
 }
 
 void Database::execute(const SqlStatement &statement, const SqlResponder &responder)

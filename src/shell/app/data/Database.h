@@ -28,6 +28,9 @@ class Database : public platform::EventDispatcher {
 public:
     static constexpr int STATUS_OPENING = 1;
     static constexpr int STATUS_OPEN = 2;
+    // Opens tried, a pause apart, before the store gives up and the run ends.
+    static constexpr int MAX_OPEN_ATTEMPTS = 5;
+    static constexpr int OPEN_RETRY_PAUSE_MS = 1000;
 
     // Rows (a list of records keyed by column name) or null on failure.
     using StoreGetCallback = std::function<void(const QJsonValue &rows)>;
@@ -40,7 +43,9 @@ public:
 
     // Copies the shipped database when the store has none (or, when the
     // package lacks it too, has the store built from the same schema) and
-    // starts opening it; failed opens are tried again. Only the first call acts.
+    // starts opening it; failed opens are tried again, and when the last of
+    // MAX_OPEN_ATTEMPTS fails the run ends (Application::fail) with the
+    // folder and the reason. Only the first call acts.
     void init();
     int status() const { return m_status; }
     bool ready() const { return m_status == (STATUS_OPENING | STATUS_OPEN); }
@@ -82,6 +87,9 @@ private:
     QString m_shippedFile;
     int m_status = 0;
     bool m_createFromSchema = false;
+    int m_openAttempts = 0;
+    // Why the shipped database could not be copied in, or empty.
+    QString m_copyFailure;
     std::unique_ptr<platform::SqlConnection> m_connection;
     QList<std::pair<platform::SqlStatement, platform::SqlResponder>> m_waiting;
     std::deque<std::function<void()>> m_storeOps;

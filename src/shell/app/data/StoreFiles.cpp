@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QSet>
 
 using platform::Log;
 
@@ -128,36 +129,46 @@ bool StoreFiles::copyFile(const QString &from, const QString &to, QString &error
     return true;
 }
 
-void StoreFiles::copyTree(const QString &from, const QString &to, const QString &skip)
+QString StoreFiles::copyTree(const QString &from, const QString &to, const QString &skip)
 {
     QDir().mkpath(to);
+    QString firstFailure;
     const QFileInfoList entries =
         QDir(from).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     for (const QFileInfo &entry : entries) {
         if (!entry.exists() || entry.filePath() == skip)
             continue;
         const QString there = to + QLatin1Char('/') + entry.fileName();
+        QString failure;
         if (entry.isDir()) {
-            copyTree(entry.filePath(), there, skip);
-            continue;
-        }
-        QString error;
-        if (!copyFile(entry.filePath(), there, error))
+            failure = copyTree(entry.filePath(), there, skip);
+        } else if (QString error; !copyFile(entry.filePath(), there, error)) {
             Log::line(QStringLiteral("ERROR:") + entry.filePath() + QLatin1Char(' ') + error);
+            failure = entry.filePath() + QStringLiteral(": ") + error;
+        }
+        if (firstFailure.isEmpty())
+            firstFailure = failure;
     }
+    return firstFailure;
 }
 
-void StoreFiles::removeStaleTemporaries()
+void StoreFiles::removeStaleTemporaries(const QStringList &kept)
 {
     const QString anyFile = resolveStorePathMain(CONFIG_FILE);
     if (anyFile.isNull())
         return;
-    static const QRegularExpression temporary(
-        QStringLiteral("^(%1|%2)\\.([A-Za-z0-9]{6}|part)$")
-            .arg(QRegularExpression::escape(CONFIG_FILE), QRegularExpression::escape(SESSION_FILE)));
+    // "<name>.XXXXXX" of a save (writeTextFile) and "<name>.part" of a copy
+    // (copyFile). The file they were for is there once it has been written
+    // whole; the two the store always keeps, and the `kept` ones, count
+    // before they are.
+    static const QRegularExpression temporary(QStringLiteral("^(.+)\\.([A-Za-z0-9]{6}|part)$"));
     const QDir main = QFileInfo(anyFile).dir();
-    for (const QString &name : main.entryList(QDir::Files | QDir::Hidden)) {
-        if (!temporary.match(name).hasMatch())
+    const QStringList names = main.entryList(QDir::Files | QDir::Hidden);
+    const QSet<QString> written = QSet<QString>(names.begin(), names.end()) + QSet<QString>{CONFIG_FILE, SESSION_FILE}
+                                + QSet<QString>(kept.begin(), kept.end());
+    for (const QString &name : names) {
+        const QRegularExpressionMatch match = temporary.match(name);
+        if (!match.hasMatch() || !written.contains(match.captured(1)))
             continue;
         if (QFile::remove(main.filePath(name)))
             Log::line(QStringLiteral("removed the temporary file of a cut-off save: ") + main.filePath(name));

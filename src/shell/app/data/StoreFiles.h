@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // Where the local data live and how their files are read, written and
 // copied; no state of its own.
@@ -51,10 +52,13 @@ public:
     static bool copyFile(const QString &from, const QString &to, QString &error);
     // The content copy rules: folders are created as needed, files replace
     // the same-named files, files only in the destination stay, a failed file
-    // is logged and skipped. `skip` (a path in `from`) is left out.
-    static void copyTree(const QString &from, const QString &to, const QString &skip = QString());
-    // Deletes what saves and copies cut off by a kill left beside the main
-    // store's files: "<name>.XXXXXX" of a save, "<name>.part" of a copy. At
-    // start-up none of them is in use.
-    static void removeStaleTemporaries();
+    // is logged and skipped. `skip` (a path in `from`) is left out. Gives
+    // the first failure ("FILE: why"), or the empty text when all was copied.
+    static QString copyTree(const QString &from, const QString &to, const QString &skip = QString());
+    // Deletes what saves and copies cut off by a kill left beside any of the
+    // main store's files: "<name>.XXXXXX" of a save, "<name>.part" of a
+    // copy, where "<name>" is in the store (or is its configuration or
+    // session file or one of `kept`, the other files the store keeps, which
+    // may not be yet). At start-up none is in use.
+    static void removeStaleTemporaries(const QStringList &kept);
 };

@@ -64,7 +64,7 @@ void WebServer::open()
         auto *listener = new WebServerListener(this);
         if (listener->start(quint16(m_port))) {
             m_listener = listener;
-            connect(listener, &WebServerListener::accepted, this, &WebServer::accept);
+            connect(listener, &WebServerListener::accepted, this, &WebServer::serve);
             platform::Log::line(QStringLiteral("Listening on port ") + QString::number(m_port));
             m_status = 1;
             watchActivation();
@@ -112,7 +112,7 @@ bool WebServer::listenerAlive()
     return true;
 }
 
-void WebServer::accept(qintptr descriptor)
+void WebServer::serve(qintptr descriptor)
 {
     WebServerConnection::take(
         descriptor, m_limits, [this](const WebServerRequest &request) { handleRequest(request); }, this);

@@ -49,11 +49,15 @@ public:
     // same port when that port can still be bound.
     void open();
 
+    // Serves the connection `descriptor` (non-blocking) as it serves an
+    // accepted one: reads its request at once, and owns and closes it. For
+    // connections made elsewhere, e.g. one end of a socket pair.
+    void serve(qintptr descriptor);
+
 private:
     void watchActivation();
     void onActivate(platform::Event &);
     bool listenerAlive();
-    void accept(qintptr descriptor);
     void handleRequest(const WebServerRequest &request);
 
     int m_port;

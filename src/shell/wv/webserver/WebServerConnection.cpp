@@ -64,19 +64,23 @@ void WebServerConnection::handle(Step step)
 
 void WebServerConnection::keepDeadline()
 {
-    // A connection that has sent nothing yet has no deadline.
-    if (m_state == m_deadlineFor || (m_state == State::Reading && m_data.isEmpty()))
+    // From its acceptance on: a connection that sends nothing has the
+    // deadline of one that sends slowly.
+    if (m_state == m_deadlineFor)
         return;
     m_deadlineFor = m_state;
+    // Precise: a coarse timer may end a connection up to a twentieth early.
+    const auto start = [this](int ms) { m_deadlineTimer.start(ms, Qt::PreciseTimer, this); };
     switch (m_state) {
     case State::Reading:
-        m_deadlineTimer.start(m_limits.requestMs, this);
+        start(m_limits.requestMs);
         break;
     case State::Delivered:
-        m_deadlineTimer.start(m_limits.replyMs, this);
+        start(m_limits.replyMs);
         break;
     case State::Replied:
-        m_deadlineTimer.start(kCloseMs, this);
+    case State::Draining:
+        start(kCloseMs);
         break;
     case State::Closed:
         break;
@@ -115,15 +119,19 @@ void WebServerConnection::timerEvent(QTimerEvent *event)
             m_deadlineFor = State::Closed;
             switch (m_state) {
             case State::Reading:
-                takeAsItStands();
+                if (m_data.isEmpty())
+                    close(); // nothing was asked: there is nothing to answer
+                else
+                    takeAsItStands();
                 break;
             case State::Delivered:
                 platform::Log::line(QStringLiteral("WebServer: no reply within %1 ms, failing the request")
                                         .arg(m_limits.replyMs));
                 sendFailure();
                 break;
-            case State::Replied:
-                close(); // the reply did not leave in time
+            case State::Replied: // the reply did not leave in time
+            case State::Draining: // the client did not end its side in time
+                close();
                 break;
             case State::Closed:
                 break;
@@ -140,6 +148,7 @@ void WebServerConnection::onReadable()
     const bool reading = m_state == State::Reading;
     const Input input = m_socket.read(m_data, reading ? m_limits.maxRequestBytes : 0);
     if (!reading) {
+        m_dropped += m_data.size();
         m_data.clear();
     } else if (m_data.size() > before) {
         onArrived();
@@ -148,9 +157,13 @@ void WebServerConnection::onReadable()
         onInputEnded();
     } else if (input == Input::Failed) {
         close(); // the client has gone: nothing is answered
+    } else if (m_state == State::Draining && m_dropped > m_limits.maxDrainBytes) {
+        close(); // it sends without end: the rest meets a reset
     } else {
-        // Further input, or its end, is looked for until the reply is out.
-        m_socket.watchReadable(m_state == State::Reading || m_state == State::Delivered);
+        // Further input, or its end, is looked for until the reply is out,
+        // and after it until the client ends its side.
+        m_socket.watchReadable(m_state == State::Reading || m_state == State::Delivered
+                               || m_state == State::Draining);
     }
 }
 
@@ -191,7 +204,12 @@ void WebServerConnection::onArrived()
 void WebServerConnection::onInputEnded()
 {
     // Nothing more can come.
+    m_inputEnded = true;
     m_socket.watchReadable(false);
+    if (m_state == State::Draining) {
+        close();
+        return;
+    }
     // A request already handed over gets its reply on the open write side.
     if (m_state != State::Reading)
         return;
@@ -284,7 +302,7 @@ void WebServerConnection::reply(const QByteArray &statusLine, const QByteArray &
 void WebServerConnection::write(const QByteArray &bytes)
 {
     // Only the first reply counts; a client that has gone gets nothing.
-    if (m_state == State::Replied || m_state == State::Closed)
+    if (m_state == State::Replied || m_state == State::Draining || m_state == State::Closed)
         return;
     m_state = State::Replied;
     m_idleTimer.stop();
@@ -310,7 +328,18 @@ void WebServerConnection::sendPending()
             return;
         }
     }
-    close();
+    if (m_inputEnded) {
+        close();
+        return;
+    }
+    // Closing with input unread would reset the connection, and a client
+    // still sending (a request over the limit) would lose the reply: the
+    // reply ends with the end of the output, and what still comes is read
+    // and dropped until the client ends its side.
+    m_socket.watchWritable(false);
+    m_state = State::Draining;
+    m_socket.shutdownWrite();
+    m_socket.watchReadable(true);
 }
 
 void WebServerConnection::close()

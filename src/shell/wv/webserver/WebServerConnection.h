@@ -22,7 +22,11 @@
 // arrived when the client half-closes or stops sending (idle). A body in a
 // transfer coding (chunked) is refused. A header block that never ends is
 // taken as it stands when the client half-closes or the request deadline
-// passes. A client that has half-closed still gets its reply.
+// passes; a connection on which nothing arrives is closed at that deadline.
+// A client that has half-closed still gets its reply. After the reply the
+// server ends its output and reads what the client still sends, up to a
+// bound, until the client ends its side: so a client that sends more than
+// the limit gets the failure reply, not a reset.
 //
 // Pages of the app's own local content (Origin "file://" or "null") get the
 // cross-origin headers their engine asks for; their OPTIONS preflights are
@@ -43,7 +47,9 @@ protected:
     void timerEvent(QTimerEvent *event) override;
 
 private:
-    enum class State { Reading, Delivered, Replied, Closed };
+    // Draining: the reply is out with the end of the output, and what the
+    // client still sends is dropped until it ends its side.
+    enum class State { Reading, Delivered, Replied, Draining, Closed };
 
     struct Head {
         qsizetype end = -1; // bytes up to and with the blank line; -1 while incomplete
@@ -95,6 +101,10 @@ private:
     // The reply, and how much of it has been written.
     QByteArray m_reply;
     qsizetype m_written = 0;
+    // The client has ended its side.
+    bool m_inputEnded = false;
+    // Bytes read and dropped after the request.
+    qint64 m_dropped = 0;
     QBasicTimer m_idleTimer;
     QBasicTimer m_deadlineTimer;
     // The state whose deadline is running; Closed while none is.

@@ -4,6 +4,7 @@
 #include "app/data/DataManager.h"
 #include "app/data/Database.h"
 #include "app/data/SchedulerActionOutput.h"
+#include "social/QuarnServices.h"
 #include "support/LogCapture.h"
 #include "support/LoopHelpers.h"
 #include "support/TestInstallation.h"
@@ -141,9 +142,12 @@ TEST(DataManagerTest, AStartRemovesTheTemporaryFilesOfCutOffSaves)
 {
     Installation installation;
     installation.start({.offline = true});
-    const QStringList stale = {"meSessionInfo.a1B2c3", "meSessionInfo.XyZwVu", "config.json.Q9w8E7", "config.json.part"};
-    const QStringList kept = {"meSessionInfo", "config.json", "notes.a1B2c3", "meSessionInfo.a1B2c",
-                              "meSessionInfo.a1B2c3d", "meSessionInfo.a1-2c3", "xmeSessionInfo.a1B2c3"};
+    // Any file of the store, beside the two it always has: the update record.
+    const QStringList stale = {"meSessionInfo.a1B2c3", "meSessionInfo.XyZwVu", "config.json.Q9w8E7",
+                               "config.json.part",     "contentUpdate.json.Zx81Qa", "contentUpdate.json.part"};
+    const QStringList kept = {"meSessionInfo", "config.json", "contentUpdate.json", "notes.a1B2c3",
+                              "meSessionInfo.a1B2c", "meSessionInfo.a1B2c3d", "meSessionInfo.a1-2c3",
+                              "xmeSessionInfo.a1B2c3", "db.sqlite"};
     for (const QString &name : stale + kept) {
         if (!QFileInfo::exists(installation.mainStore(name)))
             writeFile(installation.mainStore(name), "left");
@@ -154,6 +158,12 @@ TEST(DataManagerTest, AStartRemovesTheTemporaryFilesOfCutOffSaves)
         EXPECT_FALSE(QFileInfo::exists(installation.mainStore(name))) << name.toStdString();
     for (const QString &name : kept)
         EXPECT_TRUE(QFileInfo::exists(installation.mainStore(name))) << name.toStdString();
+
+    // The update record's first save was cut off: there is no record yet.
+    ASSERT_TRUE(QFile::remove(installation.mainStore("contentUpdate.json")));
+    writeFile(installation.mainStore("contentUpdate.json.Pq3Rs4"), "left");
+    installation.start({.offline = true});
+    EXPECT_FALSE(QFileInfo::exists(installation.mainStore("contentUpdate.json.Pq3Rs4")));
 }
 
 TEST(DataManagerTest, AFirstStartWithoutNetworkOpensWithTheShippedDocument)
@@ -327,8 +337,21 @@ TEST(DataManagerTest, AnArchiveDownloadCutHalfwayAsksOnlyForTheRestOnItsRetry)
     Installation installation({"--cut-archive", "10000"});
     const QString zip = installation.serveZip("content-1.zip", {{"index.html", "downloaded"}, {"noise.bin", noise(20000)}});
     installation.serve(configDocument("SERVED", zip, "service"));
+    testsupport::LogCapture log;
     installation.start();
     ASSERT_TRUE(installation.waitReady());
+    // The log tells the archive's size and what the retry moved.
+    const qint64 size = readAll(installation.path("service/static/content-1.zip")).size();
+    EXPECT_EQ(log.lines.filter(QStringLiteral("content archive size: %1 bytes").arg(size)).size(), 1)
+        << log.lines.join('\n').toStdString();
+    const QStringList downloaded = log.lines.filter("content archive downloaded: ");
+    ASSERT_EQ(downloaded.size(), 1);
+    EXPECT_TRUE(downloaded[0].contains(
+        QRegularExpression(QStringLiteral("^content archive downloaded: %1 bytes in \\d+\\.\\d s, %2 of them after resuming at %3$")
+                               .arg(size)
+                               .arg(size - 10000)
+                               .arg(10000))))
+        << downloaded[0].toStdString();
 
     EXPECT_EQ(readAll(installation.content("index.html")), "downloaded");
     EXPECT_EQ(readAll(installation.content("noise.bin")), noise(20000));
@@ -380,4 +403,23 @@ TEST(DataManagerTest, APartialArchiveOfAnEarlierRunIsResumedUnlessTheArchiveChan
         EXPECT_EQ(statusesOf(installation.service(), "content-1.zip"), QStringList{c.status}) << c.name;
         EXPECT_TRUE(partialFiles(installation).isEmpty()) << c.name;
     }
+}
+
+TEST(DataManagerTest, AServiceAddressWithAPasswordOrAQueryIsLoggedWithoutThem)
+{
+    Installation installation;
+    const QString zip = installation.serveZip("content-1.zip", {{"index.html", "downloaded"}});
+    installation.serve(configDocument("SERVED", zip + "?token=secret", "service"));
+    const QUrl plain(installation.service().baseUrl());
+    QUrl withPassword = plain;
+    withPassword.setUserInfo("user:secret");
+    testsupport::LogCapture log;
+    installation.start({.settings = "base-url=" + withPassword.toString() + "\n"});
+    ASSERT_TRUE(installation.waitReady());
+    EXPECT_EQ(readAll(installation.content("index.html")), "downloaded");
+    EXPECT_EQ(log.lines.filter("configuration fetch sent: " + plain.toString() + "xml/config.aspx ").size(), 1)
+        << log.lines.join('\n').toStdString();
+    EXPECT_EQ(log.lines.filter("content archive download started: " + zip).size(), 1);
+    for (const QString &line : log.lines)
+        EXPECT_FALSE(line.contains("secret")) << line.toStdString();
 }

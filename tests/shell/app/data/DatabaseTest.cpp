@@ -2,12 +2,16 @@
 
 #include "platform/Log.h"
 
+#include "support/LogCapture.h"
 #include "support/LoopHelpers.h"
+#include "support/TestFiles.h"
+#include "support/TestPlatform.h"
 
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -220,6 +224,27 @@ TEST_F(DatabaseTest, StatementsWaitForTheOpenWhichIsRetriedUntilItSucceeds)
     EXPECT_TRUE(testsupport::waitUntil([&] { return rows.has_value(); }));
     EXPECT_EQ(rows, QJsonArray());
     platform::Log::removeSink(sink);
+}
+
+// Not a database at all: after its attempts the store gives up and the run
+// ends with the folder and the reason.
+TEST_F(DatabaseTest, AnOpenThatKeepsFailingEndsTheRunNamingTheFolderAndTheReason)
+{
+    testsupport::TestPlatform platform;
+    QList<int> exits;
+    platform.platform().application().setExitHandler([&](int code) { exits << code; });
+    QDir().mkpath(QFileInfo(store).absolutePath());
+    ASSERT_TRUE(testsupport::writeFile(store, QByteArray(4096, 'j')));
+    testsupport::LogCapture log;
+    Database db(store, shipped);
+    db.init();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !exits.isEmpty(); }, 15000));
+    EXPECT_EQ(exits, QList<int>{1});
+    EXPECT_EQ(log.lines.filter("open failed").size(), Database::MAX_OPEN_ATTEMPTS - 1);
+    EXPECT_EQ(log.lines.filter(QRegularExpression("^brentola: ")),
+              QStringList{"brentola: the database in " + QFileInfo(store).absolutePath() + " cannot be opened after "
+                          + QString::number(Database::MAX_OPEN_ATTEMPTS) + " attempts: file is not a database"});
+    EXPECT_FALSE(db.ready());
 }
 
 } // namespace

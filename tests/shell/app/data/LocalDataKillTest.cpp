@@ -7,6 +7,7 @@
 #include "support/TestZip.h"
 
 #include <QDir>
+#include <QJsonObject>
 #include <QProcess>
 
 #include <gtest/gtest.h>
@@ -187,4 +188,55 @@ TEST(LocalDataKillTest, AContentRollBackKilledMidWayLeavesAWholeContentAndTheNex
     EXPECT_TRUE(ContentRollback::isBad(zipUrl));
     EXPECT_TRUE(ContentRollback::trialVersion().isNull());
     EXPECT_FALSE(hasEntry(parent, ".www.*", false)) << "leftovers are removed";
+}
+
+TEST(LocalDataKillTest, ADeltaUpdateKilledDuringTheRebuildIsStartedOverAndNeverAdoptsAHalfBuiltArchive)
+{
+    testsupport::TestInstallation installation;
+    // An installed archive large enough that its rebuild takes a while.
+    QList<QPair<QString, QByteArray>> before, after;
+    for (int i = 0; i < 6000; ++i)
+        before.append({QString("f/%1.bin").arg(i), QByteArray(5000, char('a' + i % 26)) + QByteArray::number(i)});
+    after = before;
+    after[3000].second = "changed";
+    const QByteArray oldArchive = testsupport::packedZip(before);
+    const QByteArray newArchive = testsupport::packedZip(after);
+    ASSERT_TRUE(testsupport::writeFile(installation.path("service/static/content-1.zip"), oldArchive));
+    installation.serve(testsupport::configDocument("ONE", installation.service().baseUrl() + "content-1.zip", "service"));
+    installation.start();
+    ASSERT_TRUE(installation.waitReady());
+    installation.adoptPending();
+    ContentRollback::accept();
+    ASSERT_EQ(testsupport::readAll(ContentRollback::installedArchive()), oldArchive);
+
+    ASSERT_TRUE(testsupport::writeFile(installation.path("service/static/content-2.zip"), newArchive));
+    installation.serve(testsupport::configDocument("TWO", installation.service().baseUrl() + "content-2.zip", "service"));
+    const QDir cache(installation.path("cache"));
+    Helper helper({"update", installation.platform().path("app"), installation.storageDirectory()});
+    qint64 rebuilt = -1;
+    const bool caught = testsupport::waitUntil(
+        [&] {
+            const QStringList files = cache.entryList({"*.zip"}, QDir::Files);
+            if (files.isEmpty())
+                return false;
+            rebuilt = QFileInfo(cache.filePath(files[0])).size();
+            return true;
+        },
+        20000);
+    helper.kill();
+    ASSERT_TRUE(caught) << helper.out.toStdString();
+    EXPECT_LT(rebuilt, newArchive.size()) << "killed while the archive was being written";
+    EXPECT_EQ(testsupport::readAll(installation.content("f/3000.bin")), before[3000].second);
+    EXPECT_EQ(testsupport::readAll(ContentRollback::installedArchive()), oldArchive);
+
+    // The next start removes the half-built archive and builds it again.
+    const int requestsBefore = installation.requestsFor("content-2.zip");
+    Helper restart({"update", installation.platform().path("app"), installation.storageDirectory()});
+    ASSERT_TRUE(testsupport::waitUntil([&] { return restart.out.contains("done"); }, 20000)) << restart.out.toStdString();
+    EXPECT_TRUE(cache.entryList({"*.zip"}, QDir::Files).isEmpty());
+    for (const QJsonObject &request : installation.service().requestsTo("content-2.zip").mid(requestsBefore))
+        EXPECT_TRUE(request["headers"].toObject().contains("Range")) << "a delta again, not a whole download";
+    installation.newPlatform({.offline = true});
+    EXPECT_EQ(testsupport::readAll(installation.content("f/3000.bin")), "changed");
+    EXPECT_EQ(testsupport::readAll(ContentRollback::installedArchive()), newArchive);
 }

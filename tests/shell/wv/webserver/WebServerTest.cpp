@@ -10,6 +10,7 @@
 #include "support/Ports.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QTcpServer>
@@ -23,10 +24,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <cmath>
 #include <deque>
 #include <memory>
 #include <optional>
+#include <thread>
 
 // Replies print as text.
 void PrintTo(const QByteArray &bytes, std::ostream *os)
@@ -311,6 +315,67 @@ TEST_F(WebServerTest, BodyThatNeverArrivesFailsAfterTheRequestTimeOut)
     EXPECT_EQ(calls, 0);
 }
 
+TEST_F(WebServerTest, ConnectionThatSendsNothingIsClosedAtTheRequestTimeOut)
+{
+    serveEcho();
+    QElapsedTimer clock;
+    clock.start();
+    Client silent(port());
+    Client slow(port());
+    slow.send("GET /B/s/c HTTP/1.1\r\nHost: h");
+    EXPECT_EQ(silent.reply(testLimits().requestMs * 5), QByteArray()) << "closed without a word";
+    EXPECT_GE(clock.elapsed(), testLimits().requestMs);
+    EXPECT_EQ(slow.reply(), "HTTP/1.1 200 OK\n" + kHeader + "{}") << "a slow one is taken as it stands";
+    EXPECT_EQ(calls, 1);
+}
+
+TEST_F(WebServerTest, RequestOverTheLimitGetsTheFailureReplyWhileTheClientStillSends)
+{
+    serveEcho();
+    const struct {
+        const char *name;
+        QByteArray request;
+    } cases[] = {
+        {"announced", post("/B/s/a", QByteArray(16 * testLimits().maxRequestBytes, ' '))},
+        {"without length", "POST /B/s/a HTTP/1.1\r\n\r\n" + QByteArray(16 * testLimits().maxRequestBytes, ' ')},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        // Sent from a thread of its own, all of it, as a client does that
+        // does not read before it has sent; then its side ends.
+        RawClient client(port());
+        ASSERT_TRUE(client.connected);
+        std::atomic<int> sent{0}; // 1 all sent, -1 the send failed
+        std::thread sender([&] {
+            qsizetype at = 0;
+            while (at < c.request.size()) {
+                const ssize_t n = ::send(client.fd, c.request.constData() + at, size_t(c.request.size() - at), MSG_NOSIGNAL);
+                if (n <= 0)
+                    break;
+                at += n;
+            }
+            sent = at == c.request.size() ? 1 : -1;
+            ::shutdown(client.fd, SHUT_WR);
+        });
+        EXPECT_TRUE(waitUntil([&] { return sent != 0; }, 10000));
+        sender.join();
+        EXPECT_EQ(sent, 1) << "the connection was not reset while the client sent";
+        QByteArray reply;
+        bool ended = false;
+        waitUntil([&] {
+            char piece[4096];
+            const ssize_t n = ::recv(client.fd, piece, sizeof piece, MSG_DONTWAIT);
+            if (n > 0)
+                reply.append(piece, n);
+            ended = n == 0;
+            return ended || (n < 0 && errno != EAGAIN);
+        });
+        EXPECT_TRUE(ended) << "the reply ends with the end of the connection, not a reset";
+        EXPECT_EQ(reply, kFailure);
+    }
+    EXPECT_EQ(calls, 0);
+}
+
 TEST_F(WebServerTest, HalfClosedRequestIsTakenAsItStandsAndAnswered)
 {
     // Bounds that never run out here: only the half-close ends each request.
@@ -535,10 +600,32 @@ TEST_F(WebServerTest, CrossOriginRules)
     EXPECT_EQ(exchange(port(), {"OPTIONS /B/s/c HTTP/1.1\r\n\r\n"}), kNotFound);
 }
 
+// Holds a loopback port without listening on it, for as long as it lives:
+// no other socket can bind the port, but a listener that reuses addresses,
+// as the server's does, still can.
+struct PortReservation {
+    explicit PortReservation(int port) : fd(::socket(AF_INET, SOCK_STREAM, 0))
+    {
+        const int on = 1;
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(quint16(port));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        held = ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) == 0
+            && ::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0;
+    }
+    ~PortReservation() { ::close(fd); }
+
+    int fd;
+    bool held = false;
+};
+
 TEST_F(WebServerTest, SearchesUpwardPastPortsInUse)
 {
-    // Two held ports in a row with a free one after them.
+    // Two held ports in a row, and the one after them kept free for the
+    // server alone: all three stay held for the whole test.
     QTcpServer first, second;
+    std::optional<PortReservation> third;
     int start = 0;
     for (int attempt = 0; attempt < 20 && !start; ++attempt) {
         first.close();
@@ -546,8 +633,8 @@ TEST_F(WebServerTest, SearchesUpwardPastPortsInUse)
         first.listen(QHostAddress::LocalHost, 0);
         const int p = first.serverPort();
         if (p < 65000 && second.listen(QHostAddress::LocalHost, quint16(p + 1))) {
-            QTcpServer third;
-            if (third.listen(QHostAddress::LocalHost, quint16(p + 2)))
+            third.emplace(p + 2);
+            if (third->held)
                 start = p;
         }
     }

@@ -14,7 +14,7 @@ namespace {
 constexpr int CRASH_PRIORITY = 1;
 } // namespace
 
-ContentTrial::ContentTrial(WvAbstract *host, QString startUrl, qint64 limitMs, QObject *parent)
+ContentTrial::ContentTrial(WvAbstract *host, QString startUrl, int limitMs, QObject *parent)
     : QObject(parent), m_startUrl(std::move(startUrl)), m_limitMs(limitMs)
 {
     if (ContentRollback::trialVersion().isNull())
@@ -23,9 +23,11 @@ ContentTrial::ContentTrial(WvAbstract *host, QString startUrl, qint64 limitMs, Q
     m_host->bridge()->addEventListener(WvAbstractBridge::STARTED, this, &ContentTrial::onStarted);
     m_host->addEventListener(WvEvent::RENDER_PROCESS_TERMINATED, this, &ContentTrial::onPageCrashed, CRASH_PRIORITY);
     m_limit.setSingleShot(true);
+    // A coarse timer may fire up to a twentieth of its interval early.
+    m_limit.setTimerType(Qt::PreciseTimer);
     connect(&m_limit, &QTimer::timeout, this,
             [this] { rollBack(QStringLiteral("no start message within %1 ms").arg(m_limitMs)); });
-    m_limit.start(int(m_limitMs));
+    m_limit.start(m_limitMs);
 }
 
 ContentTrial::~ContentTrial()

@@ -20,8 +20,9 @@ class Event;
 class ContentTrial : public QObject {
     Q_OBJECT
 public:
-    // Watches `host` from now on, when an update is on trial.
-    ContentTrial(WvAbstract *host, QString startUrl, qint64 limitMs, QObject *parent = nullptr);
+    // Watches `host` from now on, when an update is on trial; `limitMs` is
+    // what the timer takes, so no conversion can change it.
+    ContentTrial(WvAbstract *host, QString startUrl, int limitMs, QObject *parent = nullptr);
     ~ContentTrial() override;
 
     void dispose();
@@ -33,7 +34,7 @@ private:
 
     QPointer<WvAbstract> m_host;
     QString m_startUrl;
-    qint64 m_limitMs;
+    int m_limitMs;
     QTimer m_limit;
     int m_crashes = 0;
 };

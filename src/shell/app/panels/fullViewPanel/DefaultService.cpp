@@ -66,15 +66,18 @@ bool DefaultService::sessionUpdate(const QJsonValue &args, const Reply &callBack
 bool DefaultService::openExternalUrl(const QJsonValue &args, const Reply &callBack)
 {
     platform::Log::line(QStringLiteral("HERE: openExternalUrl"));
-    if (!args.isNull() && !args.isUndefined()) {
-        const QString url = args.toObject().value(QLatin1String("url")).toString();
+    const QJsonValue named = args.toObject().value(QLatin1String("url"));
+    if (!named.isNull() && !named.isUndefined()) {
+        const QString url = named.toString();
         // Only web and mail addresses leave the app: a page must not make the
-        // system open local files or hand addresses to other handlers.
+        // system open local files or hand addresses to other handlers. A
+        // refused address fails the request, so the page is not told it opened.
         const QString scheme = QUrl(url).scheme().toLower();
-        if (scheme == QLatin1String("http") || scheme == QLatin1String("https") || scheme == QLatin1String("mailto"))
-            Int21h::navigateUrl(url);
-        else
+        if (scheme != QLatin1String("http") && scheme != QLatin1String("https") && scheme != QLatin1String("mailto")) {
             platform::Log::line(QStringLiteral("openExternalUrl: refused an address that is not http, https or mailto"));
+            return false;
+        }
+        Int21h::navigateUrl(url);
     }
     callBack(SUCCESS);
     return true;

@@ -30,7 +30,9 @@ public:
     // user out for null. Replies {Success: true}.
     bool sessionUpdate(const QJsonValue &args, const Reply &callBack);
     // Opens args.url outside the app when it is an http, https or mailto
-    // address; refuses any other with a log line. Replies {Success: true}.
+    // address and replies {Success: true}; refuses any other with a log
+    // line and fails (the page gets the failure reply). Without a url it
+    // only replies {Success: true}.
     bool openExternalUrl(const QJsonValue &args, const Reply &callBack);
 
     // Opens the code scanner over the frozen page and replies at once with

@@ -12,7 +12,10 @@
 #include "support/LoopHelpers.h"
 #include "support/TestInstallation.h"
 
+#include "platform/Log.h"
+
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 
 #include <gtest/gtest.h>
@@ -52,6 +55,9 @@ struct UpdatedInstallation {
     FullViewPanel *panel = nullptr;
     testsupport::LogCapture log;
     int startLimitMs = kStartLimitMs;
+    // Started when the panel's init returns: its page has begun to load
+    // and its trial's timer runs.
+    QElapsedTimer shown;
 
     ~UpdatedInstallation() { stop(); }
 
@@ -72,6 +78,7 @@ struct UpdatedInstallation {
         panel = new FullViewPanel;
         stage.addChild(panel);
         panel->init(QJsonValue());
+        shown.start();
         panel->setActive(true);
     }
 
@@ -116,6 +123,27 @@ TEST(ContentTrialEngine, AnUpdateWhosePageNeverStartsIsRolledBackAndItsArchiveNo
     EXPECT_EQ(app.installation.requestsFor("broken.zip"), 1);
     EXPECT_EQ(app.lines("not downloaded again").size(), 1);
     EXPECT_TRUE(app.lines("content update").filter("kept").isEmpty());
+}
+
+TEST(ContentTrialEngine, ALongLimitRunsInFullBeforeTheRollBack)
+{
+    // Long limits are where a coarse timer is furthest off: it may fire up to
+    // a twentieth early, rounded to a whole second.
+    UpdatedInstallation app;
+    app.startLimitMs = 20000;
+    const QString zip = app.installation.serveZip("broken.zip", {{"index.html", "<html><body>never starts</body></html>"}});
+    app.installation.serve(configDocument("SHIPPED", zip, "service"));
+    qint64 rolledBackAt = -1;
+    const int sink = platform::Log::addSink([&](const QString &line) {
+        if (line.contains("rolled back") && rolledBackAt < 0)
+            rolledBackAt = app.shown.elapsed();
+    });
+    app.start();
+    const bool rolledBack = waitUntil([&] { return rolledBackAt >= 0; }, app.startLimitMs + 15000);
+    platform::Log::removeSink(sink);
+    ASSERT_TRUE(rolledBack) << app.log.lines.join('\n').toStdString();
+    // Less a millisecond's rounding: the trial's timer starts just before init returns.
+    EXPECT_GE(rolledBackAt, app.startLimitMs - 1);
 }
 
 TEST(ContentTrialEngine, AnUpdateWhosePageCrashesTwiceIsRolledBackInsteadOfShowingTheErrorState)

@@ -164,26 +164,36 @@ TEST(DefaultServiceTest, ARequestThatIsNoSessionStoresOneThatIsNotReady)
     EXPECT_EQ(f.userUpdates(), 0);
 }
 
-TEST(DefaultServiceTest, OpensOnlyWebAndMailAddressesOutsideTheApp)
+TEST(DefaultServiceTest, OpensOnlyWebAndMailAddressesOutsideTheAppAndFailsTheOthers)
 {
     Fixture f;
     DefaultService srv;
     UrlCatcher catcher({"http", "https", "mailto", "file", "tel", "myapp", "javascript"});
-    const QJsonValue requests[] = {
-        QJsonObject{{"url", "https://www.example.com/regolamento?x=1"}},
-        QJsonObject{{"url", "http://example.com/"}},
-        QJsonObject{{"url", "mailto:assistenza@example.com"}},
-        QJsonObject{{"url", "file:///etc/passwd"}},
-        QJsonObject{{"url", "tel:+390000000"}},
-        QJsonObject{{"url", "myapp://do/something"}},
-        QJsonObject{{"url", "javascript:alert(1)"}},
-        QJsonObject{{"url", "/etc/passwd"}},
-        QJsonObject{{"url", 5}},
-        QJsonObject{},
-        QJsonValue(),
+    struct Case {
+        QJsonValue request;
+        bool opened; // else refused: the failure reply, nothing opened
     };
-    for (const QJsonValue &rq : requests)
-        EXPECT_EQ(call(srv, "openExternalUrl", rq), SUCCESS) << JSON2::stringify(rq).toStdString();
+    const Case cases[] = {
+        {QJsonObject{{"url", "https://www.example.com/regolamento?x=1"}}, true},
+        {QJsonObject{{"url", "http://example.com/"}}, true},
+        {QJsonObject{{"url", "mailto:assistenza@example.com"}}, true},
+        {QJsonObject{{"url", "file:///etc/passwd"}}, false},
+        {QJsonObject{{"url", "tel:+390000000"}}, false},
+        {QJsonObject{{"url", "myapp://do/something"}}, false},
+        {QJsonObject{{"url", "javascript:alert(1)"}}, false},
+        {QJsonObject{{"url", "/etc/passwd"}}, false},
+        {QJsonObject{{"url", 5}}, false},
+        // Nothing named, nothing refused.
+        {QJsonObject{}, true},
+        {QJsonValue(), true},
+    };
+    for (const Case &c : cases) {
+        bool ok = false;
+        const QJsonValue reply = call(srv, "openExternalUrl", c.request, &ok);
+        EXPECT_EQ(ok, c.opened) << JSON2::stringify(c.request).toStdString();
+        EXPECT_EQ(reply, c.opened ? QJsonValue(SUCCESS) : QJsonValue(QJsonValue::Undefined))
+            << JSON2::stringify(c.request).toStdString();
+    }
     EXPECT_EQ(catcher.opened, (QStringList{"https://www.example.com/regolamento?x=1", "http://example.com/",
                                            "mailto:assistenza@example.com"}));
 }

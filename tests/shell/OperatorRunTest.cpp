@@ -1,0 +1,272 @@
+// The program as an operator runs it: the settings files, the check before a
+// run, options that need no display, one run per storage folder, and a
+// storage folder on a full disk.
+
+#include "support/ProcessRun.h"
+#include "support/TestFiles.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <sys/mount.h>
+
+namespace {
+const QString PROGRAM = QStringLiteral(BRENTOLA_BINARY_DIR "/brentola");
+const QString PACKAGE = QStringLiteral(BRENTOLA_BINARY_DIR "/package");
+
+// A run's own system and user settings folders, and its storage and cache.
+struct Machine {
+    QTemporaryDir dir;
+    QString etc = dir.filePath("etc/brentola");
+    QString config = dir.filePath("config");
+    QString storage = dir.filePath("storage");
+    QString runtime = dir.filePath("runtime");
+
+    Machine()
+    {
+        QDir().mkpath(runtime);
+        QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QDir().mkpath(etc);
+        QDir().mkpath(config + "/brentola");
+    }
+    QString systemFile() const { return etc + "/settings.ini"; }
+    QString userFile() const { return config + "/brentola/settings.ini"; }
+
+    QProcessEnvironment environment(bool withDisplay = false) const
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("BRENTOLA_SYSCONFDIR", etc);
+        env.insert("XDG_CONFIG_HOME", config);
+        env.insert("XDG_RUNTIME_DIR", runtime);
+        if (withDisplay) {
+            // A display that is not there, and nothing that says headless.
+            env.remove("QT_QPA_PLATFORM");
+            env.insert("DISPLAY", ":98");
+        }
+        return env;
+    }
+    QStringList folders(const QString &app = PACKAGE) const
+    {
+        return {"--app-dir", app, "--storage-dir", storage, "--cache-dir", dir.filePath("cache")};
+    }
+    testsupport::ProcessRun run(const QStringList &args, bool withDisplay = false, int timeoutMs = 30000) const
+    {
+        return testsupport::runProgramIn(environment(withDisplay), PROGRAM, args, timeoutMs);
+    }
+};
+
+QStringList linesOf(const testsupport::ProcessRun &run)
+{
+    return QString::fromUtf8(run.out).split('\n', Qt::SkipEmptyParts);
+}
+
+const QStringList FIRST_FRAME{"--headless", "--offline", "--screenshot", "frame.png", "--exit-after-screenshot"};
+} // namespace
+
+TEST(OperatorRunTest, CheckTellsWhatARunWouldUseOrNamesEachProblemWithoutADisplay)
+{
+    Machine m;
+    const QString aFile = m.dir.filePath("a-file");
+    ASSERT_TRUE(testsupport::writeFile(aFile, "x"));
+    const QString noDescriptor = m.dir.filePath("no-descriptor");
+    ASSERT_TRUE(QDir().mkpath(noDescriptor));
+    // A package whose database lacks a table of the schema.
+    const QString oldDatabase = m.dir.filePath("old-database");
+    ASSERT_EQ(QProcess::execute("cp", {"-r", PACKAGE, oldDatabase}), 0);
+    ASSERT_EQ(QProcess::execute("sqlite3", {oldDatabase + "/storage/db.sqlite", "DROP TABLE ActionQueue"}), 0);
+    const QString key = QByteArray(32, 'k').toBase64();
+    const struct {
+        QString name;
+        QByteArray systemFile;
+        QStringList options;
+        int status;
+        QStringList says;
+    } cases[] = {
+        {"good", "base-url=https://user:pw@service.example/api\nupdate-public-key=" + key.toUtf8() + "\n", {}, 0,
+         {"package: " + PACKAGE, "descriptor: " + PACKAGE + "/application.xml (id it.brentola.tessavo, version ",
+          "storage folder: " + m.storage + " (to be created)",
+          "database: " + PACKAGE + "/storage/db.sqlite (tables ActionQueue, QuarnStore)",
+          "settings file: " + m.dir.filePath("etc/brentola/settings.ini"),
+          "base-url: https://service.example/api/ (from " + m.dir.filePath("etc/brentola/settings.ini") + ")",
+          "ocr-url: http://127.0.0.1:8790/ (from " + PACKAGE + "/settings.ini)", "update-public-key: " + key + " (from",
+          "content-start-limit-ms: 20000 (from " + PACKAGE + "/settings.ini)", "the check found no problem"}},
+        {"bad address", {}, {"--base-url", "ftp://x/"}, 1,
+         {"problem: base-url 'ftp://x/' is not an http or https address with a host", "the check found 1 problem"}},
+        {"unwritable folder", {}, {"--storage-dir", aFile + "/storage"}, 1,
+         {"problem: the storage folder " + aFile + "/storage cannot be used: it cannot be created in " + aFile}},
+        {"storage is a file, cache cannot be made", {}, {"--storage-dir", aFile, "--cache-dir", aFile + "/cache"}, 1,
+         {"problem: the storage folder " + aFile + " cannot be used: it is not a folder",
+          "problem: the cache folder " + aFile + "/cache cannot be used: it cannot be created in " + aFile,
+          "the check found 2 problems"}},
+        {"missing descriptor", {}, {"--app-dir", noDescriptor}, 1,
+         {"problem: the descriptor " + noDescriptor + "/application.xml cannot be read: it cannot be opened"}},
+        {"database without a table", {}, {"--app-dir", oldDatabase}, 1,
+         {"problem: the database " + oldDatabase + "/storage/db.sqlite does not match the schema: it lacks the table ActionQueue"}},
+        {"malformed key", "update-public-key=bm90IGEga2V5\n", {}, 1,
+         {"problem: update-public-key 'bm90IGEga2V5' is not a key: it must be base64 of a raw 32-byte Ed25519 public key"}},
+        {"out of range", "content-start-limit-ms=4294967296\n", {}, 1,
+         {"problem: content-start-limit-ms '4294967296' is out of range: it must be a whole number from 1000 to 600000"}},
+        {"unknown key", "base-ulr=https://x/\n", {}, 1, {"problem: unknown setting base-ulr in " + m.systemFile()}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        ASSERT_TRUE(testsupport::writeFile(m.systemFile(), c.systemFile));
+        const auto run = m.run(m.folders() + c.options + QStringList{"--check"}, true);
+        EXPECT_EQ(run.exitCode, c.status) << run.out.toStdString();
+        const QStringList lines = linesOf(run);
+        for (const QString &line : c.says)
+            EXPECT_FALSE(lines.filter(line).isEmpty()) << line.toStdString() << "\n" << run.out.toStdString();
+        EXPECT_TRUE(run.out.indexOf("pw") < 0) << "no password is shown";
+        EXPECT_FALSE(QFileInfo::exists(m.storage)) << "the check creates nothing";
+    }
+}
+
+TEST(OperatorRunTest, OptionsThatOnlyPrintNeedNoDisplayAndEveryProgramTellsTheOneVersion)
+{
+    Machine m;
+    for (const QString &option : {"--version", "--help"}) {
+        SCOPED_TRACE(option.toStdString());
+        const auto run = m.run({option}, true);
+        EXPECT_EQ(run.exitCode, 0) << run.out.toStdString();
+        if (option == "--version")
+            EXPECT_EQ(run.out, "brentola " BRENTOLA_VERSION "\n");
+    }
+    const auto help = m.run({"--help"}, true);
+    EXPECT_TRUE(help.out.contains(("  " + m.systemFile() + " (the system's").toUtf8())) << help.out.toStdString();
+    EXPECT_TRUE(help.out.contains(("  " + m.userFile() + " (the user's)").toUtf8()));
+    EXPECT_TRUE(help.out.contains(("  base-url (from " + PACKAGE + "/settings.ini)").toUtf8()));
+
+    for (const QString &program : {QStringLiteral(BRENTOLA_BINARY_DIR "/tools/brentola-tool/brentola-tool"),
+                                   QStringLiteral(BRENTOLA_BINARY_DIR "/tools/devservice/brentola-devservice")}) {
+        const auto run = testsupport::runProgramIn(m.environment(true), program, {"--version"});
+        EXPECT_EQ(run.exitCode, 0);
+        EXPECT_EQ(run.out, QFileInfo(program).fileName().toUtf8() + " " BRENTOLA_VERSION "\n");
+    }
+    // A run logs the same version first.
+    const auto run = m.run(m.folders() + FIRST_FRAME);
+    ASSERT_EQ(run.exitCode, 0) << run.out.toStdString();
+    EXPECT_EQ(linesOf(run).value(0), "brentola " BRENTOLA_VERSION);
+}
+
+TEST(OperatorRunTest, EachSettingsFileOverridesTheOneBeforeAndTheLogNamesTheFilesNotTheValues)
+{
+    Machine m;
+    ASSERT_TRUE(testsupport::writeFile(m.systemFile(), "base-url=http://127.0.0.1:1/from-etc\nocr-url=http://127.0.0.1:1/etc-ocr\n"));
+    ASSERT_TRUE(testsupport::writeFile(m.userFile(), "ocr-url=http://127.0.0.1:1/user-ocr\n"));
+    // Online, so that the configuration fetch (at 300 ms) goes to the address.
+    const auto run = m.run(m.folders() + QStringList{"--headless", "--screenshot", m.dir.filePath("f.png"), "--screenshot-delay",
+                                                      "1000", "--exit-after-screenshot", "--analytics-url", "http://127.0.0.1:1/collect"});
+    ASSERT_EQ(run.exitCode, 0) << run.out.toStdString();
+    const QStringList lines = linesOf(run);
+    EXPECT_TRUE(lines.contains("settings from " + m.systemFile() + ": base-url")) << run.out.toStdString();
+    EXPECT_TRUE(lines.contains("settings from " + m.userFile() + ": ocr-url"));
+    EXPECT_TRUE(lines.contains("settings from the command line: analytics-url"));
+    EXPECT_FALSE(lines.filter("configuration fetch sent: http://127.0.0.1:1/from-etc/").isEmpty()) << "the setting took effect";
+
+    ASSERT_TRUE(testsupport::writeFile(m.userFile(), "content-unpack-limit-mib=9000000000000\n"));
+    const auto refused = m.run(m.folders() + FIRST_FRAME);
+    EXPECT_EQ(refused.exitCode, 2);
+    EXPECT_EQ(linesOf(refused).filter(QRegularExpression("^brentola: ")),
+              QStringList{"brentola: content-unpack-limit-mib '9000000000000' is out of range: it must be a whole number from 1 to 65536"});
+}
+
+TEST(OperatorRunTest, ASecondRunOnTheStorageFolderEndsAtOnceAlsoAfterTheFirstWasKilled)
+{
+    Machine m;
+    QProcess first;
+    first.setProcessEnvironment(m.environment());
+    first.setProcessChannelMode(QProcess::MergedChannels);
+    first.start(PROGRAM, m.folders() + QStringList{"--headless", "--offline"});
+    QByteArray said;
+    for (int i = 0; i < 300 && !said.contains("\npackage: "); ++i) {
+        first.waitForReadyRead(100);
+        said += first.readAll();
+    }
+    ASSERT_TRUE(said.contains("\npackage: ")) << said.toStdString();
+
+    const auto second = m.run(m.folders() + FIRST_FRAME);
+    EXPECT_EQ(second.exitCode, 3);
+    EXPECT_EQ(linesOf(second).filter(QRegularExpression("^brentola: ")),
+              QStringList{QStringLiteral("brentola: the storage folder %1 is in use by process %2 on %3")
+                              .arg(m.storage)
+                              .arg(first.processId())
+                              .arg(QSysInfo::machineHostName())});
+
+    first.kill();
+    ASSERT_TRUE(first.waitForFinished(10000));
+    const auto third = m.run(m.folders() + FIRST_FRAME);
+    EXPECT_EQ(third.exitCode, 0) << "the stale lock is taken over\n" << third.out.toStdString();
+}
+
+TEST(OperatorRunTest, AnUnreadableDescriptorIsLoggedAndTheShippedContentIsSeededAnyway)
+{
+    Machine m;
+    const QString app = m.dir.filePath("app");
+    ASSERT_EQ(QProcess::execute("cp", {"-r", PACKAGE, app}), 0);
+    ASSERT_TRUE(testsupport::writeFile(app + "/application.xml", "<application xmlns=\"urn:brentola:application:1\">"));
+    const auto run = m.run(m.folders(app) + QStringList{"--headless", "--offline", "--screenshot", m.dir.filePath("f.png"),
+                                                         "--screenshot-delay", "1500", "--exit-after-screenshot"});
+    ASSERT_EQ(run.exitCode, 0) << run.out.toStdString();
+    const QStringList lines = linesOf(run);
+    EXPECT_FALSE(lines.filter("ERROR: the descriptor " + app + "/application.xml cannot be read: it is not well-formed XML").isEmpty())
+        << run.out.toStdString();
+    EXPECT_FALSE(lines.filter(QRegularExpression("^no version number in the descriptor: the shipped content's marker vers\\..*\\.txt gives ")).isEmpty());
+    EXPECT_TRUE(QFileInfo::exists(m.storage + "/storage/www/index.html"));
+}
+
+// A tmpfs of a few pages stands for a full disk; it needs the right to mount.
+class FullDisk {
+public:
+    explicit FullDisk(const QString &at, int freeKiB) : m_at(at)
+    {
+        QDir().mkpath(at);
+        m_mounted = ::mount("tmpfs", at.toLocal8Bit().constData(), "tmpfs", 0, "size=256k") == 0;
+        if (m_mounted)
+            testsupport::writeFile(at + "/fill", QByteArray((256 - freeKiB) * 1024, 'f'));
+    }
+    ~FullDisk()
+    {
+        if (m_mounted)
+            ::umount(m_at.toLocal8Bit().constData());
+    }
+    bool mounted() const { return m_mounted; }
+
+private:
+    QString m_at;
+    bool m_mounted = false;
+};
+
+TEST(OperatorRunTest, AStorageFolderOnAFullDiskEndsTheRunWithOneLineNamingTheFolderAndTheReason)
+{
+    Machine m;
+    const QString disk = m.dir.filePath("disk");
+    {
+        FullDisk full(disk, 0);
+        if (!full.mounted())
+            GTEST_SKIP() << "no right to mount a tmpfs here";
+        const QString storage = disk + "/storage";
+        const auto run = m.run({"--app-dir", PACKAGE, "--storage-dir", storage, "--cache-dir", m.dir.filePath("cache"),
+                                "--headless", "--offline"}, false, 20000);
+        EXPECT_EQ(run.exitCode, 2) << run.out.toStdString();
+        EXPECT_EQ(linesOf(run).filter(QRegularExpression("^brentola: ")),
+                  QStringList{"brentola: the storage folder " + storage + " cannot be used: no data can be written in it (No space left on device)"});
+    }
+    {
+        // Room for the probe, not for the content.
+        FullDisk almost(disk, 24);
+        ASSERT_TRUE(almost.mounted());
+        const QString storage = disk + "/storage";
+        const auto run = m.run({"--app-dir", PACKAGE, "--storage-dir", storage, "--cache-dir", m.dir.filePath("cache"),
+                                "--headless", "--offline"}, false, 20000);
+        EXPECT_EQ(run.exitCode, 1) << run.out.toStdString();
+        const QStringList said = linesOf(run).filter(QRegularExpression("^brentola: "));
+        ASSERT_EQ(said.size(), 1) << run.out.toStdString();
+        EXPECT_TRUE(said.first().startsWith("brentola: the content cannot be seeded into " + storage + "/storage/www: "));
+        EXPECT_TRUE(said.first().endsWith("No space left on device")) << said.first().toStdString();
+    }
+}
