@@ -13,7 +13,7 @@ RUNS=${RUNS:-9}
 
 . bench/lib.sh
 engine_env
-cmake --build "$BUILD_DIR" --target brentola >/dev/null
+cmake --build "$BUILD_DIR" --target brentola brentola_package >/dev/null
 
 WWW="$WORK/www"
 mkdir -p "$WWW/css" "$WWW/js"
