@@ -9,6 +9,7 @@
 #include "platform/app/Platform.h"
 #include "platform/app/StartCheck.h"
 #include "platform/camera/CameraFactory.h"
+#include "platform/device/DevicePresets.h"
 #include "platform/camera/ImageFileCamera.h"
 #include "platform/display/Stage.h"
 #include "platform/host/HeadlessHost.h"
@@ -29,6 +30,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <optional>
 
 using platform::Settings;
 
@@ -105,8 +107,8 @@ QSize toOrientation(QSize size, const QString &orientation)
 
 // "--devtools" takes an optional port, which the option parser cannot
 // express: a number right after it (or "--devtools=N") is taken out of the
-// arguments and returned; 0 without the option.
-quint16 takeInspectorPort(QStringList &arguments)
+// arguments and returned (0: a free port); nothing without the option.
+std::optional<quint16> takeInspectorPort(QStringList &arguments)
 {
     for (qsizetype i = 1; i < arguments.size(); ++i) {
         QString value;
@@ -123,11 +125,11 @@ quint16 takeInspectorPort(QStringList &arguments)
             return DEFAULT_INSPECTOR_PORT;
         bool ok = false;
         const uint port = value.toUInt(&ok);
-        if (!ok || port == 0 || port > 65535)
-            fail(QStringLiteral("--devtools wants a port from 1 to 65535"));
+        if (!ok || port > 65535)
+            fail(QStringLiteral("--devtools wants a port from 1 to 65535, or 0 for a free one"));
         return quint16(port);
     }
-    return 0;
+    return std::nullopt;
 }
 
 // The package beside the program (a build), else where an installation
@@ -151,19 +153,20 @@ struct CommandLine {
     const QCommandLineOption appDir{QStringLiteral("app-dir"), QStringLiteral("The application package folder (default: the package beside the program, else <prefix>/share/brentola/package)."), QStringLiteral("dir")};
     const QCommandLineOption storageDir{QStringLiteral("storage-dir"), QStringLiteral("The private storage folder (default: per user, under the XDG data home). One run at a time uses it."), QStringLiteral("dir")};
     const QCommandLineOption cacheDir{QStringLiteral("cache-dir"), QStringLiteral("The cache folder (default: per user, under the XDG cache home)."), QStringLiteral("dir")};
-    const QCommandLineOption contentDir{QStringLiteral("content-dir"), QStringLiteral("Show the web content of this working folder as it is (no seeding, no archive update) and load the page again when a file changes."), QStringLiteral("dir")};
+    const QCommandLineOption contentDir{QStringLiteral("content-dir"), QStringLiteral("Show the web content of this working folder as it is (no seeding, no archive update): a changed stylesheet is swapped in place, any other change loads the page again."), QStringLiteral("dir")};
     const QCommandLineOption baseUrl{Settings::BASE_URL, QStringLiteral("The service base address (overrides the settings files)."), QStringLiteral("url")};
     const QCommandLineOption ocrUrl{Settings::OCR_URL, QStringLiteral("The text-recognition base address (overrides the settings files)."), QStringLiteral("url")};
     const QCommandLineOption analyticsUrl{Settings::ANALYTICS_URL, QStringLiteral("The analytics collection address (overrides the settings files)."), QStringLiteral("url")};
     const QCommandLineOption updatePublicKey{Settings::UPDATE_PUBLIC_KEY, QStringLiteral("The base64 Ed25519 public key content archives must be signed with; empty: unsigned archives are taken (overrides the settings files)."), QStringLiteral("key")};
     const QCommandLineOption screen{QStringLiteral("screen"), QStringLiteral("The screen size in device pixels, at most %1 on either side (default: a phone shape).").arg(MAX_SCREEN_SIDE), QStringLiteral("WxH")};
+    const QCommandLineOption device{QStringLiteral("device"), QStringLiteral("A phone's screen size and pixel ratio from a shipped table ('list' prints it); --screen and --pixel-ratio override its parts."), QStringLiteral("name")};
     const QCommandLineOption pixelRatio{QStringLiteral("pixel-ratio"), QStringLiteral("Device pixels per CSS pixel of the web view, from %1 to %2 (default: %3, a phone's).").arg(MIN_PIXEL_RATIO).arg(MAX_PIXEL_RATIO).arg(DEFAULT_PIXEL_RATIO), QStringLiteral("ratio"), QString::number(DEFAULT_PIXEL_RATIO)};
     const QCommandLineOption headless{QStringLiteral("headless"), QStringLiteral("Run without a window.")};
     const QCommandLineOption screenshot{QStringLiteral("screenshot"), QStringLiteral("Write a picture of the first frame to the file."), QStringLiteral("file")};
     const QCommandLineOption screenshotDelay{QStringLiteral("screenshot-delay"), QStringLiteral("Milliseconds to wait after the first frame before the picture (with --screenshot)."), QStringLiteral("ms"), QStringLiteral("0")};
     const QCommandLineOption exitAfterScreenshot{QStringLiteral("exit-after-screenshot"), QStringLiteral("End once the picture is written.")};
     const QCommandLineOption verbose{QStringLiteral("verbose"), QStringLiteral("Also show the browser engine's own start-up report.")};
-    const QCommandLineOption devtools{DEVTOOLS.mid(2), QStringLiteral("Open the browser engine's inspector on loopback at [port] (default %1); F12 or Ctrl+Shift+I opens it in a window.").arg(DEFAULT_INSPECTOR_PORT)};
+    const QCommandLineOption devtools{DEVTOOLS.mid(2), QStringLiteral("Open the browser engine's inspector on loopback at [port] (default %1, 0 for a free one); F12 or Ctrl+Shift+I opens it in a window.").arg(DEFAULT_INSPECTOR_PORT)};
     const QCommandLineOption logFile{QStringLiteral("log-file"), QStringLiteral("Also append every log line to the file, after its time stamp."), QStringLiteral("file")};
     const QCommandLineOption debugger{QStringLiteral("debugger"), QStringLiteral("Run as on the development runtime.")};
     const QCommandLineOption offline{QStringLiteral("offline"), QStringLiteral("Report the network as unreachable.")};
@@ -174,14 +177,17 @@ struct CommandLine {
 
     QList<const QCommandLineOption *> all() const
     {
-        return {&check, &appDir, &storageDir, &cacheDir, &contentDir, &baseUrl, &ocrUrl, &analyticsUrl, &updatePublicKey, &screen, &pixelRatio,
+        return {&check, &appDir, &storageDir, &cacheDir, &contentDir, &baseUrl, &ocrUrl, &analyticsUrl, &updatePublicKey, &screen, &device, &pixelRatio,
                 &headless, &screenshot, &screenshotDelay, &exitAfterScreenshot, &verbose, &devtools, &logFile, &debugger,
                 &offline, &pushSim, &pushSimFile, &cameraImage, &launch};
     }
 
     CommandLine()
     {
-        parser.setApplicationDescription(QStringLiteral("The Brentola shell on the desktop."));
+        parser.setApplicationDescription(QStringLiteral(
+            "The Brentola shell on the desktop.\n\nKeys: Escape is the phone's back key and ends the app (while the error overlay of a "
+            "development run shows, it only closes it); F5 or Ctrl+R loads the page again; F12 or Ctrl+Shift+I opens the "
+            "inspector (with --devtools)."));
         for (const auto *o : all())
             parser.addOption(*o);
     }
@@ -288,7 +294,7 @@ int main(int argc, char **argv)
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments.append(QString::fromLocal8Bit(argv[i]));
-    const quint16 inspectorPort = takeInspectorPort(arguments);
+    const std::optional<quint16> inspectorPort = takeInspectorPort(arguments);
     CommandLine commandLine;
     if (!commandLine.parser.parse(arguments))
         fail(commandLine.parser.errorText());
@@ -297,9 +303,14 @@ int main(int argc, char **argv)
     QCoreApplication::setApplicationVersion(QStringLiteral(BRENTOLA_VERSION));
 
     // Options that only print need no display and no engine.
+    const bool listDevices = parser.value(commandLine.device) == QLatin1String("list");
     if (parser.isSet(commandLine.help) || parser.isSet(QStringLiteral("help-all")) || parser.isSet(commandLine.version)
-        || parser.isSet(commandLine.check)) {
+        || parser.isSet(commandLine.check) || listDevices) {
         QCoreApplication core(argc, argv);
+        if (listDevices) {
+            print(platform::DevicePresets::listing());
+            return 0;
+        }
         if (parser.isSet(commandLine.version)) {
             print(QStringLiteral("brentola " BRENTOLA_VERSION "\n"));
             return 0;
@@ -312,6 +323,12 @@ int main(int argc, char **argv)
     }
 
     // Options are checked before a display is opened.
+    std::optional<platform::DevicePresets::Preset> preset;
+    if (parser.isSet(commandLine.device)) {
+        preset = platform::DevicePresets::find(parser.value(commandLine.device));
+        if (!preset)
+            fail(QStringLiteral("--device: no preset is named '%1' (--device list prints them)").arg(parser.value(commandLine.device)));
+    }
     QSize screenSize;
     if (parser.isSet(commandLine.screen)) {
         const auto m = QRegularExpression(QStringLiteral("^(\\d{1,5})x(\\d{1,5})$")).match(parser.value(commandLine.screen));
@@ -321,8 +338,11 @@ int main(int argc, char **argv)
         if (screenSize.width() > MAX_SCREEN_SIDE || screenSize.height() > MAX_SCREEN_SIDE)
             fail(QStringLiteral("--screen %1 is too large: at most %2 pixels on either side").arg(parser.value(commandLine.screen)).arg(MAX_SCREEN_SIDE));
     }
-    bool ratioOk = false;
-    const double ratio = parser.value(commandLine.pixelRatio).toDouble(&ratioOk);
+    if (screenSize.isEmpty() && preset)
+        screenSize = preset->screen;
+    bool ratioOk = true;
+    const double ratio = preset && !parser.isSet(commandLine.pixelRatio) ? preset->pixelRatio
+                                                                          : parser.value(commandLine.pixelRatio).toDouble(&ratioOk);
     if (!ratioOk || !(ratio >= MIN_PIXEL_RATIO && ratio <= MAX_PIXEL_RATIO))
         fail(QStringLiteral("--pixel-ratio wants a number from %1 to %2").arg(MIN_PIXEL_RATIO).arg(MAX_PIXEL_RATIO));
     bool delayOk = false;
@@ -370,8 +390,13 @@ int main(int argc, char **argv)
     logSettingSources(platform.settings());
     if (!platform.contentDirectory().isEmpty())
         platform::Log::line(QStringLiteral("content folder: ") + platform.contentDirectory());
-    if (inspectorPort != 0)
-        platform::WebViewFactory::enableInspector(inspectorPort);
+    if (inspectorPort) {
+        if (const QString problem = platform::WebViewFactory::enableInspector(*inspectorPort); !problem.isEmpty())
+            fail(problem);
+    }
+    // A development run: the page's console and errors come to the shell.
+    if (inspectorPort || !platform.contentDirectory().isEmpty())
+        platform::WebViewFactory::enablePageReports();
     platform::CameraFactory::configure({cameraPicture});
     platform::PushService::Options push;
     push.simulator = parser.isSet(commandLine.pushSim) || parser.isSet(commandLine.pushSimFile);
@@ -385,7 +410,9 @@ int main(int argc, char **argv)
     platform.device().setScreenResolution(screenSize);
     // The default window is the phone's screen shown smaller: its ratio
     // shrinks with it, so the page keeps the phone's width in CSS pixels.
-    const double shownRatio = parser.isSet(commandLine.pixelRatio) || parser.isSet(commandLine.screen) || headless
+    if (preset)
+        platform::Log::line(QStringLiteral("device: %1, screen %2x%3 at pixel ratio %4").arg(preset->label).arg(screenSize.width()).arg(screenSize.height()).arg(ratio));
+    const double shownRatio = parser.isSet(commandLine.pixelRatio) || parser.isSet(commandLine.screen) || preset || headless
                                   ? ratio
                                   : std::max(MIN_PIXEL_RATIO, ratio * std::min(screenSize.width(), screenSize.height()) / PHONE_SHORT_SIDE);
     platform.device().setPixelRatio(shownRatio);

@@ -204,6 +204,7 @@ void BrentolaTessavo::onSystemKeyDown(platform::KeyboardEvent &e)
     if (e.keyCode() != platform::Stage::BACK_KEY)
         return;
     e.preventDefault();
+    platform::Log::line(QStringLiteral("back key: the application ends"));
     if (auto *p = platform::Platform::current())
         p->application().exit();
 }

@@ -113,8 +113,10 @@ TEST(BrentolaTessavoTest, BackKeyIsPreventedAndExitsOtherKeysAreLeftAlone)
         EXPECT_TRUE(run.stage.keyUp(platform::Stage::BACK_KEY));
     }
     EXPECT_TRUE(run.exits.isEmpty());
+    EXPECT_FALSE(run.log.lines.contains("back key: the application ends"));
     EXPECT_FALSE(run.stage.keyDown(platform::Stage::BACK_KEY));
     EXPECT_EQ(run.exits, QList<int>{0});
+    EXPECT_EQ(run.log.lines.count("back key: the application ends"), 1);
 }
 
 TEST(BrentolaTessavoTest, LifecycleEventsReachTheirHandlers)

@@ -52,6 +52,38 @@ TEST(DesktopRunTest, HeadlessRunLogsTheFactsAndWritesTheFirstFrame)
     EXPECT_EQ(second.lines.filter(QStringLiteral(">>> deviceUid:")), facts.filter(QStringLiteral(">>> deviceUid:")));
 }
 
+TEST(DesktopRunTest, DevicePresetsAreListedAndGiveTheScreenAndRatioThatOptionsOverride)
+{
+    const Result list = runProgram({QStringLiteral("--device"), QStringLiteral("list")});
+    EXPECT_EQ(list.code, 0);
+    EXPECT_GE(list.lines.filter(QRegularExpression(QStringLiteral("^\\S+ +\\d+x\\d+ at [\\d.]+ \\(\\d+ CSS pixels wide\\): .+$"))).size(), 5)
+        << list.lines.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(list.lines.contains(QStringLiteral("galaxy-s24-ultra   1440x3120 at 3.75 (384 CSS pixels wide): Samsung Galaxy S24 Ultra")));
+
+    QTemporaryDir dir;
+    const QStringList common{QStringLiteral("--app-dir"), QStringLiteral(BRENTOLA_SOURCE_DIR "/package"),
+                             QStringLiteral("--storage-dir"), dir.filePath(QStringLiteral("storage")),
+                             QStringLiteral("--cache-dir"), dir.filePath(QStringLiteral("cache")),
+                             QStringLiteral("--headless"), QStringLiteral("--offline"),
+                             QStringLiteral("--screenshot"), dir.filePath(QStringLiteral("frame.png")),
+                             QStringLiteral("--exit-after-screenshot")};
+    const struct {
+        QStringList options;
+        QString device;
+        QString size;
+    } runs[] = {
+        {{"--device", "Galaxy-S24-Ultra"}, "device: Samsung Galaxy S24 Ultra, screen 1440x3120 at pixel ratio 3.75", "(w:1440,h:3120)"},
+        {{"--device", "iphone-se", "--screen", "800x1200"}, "device: Apple iPhone SE, screen 800x1200 at pixel ratio 2", "(w:800,h:1200)"},
+        {{"--device", "iphone-se", "--pixel-ratio", "1.5"}, "device: Apple iPhone SE, screen 750x1334 at pixel ratio 1.5", "(w:750,h:1334)"},
+    };
+    for (const auto &run : runs) {
+        const Result r = runProgram(common + run.options);
+        ASSERT_EQ(r.code, 0) << r.lines.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(r.lines.contains(run.device)) << r.lines.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(r.lines.contains(QStringLiteral(">>> deviceSize:      ") + run.size));
+    }
+}
+
 TEST(DesktopRunTest, UnusableOptionsAndFoldersEndTheProgramWithOneClearLine)
 {
     QTemporaryDir dir;
@@ -74,6 +106,7 @@ TEST(DesktopRunTest, UnusableOptionsAndFoldersEndTheProgramWithOneClearLine)
         {{"--pixel-ratio", "0"}, "--pixel-ratio wants a number"},
         {{"--pixel-ratio", "two"}, "--pixel-ratio wants a number"},
         {{"--exit-after-screenshot"}, "--exit-after-screenshot needs --screenshot"},
+        {{"--device", "pager"}, "--device: no preset is named 'pager' (--device list prints them)"},
         {{"--screenshot-delay", "100"}, "--screenshot-delay needs --screenshot FILE"},
         {{"--camera-image", dir.filePath("none.png")}, "--camera-image " + dir.filePath("none.png") + ": no such picture or folder can be read"},
         {{"--camera-image", aFile}, "--camera-image " + aFile + " holds no picture that can be read"},

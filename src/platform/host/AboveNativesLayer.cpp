@@ -1,14 +1,15 @@
 #include "platform/host/AboveNativesLayer.h"
 
 #include "platform/display/Stage.h"
+#include "platform/host/Host.h"
 
 #include <QEvent>
 #include <QPainter>
 
 namespace platform {
 
-AboveNativesLayer::AboveNativesLayer(Stage *stage, QWidget *parent)
-    : QWidget(parent), m_stage(stage), m_picture(new QWidget(parent))
+AboveNativesLayer::AboveNativesLayer(Stage *stage, const Host *host, QWidget *parent)
+    : QWidget(parent), m_stage(stage), m_host(host), m_picture(new QWidget(parent))
 {
     for (QWidget *w : {static_cast<QWidget *>(this), m_picture.data()}) {
         w->setAttribute(Qt::WA_TranslucentBackground);
@@ -29,8 +30,7 @@ AboveNativesLayer::~AboveNativesLayer()
 
 QRegion AboveNativesLayer::toWidget(const QRectF &r) const
 {
-    const qreal ratio = devicePixelRatioF();
-    return r.isNull() ? QRegion() : QRegion(QRectF(r.topLeft() / ratio, r.size() / ratio).toAlignedRect());
+    return r.isNull() ? QRegion() : QRegion(m_host->stageToNative().mapRect(r).toAlignedRect());
 }
 
 QRegion AboveNativesLayer::coveredRegion() const
@@ -102,7 +102,7 @@ bool AboveNativesLayer::eventFilter(QObject *watched, QEvent *event)
     if (watched != m_picture || event->type() != QEvent::Paint)
         return QWidget::eventFilter(watched, event);
     QPainter painter(m_picture);
-    painter.scale(1 / devicePixelRatioF(), 1 / devicePixelRatioF());
+    painter.setTransform(m_host->stageToNative());
     m_stage->render(painter, Stage::Layer::AboveNatives);
     return true;
 }

@@ -6,6 +6,7 @@
 namespace platform {
 
 class DisplayObject;
+class Host;
 class Stage;
 
 // Transparent widgets over a host's native components that show the
@@ -19,8 +20,9 @@ class Stage;
 class AboveNativesLayer : public QWidget {
     Q_OBJECT
 public:
-    // The stage is not owned and must outlive the layer.
-    AboveNativesLayer(Stage *stage, QWidget *parent);
+    // The stage is not owned and must outlive the layer; the host places
+    // the stage's pixels (Host::stageToNative()).
+    AboveNativesLayer(Stage *stage, const Host *host, QWidget *parent);
     ~AboveNativesLayer() override;
 
     // The area the picture covers, in this widget's coordinates.
@@ -40,6 +42,7 @@ private:
     QRegion takesPointer(const DisplayObject *object) const;
 
     Stage *m_stage;
+    const Host *m_host;
     QPointer<QWidget> m_picture; // a sibling: the host may delete it first
 };
 

@@ -28,25 +28,33 @@ Host *Host::current()
     return g_current;
 }
 
-QRect Host::nativeRect(const QRectF &stageRect) const
+QTransform Host::stageToNative() const
 {
     const qreal ratio = nativeParent()->devicePixelRatioF();
-    const QRectF r(stageRect.topLeft() / ratio, stageRect.size() / ratio);
-    return r.toRect();
+    return QTransform::fromScale(1 / ratio, 1 / ratio);
+}
+
+QRect Host::nativeRect(const QRectF &stageRect) const
+{
+    return stageToNative().mapRect(stageRect).toRect();
+}
+
+qreal Host::nativeScale() const
+{
+    return stageToNative().m11() * nativeParent()->devicePixelRatioF();
 }
 
 QImage Host::screenshot()
 {
     QImage image = stage()->snapshot(Stage::Layer::UnderNatives);
     QPainter painter(&image);
-    const qreal ratio = nativeParent()->devicePixelRatioF();
+    const QTransform toStage = stageToNative().inverted();
     for (QObject *o : nativeParent()->children()) {
         auto *child = qobject_cast<QWidget *>(o);
         if (!child || !child->isVisible())
             continue;
         const QPixmap picture = child->grab();
-        painter.drawPixmap(QRectF(QPointF(child->pos()) * ratio, QSizeF(child->size()) * ratio), picture,
-                           QRectF(picture.rect()));
+        painter.drawPixmap(toStage.mapRect(QRectF(child->geometry())), picture, QRectF(picture.rect()));
     }
     if (stage()->aboveNatives())
         painter.drawImage(QPoint(0, 0), stage()->snapshot(Stage::Layer::AboveNatives));

@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QRect>
 #include <QString>
+#include <QTransform>
 
 class QWidget;
 
@@ -26,8 +27,13 @@ public:
     // The widget native components are children of; in headless mode it is
     // an offscreen widget of the stage's size.
     virtual QWidget *nativeParent() const = 0;
+    // Where stage pixels land in nativeParent()'s coordinates: one stage
+    // pixel per device pixel unless the host shows the stage scaled.
+    virtual QTransform stageToNative() const;
     // A rectangle in stage coordinates in nativeParent()'s coordinates.
     QRect nativeRect(const QRectF &stageRect) const;
+    // Device pixels per stage pixel as the host shows the stage.
+    qreal nativeScale() const;
     // The painted surface with the shown native components drawn over it at
     // their places, and the stage's child shown above them over all.
     QImage screenshot();

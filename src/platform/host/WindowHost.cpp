@@ -9,6 +9,7 @@
 #include <QPointingDevice>
 #include <QWheelEvent>
 #include <QPainter>
+#include <QScreen>
 
 #include <cmath>
 
@@ -16,7 +17,7 @@ namespace platform {
 
 WindowHost::WindowHost(Stage *stage, QWidget *parent)
     : QWidget(parent), m_stage(stage), m_nativeLayer(new QWidget(this)),
-      m_aboveLayer(new AboveNativesLayer(stage, this))
+      m_aboveLayer(new AboveNativesLayer(stage, this, this))
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::StrongFocus);
@@ -26,8 +27,17 @@ WindowHost::WindowHost(Stage *stage, QWidget *parent)
     m_nativeLayer->setMouseTracking(true);
     m_nativeLayer->setFocusPolicy(Qt::NoFocus);
 
-    const qreal ratio = devicePixelRatioF();
-    resize(QSize(int(std::lround(stage->fullScreenWidth() / ratio)), int(std::lround(stage->fullScreenHeight() / ratio))));
+    // A stage larger than the screen's free area shows scaled down, with
+    // room for the window's frame.
+    const QSizeF oneToOne = QSizeF(stage->fullScreenSize()) / devicePixelRatioF();
+    qreal fit = 1;
+    if (const QScreen *s = screen()) {
+        const QSizeF free = s->availableGeometry().size();
+        if (oneToOne.width() > free.width() || oneToOne.height() > free.height())
+            fit = 0.95 * std::min(free.width() / oneToOne.width(), free.height() / oneToOne.height());
+    }
+    m_scale = fit;
+    resize((oneToOne * fit).toSize());
     m_nativeLayer->setGeometry(rect());
     m_aboveLayer->setGeometry(rect());
 
@@ -56,7 +66,9 @@ int WindowHost::stageKeyCode(int qtKey)
 void WindowHost::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    painter.scale(1 / devicePixelRatioF(), 1 / devicePixelRatioF());
+    if (m_offset.x() > 0 || m_offset.y() > 0)
+        painter.fillRect(rect(), Qt::black);
+    painter.setTransform(stageToNative());
     m_stage->render(painter);
 }
 
@@ -65,13 +77,25 @@ void WindowHost::resizeEvent(QResizeEvent *event)
     QWidget::resizeEvent(event);
     m_nativeLayer->setGeometry(rect());
     m_aboveLayer->setGeometry(rect());
+    // The whole stage fits the window, centred; native components follow
+    // (their parent's resize places them again).
     const qreal ratio = devicePixelRatioF();
-    m_stage->setFullScreenSize(QSize(int(std::lround(width() * ratio)), int(std::lround(height() * ratio))));
+    const QSizeF stageSize = m_stage->fullScreenSize();
+    m_scale = std::min(width() * ratio / stageSize.width(), height() * ratio / stageSize.height());
+    const QSizeF shown = stageSize * m_scale / ratio;
+    m_offset = QPointF((width() - shown.width()) / 2, (height() - shown.height()) / 2);
+    update();
+}
+
+QTransform WindowHost::stageToNative() const
+{
+    const qreal s = m_scale / devicePixelRatioF();
+    return QTransform(s, 0, 0, s, m_offset.x(), m_offset.y());
 }
 
 QPointF WindowHost::toStage(QPointF widgetPos) const
 {
-    return widgetPos * devicePixelRatioF();
+    return stageToNative().inverted().map(widgetPos);
 }
 
 void WindowHost::mousePressEvent(QMouseEvent *event)

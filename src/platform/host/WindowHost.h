@@ -9,9 +9,12 @@
 namespace platform {
 
 // The desktop host: a window that paints the stage one stage pixel per
-// device pixel, repaints it whenever it changes, feeds it mouse (and touch,
+// device pixel, or scaled down to fit when the stage is larger than the
+// screen's free area; resizing the window scales the whole picture (the
+// stage keeps its size) to fit it, centred on black. It repaints the stage
+// whenever it changes, feeds it mouse (and touch,
 // as the mouse) and keys, and shows the pointing hand the stage asks for.
-// Resizing the window resizes the stage. Escape and the platform's back
+// Escape and the platform's back
 // key both reach the stage as Stage::BACK_KEY, even while a native
 // component has the focus (as the back key does on a phone); other keys
 // keep Qt's codes and reach the stage when the window itself has the focus;
@@ -30,6 +33,7 @@ public:
 
     Stage *stage() const override { return m_stage; }
     QWidget *nativeParent() const override { return m_nativeLayer; }
+    QTransform stageToNative() const override;
 
     // The stage key code for a Qt key.
     static int stageKeyCode(int qtKey);
@@ -61,6 +65,10 @@ private:
     QWidget *m_nativeLayer;
     QWidget *m_aboveLayer;
     int m_wheelRemainder = 0;
+    // Device pixels per stage pixel, and where the stage's top-left corner
+    // shows.
+    qreal m_scale = 1;
+    QPointF m_offset;
     // Text of each key that is down, by its native scan code.
     QHash<quint32, QString> m_pressedText;
 };

@@ -3,16 +3,24 @@
 #include "platform/Log.h"
 #include "platform/app/Platform.h"
 #include "platform/host/Host.h"
+#include "platform/webview/PageReportScript.h"
 #include "platform/webview/WebViewEvent.h"
 
 #include <QApplication>
+#include <QHostAddress>
 #include <QColor>
 #include <QFile>
 #include <QGuiApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QPainter>
 #include <QPointer>
 #include <QSet>
 #include <QShortcut>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
 #include <QWebChannel>
 #include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
@@ -27,26 +35,43 @@ namespace platform {
 namespace {
 
 const QString CHANNEL_OBJECT = QStringLiteral("nativeChannel");
+const QString REPORT_OBJECT = QStringLiteral("pageReports");
+// The name of the channel's script; the engine gives "userscript:" and it as
+// the source of the console lines the script writes.
+const QString CHANNEL_SCRIPT = QStringLiteral("nativeChannel");
 const QString JAVASCRIPT_SCHEME = QStringLiteral("javascript:");
 
-// The page's end of the script-message channel: texts posted before the
-// channel is connected are queued and sent once it is.
-const char *const CHANNEL_BOOTSTRAP = R"JS(
+// The page's end of the web channel: one client over the engine's
+// transport, whose objects go to each function of `ready` once connected.
+const char *const CHANNEL_OPEN = R"JS(
 (function () {
-    var queue = [];
-    var port = null;
-    window.nativeChannel = {
-        postMessage: function (text) {
-            text = String(text);
-            if (port) port.postMessage(text); else queue.push(text);
-        }
-    };
+    var ready = [];
+)JS";
+const char *const CHANNEL_CONNECT = R"JS(
     new QWebChannel(qt.webChannelTransport, function (channel) {
-        port = channel.objects.nativeChannel;
-        queue.forEach(function (t) { port.postMessage(t); });
-        queue = [];
+        ready.forEach(function (f) { f(channel.objects); });
     });
 })();
+)JS";
+
+// The script-message channel: texts posted before the channel is connected
+// are queued and sent once it is.
+const char *const MESSAGE_CHANNEL = R"JS(
+    (function () {
+        var queue = [];
+        var port = null;
+        window.nativeChannel = {
+            postMessage: function (text) {
+                text = String(text);
+                if (port) port.postMessage(text); else queue.push(text);
+            }
+        };
+        ready.push(function (objects) {
+            port = objects.nativeChannel;
+            queue.forEach(function (t) { port.postMessage(t); });
+            queue = [];
+        });
+    })();
 )JS";
 
 class ChannelObject : public QObject {
@@ -59,6 +84,20 @@ public slots:
     {
         if (onMessage)
             onMessage(text);
+    }
+};
+
+// Receives the page reports of a development run.
+class ReportObject : public QObject {
+    Q_OBJECT
+public:
+    std::function<void(const QString &)> onReport;
+
+public slots:
+    void report(const QString &text)
+    {
+        if (onReport)
+            onReport(text);
     }
 };
 
@@ -86,6 +125,50 @@ protected:
 };
 
 bool &inspectorEnabled()
+{
+    static bool enabled = false;
+    return enabled;
+}
+
+quint16 &inspectorPort()
+{
+    static quint16 port = 0;
+    return port;
+}
+
+// Logs the inspector's address once the engine answers there, trying for
+// a few seconds after the first view is made.
+void announceInspector()
+{
+    static bool announced = false;
+    if (announced || !inspectorEnabled())
+        return;
+    announced = true;
+    auto *socket = new QTcpSocket(qApp);
+    auto *timer = new QTimer(socket);
+    auto tries = std::make_shared<int>(0);
+    const quint16 port = inspectorPort();
+    const QString address = QStringLiteral("127.0.0.1:%1").arg(port);
+    QObject::connect(socket, &QTcpSocket::connected, socket, [socket, address] {
+        Log::line(QStringLiteral("inspector: open http://%1/ in a browser").arg(address));
+        socket->disconnectFromHost();
+        socket->deleteLater();
+    });
+    QObject::connect(socket, &QTcpSocket::errorOccurred, timer, [timer] { timer->start(100); });
+    timer->setSingleShot(true);
+    QObject::connect(timer, &QTimer::timeout, socket, [socket, tries, port, address] {
+        if (++*tries > 100) {
+            Log::line(QStringLiteral("inspector: the browser engine is not listening at %1").arg(address));
+            socket->deleteLater();
+            return;
+        }
+        socket->abort();
+        socket->connectToHost(QHostAddress::LocalHost, port);
+    });
+    socket->connectToHost(QHostAddress::LocalHost, port);
+}
+
+bool &pageReportsEnabled()
 {
     static bool enabled = false;
     return enabled;
@@ -127,12 +210,18 @@ QWebEngineProfile *sharedProfile()
     return profile;
 }
 
-QString channelScriptSource()
+// The channel's page side with the parts a view uses.
+QString channelScriptSource(bool messages, bool reports)
 {
     QFile f(QStringLiteral(":/qtwebchannel/qwebchannel.js"));
     if (!f.open(QIODevice::ReadOnly))
         return {};
-    return QString::fromUtf8(f.readAll()) + QString::fromUtf8(CHANNEL_BOOTSTRAP);
+    QString source = QString::fromUtf8(f.readAll()) + QString::fromUtf8(CHANNEL_OPEN);
+    if (messages)
+        source += QString::fromUtf8(MESSAGE_CHANNEL);
+    if (reports)
+        source += PageReportScript::source(QStringLiteral("ready"));
+    return source + QString::fromUtf8(CHANNEL_CONNECT);
 }
 
 QString addressText(const QUrl &url)
@@ -154,17 +243,20 @@ struct WebEngineView::Private {
     QRect viewPort;
     Page *page = nullptr;
     QPointer<ChannelObject> channelObject;
+    QPointer<ReportObject> reportObject;
     // Navigations a listener cancelled and the engine has not ended yet;
     // their end is not an error of the page.
     QSet<QUrl> cancelled;
 
     // The page lays out in CSS pixels of the device's pixel ratio: a stage
     // pixel is a device pixel, and the widget's own density already counts.
+    // A host that shows the stage scaled scales the drawing, not the layout.
     void applyZoom()
     {
         Platform *p = Platform::current();
         const qreal ratio = p ? p->device().pixelRatio() : 1;
-        view->setZoomFactor(ratio / view->devicePixelRatioF());
+        Host *host = Host::current();
+        view->setZoomFactor(ratio * (host ? host->nativeScale() : 1) / view->devicePixelRatioF());
     }
 };
 
@@ -185,30 +277,63 @@ WebEngineView::WebEngineView(WebViewKind kind, const QRect &rect, const QVariant
                         options.value(QStringLiteral("allowScrolling"), true).toBool());
         if (options.value(QStringLiteral("backgroundEnabled"), false).toBool())
             d->page->setBackgroundColor(QColor::fromRgb(QRgb(options.value(QStringLiteral("backgroundColour"), 0).toUInt())));
-
-        auto *channelObject = new ChannelObject;
-        channelObject->setParent(d->page);
-        d->channelObject = channelObject;
-        channelObject->onMessage = [this](const QString &text) {
-            WebViewEvent e(SCRIPT_MESSAGE, location(), text);
-            dispatchEvent(e);
-        };
+    }
+    const bool reports = pageReportsEnabled();
+    if (kind == WebViewKind::Native || reports) {
         auto *channel = new QWebChannel(d->page);
-        channel->registerObject(CHANNEL_OBJECT, channelObject);
+        if (kind == WebViewKind::Native) {
+            auto *channelObject = new ChannelObject;
+            channelObject->setParent(d->page);
+            d->channelObject = channelObject;
+            channelObject->onMessage = [this](const QString &text) {
+                WebViewEvent e(SCRIPT_MESSAGE, location(), text);
+                dispatchEvent(e);
+            };
+            channel->registerObject(CHANNEL_OBJECT, channelObject);
+        }
+        if (reports) {
+            auto *reportObject = new ReportObject;
+            reportObject->setParent(d->page);
+            d->reportObject = reportObject;
+            reportObject->onReport = [this](const QString &text) {
+                WebViewEvent e(PAGE_REPORT, location(), text);
+                dispatchEvent(e);
+            };
+            channel->registerObject(REPORT_OBJECT, reportObject);
+        }
         d->page->setWebChannel(channel, QWebEngineScript::MainWorld);
 
         QWebEngineScript script;
-        script.setName(QStringLiteral("nativeChannel"));
-        script.setSourceCode(channelScriptSource());
+        script.setName(CHANNEL_SCRIPT);
+        script.setSourceCode(channelScriptSource(kind == WebViewKind::Native, reports));
         script.setInjectionPoint(QWebEngineScript::DocumentCreation);
         script.setWorldId(QWebEngineScript::MainWorld);
         script.setRunsOnSubFrames(false);
         d->page->scripts().insert(script);
     }
 
-    d->page->onConsoleMessage = [this](ConsoleLevel level, const QString &source, int line, const QString &text) {
-        logConsoleMessage(level, source, line, text);
-    };
+    if (!reports) {
+        d->page->onConsoleMessage = [this](ConsoleLevel level, const QString &source, int line, const QString &text) {
+            logConsoleMessage(level, source, line, text);
+        };
+    } else {
+        // The page's script reports the console calls it wraps (which reach
+        // the engine from the channel's script) and the uncaught errors
+        // itself; the engine's other lines (count, trace, time, its own
+        // warnings) become reports of the same form.
+        d->page->onConsoleMessage = [this](ConsoleLevel level, const QString &source, int line, const QString &text) {
+            if (source == QStringLiteral("userscript:") + CHANNEL_SCRIPT || (level == ConsoleLevel::Error && text.startsWith(QLatin1String("Uncaught "))))
+                return;
+            static const char *const names[] = {"log", "warn", "error"};
+            const QJsonObject report{{QStringLiteral("kind"), QStringLiteral("console")},
+                                     {QStringLiteral("level"), QLatin1String(names[int(level)])},
+                                     {QStringLiteral("args"), QJsonArray{text}},
+                                     {QStringLiteral("url"), source},
+                                     {QStringLiteral("line"), line}};
+            WebViewEvent e(PAGE_REPORT, location(), QString::fromUtf8(QJsonDocument(report).toJson(QJsonDocument::Compact)));
+            dispatchEvent(e);
+        };
+    }
     d->page->onMainFrameNavigation = [this](const QUrl &url) {
         QPointer<WebEngineView> self(this);
         WebViewEvent e(LOCATION_CHANGING, addressText(url));
@@ -277,22 +402,50 @@ WebEngineView::WebEngineView(WebViewKind kind, const QRect &rect, const QVariant
                 dispatchEvent(e);
             });
 
+    // A host that rescales its picture resizes the native parent; the view
+    // follows to its place in it.
+    if (QWidget *parent = d->view->parentWidget())
+        parent->installEventFilter(this);
     setViewPort(rect);
     d->view->show();
+    announceInspector();
 }
 
-void WebEngineView::enableInspector(quint16 port)
+void WebEngineView::enablePageReports()
 {
-    // The engine reads the address when it starts, that is at the first view.
-    const QString address = QStringLiteral("127.0.0.1:%1").arg(port);
-    qputenv("QTWEBENGINE_REMOTE_DEBUGGING", address.toUtf8());
+    pageReportsEnabled() = true;
+}
+
+bool WebEngineView::pageReports()
+{
+    return pageReportsEnabled();
+}
+
+QString WebEngineView::enableInspector(quint16 port)
+{
+    // The engine reads the address when it starts, that is at the first
+    // view; a port taken by then would leave it without an inspector and
+    // say nothing. A free one is taken from the system for port 0.
+    QTcpServer probe;
+    if (!probe.listen(QHostAddress::LocalHost, port))
+        return QStringLiteral("--devtools: port %1 on 127.0.0.1 is taken (%2)").arg(port).arg(probe.errorString());
+    inspectorPort() = probe.serverPort();
+    probe.close();
+    qputenv("QTWEBENGINE_REMOTE_DEBUGGING", QStringLiteral("127.0.0.1:%1").arg(inspectorPort()).toUtf8());
     inspectorEnabled() = true;
-    Log::line(QStringLiteral("inspector: open http://%1/ in a browser").arg(address));
+    return {};
 }
 
 WebEngineView::~WebEngineView()
 {
     dispose();
+}
+
+bool WebEngineView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Resize && d->view && watched == d->view->parentWidget())
+        setViewPort(d->viewPort);
+    return false;
 }
 
 QRect WebEngineView::viewPort() const
@@ -364,6 +517,8 @@ void WebEngineView::dispose()
     d->page->onConsoleMessage = nullptr;
     if (d->channelObject)
         d->channelObject->onMessage = nullptr;
+    if (d->reportObject)
+        d->reportObject->onReport = nullptr;
     disconnect(d->page, nullptr, this, nullptr);
     d->view->hide();
     // Later, since a dispose may come from inside one of the view's events.

@@ -23,7 +23,11 @@ public:
     ~WebEngineView() override;
 
     // See WebViewFactory::enableInspector.
-    static void enableInspector(quint16 port);
+    static QString enableInspector(quint16 port);
+
+    // See WebViewFactory::enablePageReports.
+    static void enablePageReports();
+    static bool pageReports();
 
     // Empties the shared profile's HTTP cache, when a view has made one.
     static void dropCaches();
@@ -36,6 +40,9 @@ public:
     void drawViewPortToImage(QImage &image) override;
     QString location() const override;
     void dispose() override;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     struct Private;

@@ -28,7 +28,8 @@ enum class ConsoleLevel { Info, Warning, Error };
 // the page has died (crashed or killed; data: "crashed", "killed" or
 // "abnormal", code: its exit code): the view then shows nothing until it
 // loads again. A cancelled navigation is not reported as an error.
-// The page's console messages go to the diagnostic log, one line each.
+// The page's console messages go to the diagnostic log, one line each,
+// except in a development run, which reports them as "pageReport".
 class WebView : public EventDispatcher {
     Q_OBJECT
 public:
@@ -38,6 +39,9 @@ public:
     static inline const QString ERROR = QStringLiteral("error");
     static inline const QString SCRIPT_MESSAGE = QStringLiteral("scriptMessage");
     static inline const QString RENDER_PROCESS_TERMINATED = QStringLiteral("renderProcessTerminated");
+    // A development run's report of the page, its JSON text as the data
+    // (PageReportScript gives the forms); see WebViewFactory::enablePageReports.
+    static inline const QString PAGE_REPORT = QStringLiteral("pageReport");
 
     // Receives a script's result as a JSON value (null for undefined or
     // when the script failed).
@@ -70,6 +74,8 @@ public:
     // the file being the last piece of the script's address; line breaks of
     // the text are written as "\n", so that a message stays one line.
     static QString consoleLine(ConsoleLevel level, const QString &source, int line, const QString &text);
+    // A text as one log line: each line break written as "\n".
+    static QString oneLine(const QString &text);
 
 protected:
     explicit WebView(WebViewKind kind, QObject *parent = nullptr);

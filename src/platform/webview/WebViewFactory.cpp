@@ -25,9 +25,19 @@ std::unique_ptr<WebView> WebViewFactory::create(WebViewKind kind, const QRect &r
     return std::make_unique<WebEngineView>(kind, rect, options);
 }
 
-void WebViewFactory::enableInspector(quint16 port)
+QString WebViewFactory::enableInspector(quint16 port)
 {
-    WebEngineView::enableInspector(port);
+    return WebEngineView::enableInspector(port);
+}
+
+void WebViewFactory::enablePageReports()
+{
+    WebEngineView::enablePageReports();
+}
+
+bool WebViewFactory::pageReports()
+{
+    return WebEngineView::pageReports();
 }
 
 void WebViewFactory::dropCaches()

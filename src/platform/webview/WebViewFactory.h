@@ -24,10 +24,20 @@ public:
     static std::unique_ptr<WebView> create(WebViewKind kind, const QRect &rect, const QVariantMap &options = {});
 
     // Turns the engine's remote inspector on, listening on loopback at
-    // `port`, before the first view is made; F12 and Ctrl+Shift+I then open
-    // an inspector window of a view where there is a display. Off unless
-    // called. Logs the address to open in a browser.
-    static void enableInspector(quint16 port);
+    // `port` (0: a free port), before the first view is made; F12 and
+    // Ctrl+Shift+I then open an inspector window of a view where there is a
+    // display. Off unless called. Once the engine answers there after the
+    // first view, logs the address to open in a browser. Returns why it
+    // cannot be turned on (the port is taken), or the empty text.
+    static QString enableInspector(quint16 port);
+
+    // For development runs, before the first view is made: each view
+    // reports its page's console calls (with their values), uncaught errors,
+    // unhandled promise rejections and files that failed to load as
+    // "pageReport" events (WebView::PAGE_REPORT), and logs no console lines
+    // itself. Off unless called: a page then gets nothing of it.
+    static void enablePageReports();
+    static bool pageReports();
 
     // Asks the default backend's engine to drop the caches it can drop.
     static void dropCaches();

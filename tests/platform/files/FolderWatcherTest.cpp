@@ -1,5 +1,7 @@
 #include "platform/files/FolderWatcher.h"
 
+#include "platform/files/FolderChangeEvent.h"
+
 #include "support/LoopHelpers.h"
 
 #include <QDir>
@@ -52,4 +54,33 @@ TEST(FolderWatcher, ABurstOfChangesGivesOneEventAndNewFoldersAreWatched)
     writeFile(dir.filePath("a.js"), "3");
     testsupport::spinFor(300);
     EXPECT_EQ(counter.changes, 2);
+}
+
+TEST(FolderWatcher, TheEventNamesTheFilesOfTheBurstAndSkippedPathsChangeNothing)
+{
+    QTemporaryDir dir;
+    writeFile(dir.filePath("a.js"), "1");
+    writeFile(dir.filePath("gone.txt"), "1");
+    QDir(dir.path()).mkpath("skipped/deep");
+    FolderWatcher watcher(dir.path(), 100, nullptr, [](const QString &path) { return path.startsWith("skipped") || path.endsWith(".swp"); });
+    QList<QStringList> bursts;
+    QObject owner;
+    watcher.addEventListener(FolderWatcher::CHANGE, &owner, [&](platform::Event &e) {
+        bursts << static_cast<platform::FolderChangeEvent &>(e).paths();
+    });
+
+    // Skipped paths alone: no event.
+    writeFile(dir.filePath("skipped/deep/x.js"), "x");
+    writeFile(dir.filePath(".a.js.swp"), "x");
+    testsupport::spinFor(400);
+    EXPECT_TRUE(bursts.isEmpty());
+
+    // Written in place, added in a new folder, removed.
+    writeFile(dir.filePath("a.js"), "22");
+    QDir(dir.path()).mkdir("css");
+    writeFile(dir.filePath("css/b.css"), "b");
+    QFile::remove(dir.filePath("gone.txt"));
+    writeFile(dir.filePath("skipped/deep/x.js"), "y");
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !bursts.isEmpty(); }));
+    EXPECT_EQ(bursts.first(), (QStringList{"a.js", "css/b.css", "gone.txt"}));
 }

@@ -146,16 +146,41 @@ TEST(WindowHost, MouseOnTheNativeLayerReachesTheStageAndSetsTheHandCursor)
     EXPECT_EQ(deltas, (QList<int>{lines, -2 * lines, lines / 2, lines - lines / 2}));
 }
 
-TEST(WindowHost, ResizingTheWindowResizesTheStageAndTheNativeLayer)
+TEST(WindowHost, ResizingTheWindowScalesTheWholePictureAndThePointer)
 {
     Stage stage(QSize(100, 80));
     WindowHost host(&stage);
     EXPECT_EQ(host.size(), QSize(100, 80));
-    host.resize(120, 90);
+    auto *box = new DisplayContainer;
+    box->graphics().beginFill(0x00FF00);
+    box->graphics().drawRect(0, 0, 100, 80);
+    stage.addChild(box);
+    QList<QPointF> downs;
+    QObject owner;
+    box->addEventListener(MouseEvent::MOUSE_DOWN, &owner, [&](Event &e) {
+        auto &m = static_cast<MouseEvent &>(e);
+        downs << QPointF(m.stageX(), m.stageY());
+    });
+
+    // Half the size and wider: the stage keeps its size and shows at half
+    // scale, centred between black bands.
+    host.resize(80, 40);
     host.show(); // resize events are delivered to shown widgets
     QApplication::processEvents();
-    EXPECT_EQ(stage.fullScreenSize(), QSize(120, 90));
-    EXPECT_EQ(host.nativeParent()->size(), QSize(120, 90));
+    EXPECT_EQ(stage.fullScreenSize(), QSize(100, 80));
+    EXPECT_EQ(host.nativeParent()->size(), QSize(80, 40));
+    EXPECT_EQ(host.nativeRect(QRectF(0, 0, 100, 80)), QRect(15, 0, 50, 40));
+    EXPECT_DOUBLE_EQ(host.nativeScale(), 0.5);
+    const QImage painted = host.grab().toImage();
+    EXPECT_EQ(painted.pixel(40, 20), qRgb(0, 255, 0));
+    EXPECT_EQ(painted.pixel(5, 20), qRgb(0, 0, 0));
+    EXPECT_EQ(painted.pixel(75, 20), qRgb(0, 0, 0));
+
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(40, 20), host.mapToGlobal(QPointF(40, 20)), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&host, &press);
+    ASSERT_EQ(downs.size(), 1);
+    EXPECT_EQ(downs.first(), QPointF(50, 40));
 }
 
 TEST(WindowHost, PaintsTheStageOneToOne)

@@ -4,6 +4,7 @@
 #include "app/data/DataManager.h"
 #include "app/panels/fullViewPanel/ContentTrial.h"
 #include "app/panels/fullViewPanel/DefaultService.h"
+#include "app/panels/fullViewPanel/DevelopmentLoop.h"
 #include "wv/IWvBridge.h"
 #include "wv/WvAbstract.h"
 #include "wv/WvAbstractBridge.h"
@@ -15,7 +16,7 @@
 
 #include "platform/Log.h"
 #include "platform/app/Platform.h"
-#include "platform/files/FolderWatcher.h"
+#include "platform/webview/WebViewFactory.h"
 
 #include <QUrl>
 
@@ -49,12 +50,12 @@ void FullViewPanel::init(const QJsonValue &)
 {
     m_host->create();
     m_host->setVisible(false);
+    // The loop follows the view just made.
+    delete m_developmentLoop;
+    if (DataManager::showsLiveContent() || platform::WebViewFactory::pageReports())
+        m_developmentLoop = new DevelopmentLoop(m_host, m_bridge, DataManager::contentFolder(), startUrl(),
+                                                DataManager::showsLiveContent(), this);
     m_host->loadUrl(startUrl());
-    if (DataManager::showsLiveContent() && !m_contentWatcher) {
-        m_contentWatcher.reset(
-            new platform::FolderWatcher(DataManager::contentFolder(), platform::FolderWatcher::DEFAULT_SETTLE_MS, this));
-        m_contentWatcher->addEventListener(platform::FolderWatcher::CHANGE, this, &FullViewPanel::onContentChanged);
-    }
     auto *p = platform::Platform::current();
     delete m_trial;
     m_trial = new ContentTrial(m_host, startUrl(),
@@ -64,7 +65,7 @@ void FullViewPanel::init(const QJsonValue &)
 
 void FullViewPanel::dispose()
 {
-    m_contentWatcher.reset();
+    delete m_developmentLoop;
     if (m_trial)
         m_trial->dispose();
     if (m_bridge)
@@ -90,13 +91,6 @@ void FullViewPanel::onBridgeStarted(platform::Event &)
     platform::Log::line(QStringLiteral("onBridgeStarted"));
     if (auto *p = platform::Platform::current())
         platform::Log::line(QStringLiteral("page started %1 ms after launch").arg(p->msSinceLaunch()));
-}
-
-void FullViewPanel::onContentChanged(platform::Event &)
-{
-    platform::Log::line(QStringLiteral("content changed: loading the page again"));
-    if (m_host)
-        m_host->loadUrl(startUrl());
 }
 
 void FullViewPanel::onPageCrashed(WvEvent &e)

@@ -5,8 +5,9 @@
 #include "wv/IWvBridge.h"
 #include "wv/WvAbstract.h"
 
+#include "app/panels/fullViewPanel/DevelopmentLoop.h"
+
 #include "platform/display/DisplayContainer.h"
-#include "platform/events/AsyncChild.h"
 
 #include <QElapsedTimer>
 #include <QJsonValue>
@@ -20,7 +21,6 @@ class WvEvent;
 
 namespace platform {
 class Event;
-class FolderWatcher;
 }
 
 // The app's one panel: a web view host over the layout's visible area that
@@ -39,8 +39,9 @@ public:
     ~FullViewPanel() override;
 
     // Creates the view hidden and loads index.html?start from the content
-    // folder; the page loads out of sight. A working content folder is
-    // watched: a change of its files loads the page again.
+    // folder; the page loads out of sight. A development run (a working
+    // content folder, or the page's reports on) runs the developer's loop
+    // (DevelopmentLoop) on the view.
     void init(const QJsonValue &data) override;
     // Disposes the host fully (its services leave the local server).
     void dispose() override;
@@ -50,18 +51,19 @@ public:
 
     WvAbstract *host() const { return m_host; }
     const std::shared_ptr<DefaultService> &service() const { return m_service; }
+    // Null unless a development run.
+    DevelopmentLoop *developmentLoop() const { return m_developmentLoop; }
     // The address the panel loads.
     static QString startUrl();
 
 private:
     void onBridgeStarted(platform::Event &event);
-    void onContentChanged(platform::Event &event);
     void onPageCrashed(WvEvent &event);
 
     QPointer<WvAbstract> m_host;
     QPointer<IWvBridge> m_bridge;
     std::shared_ptr<DefaultService> m_service;
-    platform::AsyncChild<platform::FolderWatcher> m_contentWatcher{this};
+    QPointer<DevelopmentLoop> m_developmentLoop;
     // Sets the spinner's show value; from the scanner's place.
     std::function<void(int value)> m_showSpinner;
     QPointer<ContentTrial> m_trial;
