@@ -319,9 +319,19 @@ QString ZipExtractor::recover(const QString &folder)
     QDir parent(target.absolutePath());
     if (!parent.exists())
         return {};
-    for (const QString &stale : parent.entryList({unpackPrefix(target) + QLatin1Char('*')}, QDir::Dirs | QDir::Hidden))
-        QDir(parent.filePath(stale)).removeRecursively();
-    for (const QString &complete : parent.entryList({mergePrefix(target) + QLatin1Char('*')}, QDir::Dirs | QDir::Hidden)) {
+    // One listing, matched by prefix: a name filter would build and compile
+    // a pattern on every call, and read a target name holding '*', '?' or
+    // '[' as one.
+    const QStringList beside = parent.entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+    const QString stalePrefix = unpackPrefix(target);
+    const QString completePrefix = mergePrefix(target);
+    for (const QString &stale : beside) {
+        if (stale.startsWith(stalePrefix))
+            QDir(parent.filePath(stale)).removeRecursively();
+    }
+    for (const QString &complete : beside) {
+        if (!complete.startsWith(completePrefix))
+            continue;
         const QString merged = FolderMerge::moveOver(parent.filePath(complete), target.absoluteFilePath());
         if (!merged.isEmpty()) {
             // Never tried again: what could not be merged goes.

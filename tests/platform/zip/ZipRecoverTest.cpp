@@ -37,3 +37,21 @@ TEST(ZipRecoverTest, ACompleteStagingFolderIsMergedAndAnIncompleteOneRemoved)
     EXPECT_EQ(platform::ZipExtractor::recover(www), "");
     EXPECT_EQ(platform::ZipExtractor::recover(dir.filePath("none/www")), "");
 }
+
+TEST(ZipRecoverTest, OnlyTheTargetsOwnStagingFoldersAreTouched)
+{
+    // A target whose name reads as a pattern, beside a target that differs
+    // from it by case only: each recovery sees its own folders and no other.
+    QTemporaryDir dir;
+    const QString pattern = dir.filePath("w[1]");
+    put(pattern + "/a.txt", "old a");
+    put(dir.filePath(".w[1].merge-X1/a.txt"), "new a");
+    put(dir.filePath(".w[1].unzip-X2/a.txt"), "half");
+    put(dir.filePath(".w1.unzip-X3/a.txt"), "another target's");
+    put(dir.filePath(".W[1].unzip-X4/a.txt"), "another target's");
+
+    EXPECT_EQ(platform::ZipExtractor::recover(pattern), "");
+    EXPECT_EQ(testsupport::readOrMissing(pattern + "/a.txt"), "new a");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList({".w1.unzip-X3", ".W[1].unzip-X4", "w[1]"}));
+}
