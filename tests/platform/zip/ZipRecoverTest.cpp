@@ -2,6 +2,7 @@
 #include "support/TestFiles.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -54,4 +55,19 @@ TEST(ZipRecoverTest, OnlyTheTargetsOwnStagingFoldersAreTouched)
     EXPECT_EQ(testsupport::readOrMissing(pattern + "/a.txt"), "new a");
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
               QStringList({".w1.unzip-X3", ".W[1].unzip-X4", "w[1]"}));
+}
+
+TEST(ZipRecoverTest, ALinkNamedLikeAStagingFolderIsNotFollowed)
+{
+    QTemporaryDir dir;
+    const QString www = dir.filePath("www");
+    put(www + "/a.txt", "old a");
+    put(dir.filePath("elsewhere/b.txt"), "not the target's");
+    ASSERT_TRUE(QFile::link(dir.filePath("elsewhere"), dir.filePath(".www.unzip-L1")));
+    ASSERT_TRUE(QFile::link(dir.filePath("elsewhere"), dir.filePath(".www.merge-L2")));
+
+    EXPECT_EQ(platform::ZipExtractor::recover(www), "");
+    EXPECT_EQ(testsupport::readOrMissing(dir.filePath("elsewhere/b.txt")), "not the target's");
+    EXPECT_EQ(testsupport::readOrMissing(www + "/b.txt"), "<missing>") << "nothing is merged through a link";
+    EXPECT_EQ(testsupport::readOrMissing(www + "/a.txt"), "old a");
 }
