@@ -17,6 +17,7 @@
 
 #include <zip.h>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -24,6 +25,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -311,17 +313,59 @@ QString mergePrefix(const QFileInfo &target)
     return QStringLiteral(".") + target.fileName() + QStringLiteral(".merge-");
 }
 
+// The folders in `parent` (not links to folders) whose names start with
+// `prefix`, in name order: one plain listing, with no file information
+// gathered for the entries that do not match.
+QStringList foldersIn(const QString &parent, const QString &prefix)
+{
+    QStringList names;
+    const std::unique_ptr<DIR, int (*)(DIR *)> dir(::opendir(QFile::encodeName(parent).constData()), ::closedir);
+    if (!dir)
+        return names;
+    const QByteArray start = QFile::encodeName(prefix);
+    while (const dirent *entry = ::readdir(dir.get())) {
+        if (std::strncmp(entry->d_name, start.constData(), size_t(start.size())) != 0)
+            continue;
+        bool folder = entry->d_type == DT_DIR;
+        if (entry->d_type == DT_UNKNOWN) {
+            struct stat info {};
+            folder = ::fstatat(::dirfd(dir.get()), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0
+                  && S_ISDIR(info.st_mode);
+        }
+        if (folder)
+            names << QFile::decodeName(entry->d_name);
+    }
+    names.sort();
+    return names;
+}
+
+// Removes the folder `path` and what it holds; an empty one, as a refused
+// archive leaves its staging folder, with one call.
+void removeFolder(const QString &path)
+{
+    if (::rmdir(QFile::encodeName(path).constData()) != 0 && errno != ENOENT)
+        QDir(path).removeRecursively();
+}
+
 } // namespace
 
 QString ZipExtractor::recover(const QString &folder)
 {
     const QFileInfo target(folder);
-    QDir parent(target.absolutePath());
-    if (!parent.exists())
-        return {};
-    for (const QString &stale : parent.entryList({unpackPrefix(target) + QLatin1Char('*')}, QDir::Dirs | QDir::Hidden))
-        QDir(parent.filePath(stale)).removeRecursively();
-    for (const QString &complete : parent.entryList({mergePrefix(target) + QLatin1Char('*')}, QDir::Dirs | QDir::Hidden)) {
+    const QDir parent(target.absolutePath());
+    // One listing for both kinds, matched by prefix: a name filter would
+    // build and compile a pattern on every call, and read a target name
+    // holding '*', '?' or '[' as one.
+    const QStringList beside = foldersIn(parent.path(), QStringLiteral(".") + target.fileName() + QLatin1Char('.'));
+    const QString stalePrefix = unpackPrefix(target);
+    const QString completePrefix = mergePrefix(target);
+    for (const QString &stale : beside) {
+        if (stale.startsWith(stalePrefix))
+            removeFolder(parent.filePath(stale));
+    }
+    for (const QString &complete : beside) {
+        if (!complete.startsWith(completePrefix))
+            continue;
         const QString merged = FolderMerge::moveOver(parent.filePath(complete), target.absoluteFilePath());
         if (!merged.isEmpty()) {
             // Never tried again: what could not be merged goes.
@@ -391,8 +435,8 @@ void ZipExtractor::extract(const QString &archive, const QString &folder)
                     error = merged;
             }
         }
-        if (!staging.isEmpty() && QFileInfo::exists(staging))
-            QDir(staging).removeRecursively();
+        if (!staging.isEmpty())
+            removeFolder(staging);
         if (abandoned)
             return {};
         return [self, generation, error, unpacked] {
