@@ -73,6 +73,8 @@ void SchedulerActionOutput::setUp(Database &db, SessionSource session)
 {
     m_db = &db;
     m_session = std::move(session);
+    disconnect(m_storeChanges);
+    m_storeChanges = connect(&db, &Database::changed, this, &SchedulerActionOutput::onStoreChanged);
 }
 
 Database *SchedulerActionOutput::store(const char *what) const
@@ -107,7 +109,26 @@ void SchedulerActionOutput::addAction(const IActionSeralizable &action, int prio
 
 void SchedulerActionOutput::scheduleRead(int ms)
 {
+    m_waitingForChange = false;
     m_read.start(ms);
+}
+
+bool SchedulerActionOutput::emptyReadsWatched() const
+{
+    return hasEventListener(QUEUE_EMPTY) || hasEventListener(QUEUE_STATUS);
+}
+
+void SchedulerActionOutput::onStoreChanged()
+{
+    // The statement runs before this read on the store's one connection.
+    if (m_waitingForChange)
+        scheduleRead(0);
+}
+
+void SchedulerActionOutput::listenersChanged()
+{
+    if (m_waitingForChange && emptyReadsWatched())
+        scheduleRead(kPollMs);
 }
 
 void SchedulerActionOutput::readNextEntry()
@@ -173,7 +194,15 @@ void SchedulerActionOutput::onRow(const SqlResult &result, const QPointer<Databa
 
 void SchedulerActionOutput::onEmpty()
 {
-    scheduleRead(kPollMs);
+    // A change made while the read was out may have added a row: only an
+    // empty read of the store as it stands now lets the queue wait.
+    const bool current = m_db && m_emptyStore == m_db && m_emptyAtChange == m_db->changeCount();
+    if (emptyReadsWatched() || !current) {
+        scheduleRead(kPollMs);
+    } else {
+        m_read.stop();
+        m_waitingForChange = true;
+    }
     fire(QUEUE_EMPTY);
     fire(QUEUE_STATUS, true);
 }
@@ -234,6 +263,7 @@ void SchedulerActionOutput::fire(const QString &type, const QVariant &args)
 
 void SchedulerActionOutput::dispose()
 {
+    m_waitingForChange = false;
     m_read.stop();
     m_rerun.stop();
     m_current.reset();

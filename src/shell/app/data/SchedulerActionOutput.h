@@ -25,7 +25,10 @@ struct SqlResult;
 // then lowest ID), rebuilds its action, runs it one attempt at a time until
 // it succeeds, expires or uses up its attempts, deletes the row and goes on;
 // an empty table is read again every 10 ms (answered without reading while
-// the store has not changed since it was last read empty). Events (CustomEvent):
+// the store has not changed since it was last read empty). While nobody
+// listens to "QUEUE_EMPTY" or "QUEUE_STATUS", an empty queue does not poll:
+// it reads again as soon as a statement of this process changes the store,
+// the only way a row arrives. Events (CustomEvent):
 // "QUEUE_EMPTY" and "QUEUE_STATUS" true on each empty read, "QUEUE_STATUS"
 // false on each run after SCHEDULER_TIMEOUT on the same row, "QUEUE_PROCESS"
 // with the time the row was taken on each run.
@@ -51,6 +54,8 @@ public:
     // Marks the queue started; the first row is read 500 ms later.
     void init();
     bool started() const { return m_started; }
+    // Whether a read is due; false while an empty queue waits for a change.
+    bool readScheduled() const { return m_read.isActive(); }
     // Stores the action as a new row; works whether or not the queue runs,
     // once it is set up.
     // The outcome is only logged.
@@ -71,6 +76,10 @@ private:
     // `changes`: the store's change count when the read was asked for.
     void onRow(const platform::SqlResult &result, const QPointer<Database> &store, quint64 changes);
     void onEmpty();
+    // Whether someone listens to the reports of empty reads.
+    bool emptyReadsWatched() const;
+    void onStoreChanged();
+    void listenersChanged() override;
     void runCurrent(bool first);
     void onExecuteResponse(platform::Event &event);
     // Deletes the row of that ID, then drops the current action; the next
@@ -84,6 +93,9 @@ private:
     SessionSource m_session;
     bool m_started = false;
     QTimer m_read;
+    QMetaObject::Connection m_storeChanges;
+    // Read empty with nobody watching: the next read waits for a change.
+    bool m_waitingForChange = false;
     QTimer m_rerun;
     platform::AsyncChild<ActionAbstract> m_current{this};
     QVariant m_takenRowId; // ID of the current action's row

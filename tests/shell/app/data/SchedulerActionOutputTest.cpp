@@ -219,3 +219,30 @@ TEST(SchedulerActionOutputTest, RunsAfterTheTimeOutOnOneRowReportTheQueueStuck)
     // The first run of the row is not a retry; the second and third are.
     EXPECT_EQ(statuses.count(false), 2);
 }
+
+TEST(SchedulerActionOutputTest, AnEmptyQueueNobodyWatchesWaitsForTheNextRowInsteadOfPolling)
+{
+    testsupport::TestInstallation installation;
+    installation.start({.offline = true});
+    SchedulerActionOutput &queue = SchedulerActionOutput::that();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return queue.started() && !queue.readScheduled(); }));
+    testsupport::spinFor(50);
+    EXPECT_FALSE(queue.readScheduled());
+
+    // A row stored by any statement wakes it; then it waits again.
+    queueUpdate("woken", 0);
+    EXPECT_TRUE(queue.readScheduled());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return uidsSent(installation) == QStringList{"woken"}; }));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !queue.readScheduled(); }));
+    QuarnSocialUser user(QJsonObject{{"Uid", "inserted"}});
+    ActionQSUserRemoteInfoUpdate action(nullptr, &user);
+    insertRow(ActionQSUserRemoteInfoUpdate::TYPE, action.toJson());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return uidsSent(installation).size() == 2; }));
+
+    // Someone watching the empty reads gets them every 10 ms again.
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !queue.readScheduled(); }));
+    int empties = 0;
+    QObject owner;
+    queue.addEventListener(SchedulerActionOutput::QUEUE_STATUS, &owner, [&](platform::Event &) { ++empties; });
+    EXPECT_TRUE(testsupport::waitUntil([&] { return empties >= 3; }));
+}
