@@ -3,11 +3,13 @@
 # page has started, beside a bare browser-engine view (BareViewTool) on the
 # same page; RUNS runs of each (default 3), alternating, medians. Over
 # IDLE_SECONDS (default 15) after a 2 s settling pause, each run measures:
-#   - CPU time of the process and its engine children (every descendant),
-#     in % of one core, from /proc;
+#   - CPU time of the process and its engine children (every descendant,
+#     every thread), in % of one core, from /proc's scheduler figures;
 #   - wake-ups a second of the main process (context switches of all its
 #     threads: each is a thread that slept and was woken, or was preempted);
 #   - PSS of the process and its children at the end, in MB.
+# Both show the page at the same size: the shell on a 1080x1920 screen, its
+# web view filling it, and the bare view at 1080x1920.
 # Goals: at most 5 wake-ups a second; CPU at most 2x and PSS at most 1.2x
 # the bare view's.
 #   bench/idle_cpu.sh [BUILD_DIR]   (RUNS=3 IDLE_SECONDS=15)
@@ -64,12 +66,19 @@ def tree(root):
                 todo.append(pid)
     return found
 
-def ticks(pid):
-    stat = read("/proc/%d/stat" % pid)
-    if not stat:
+def cpu_ns(pid):
+    # The run time of every thread, in nanoseconds (finer than clock ticks,
+    # which would round an idle process's few milliseconds to 0 or 10).
+    total = 0
+    try:
+        tasks = os.listdir("/proc/%d/task" % pid)
+    except OSError:
         return 0
-    fields = stat.rsplit(")", 1)[1].split()
-    return int(fields[11]) + int(fields[12])
+    for task in tasks:
+        fields = read("/proc/%d/task/%s/schedstat" % (pid, task)).split()
+        if fields:
+            total += int(fields[0])
+    return total
 
 def switches(pid):
     total = 0
@@ -86,18 +95,18 @@ def pss_kb(pid):
     return 0
 
 procs = tree(p.pid)
-before = {pid: ticks(pid) for pid in procs}
+before = {pid: cpu_ns(pid) for pid in procs}
 sw0 = switches(p.pid)
 t0 = time.monotonic()
 time.sleep(seconds)
 sw1 = switches(p.pid)
 elapsed = time.monotonic() - t0
 procs = tree(p.pid)
-used = sum(ticks(pid) - before.get(pid, 0) for pid in procs)
+used = sum(cpu_ns(pid) - before.get(pid, 0) for pid in procs)
 pss = sum(pss_kb(pid) for pid in procs)
 os.killpg(p.pid, signal.SIGKILL)
 p.wait()
-print("%.3f %.1f %.1f" % (100.0 * used / os.sysconf("SC_CLK_TCK") / elapsed, (sw1 - sw0) / elapsed, pss / 1024))
+print("%.4f %.1f %.1f" % (100.0 * used / 1e9 / elapsed, (sw1 - sw0) / elapsed, pss / 1024))
 PY
 }
 
@@ -113,8 +122,8 @@ PAGE="file://$WORK/storage/storage/www/index.html?start"
 : >"$WORK/shell.txt"
 : >"$WORK/bare.txt"
 for _ in $(seq "$RUNS"); do
-  idle_figures onBridgeStarted "$BUILD_DIR/brentola" "${SHELL_ARGS[@]}" >>"$WORK/shell.txt"
-  idle_figures loaded "$BUILD_DIR/bench/BareViewTool" "$PAGE" >>"$WORK/bare.txt"
+  idle_figures onBridgeStarted "$BUILD_DIR/brentola" "${SHELL_ARGS[@]}" --screen 1080x1920 >>"$WORK/shell.txt"
+  idle_figures loaded "$BUILD_DIR/bench/BareViewTool" "$PAGE" --size 1080x1920 >>"$WORK/bare.txt"
 done
 col() { awk -v c="$1" '{ print $c }' "$2" | median; }
 S_CPU=$(col 1 "$WORK/shell.txt"); S_WAKE=$(col 2 "$WORK/shell.txt"); S_PSS=$(col 3 "$WORK/shell.txt")
@@ -122,8 +131,8 @@ B_CPU=$(col 1 "$WORK/bare.txt"); B_WAKE=$(col 2 "$WORK/bare.txt"); B_PSS=$(col 3
 echo "idle over ${IDLE_SECONDS}s after the page started, $RUNS alternated runs of each (medians)"
 printf '  %-34s %12s %12s %10s\n' "" "CPU % core" "wake-ups/s" "PSS MB"
 printf '  %-34s %12s %12s %10s\n' shell "$S_CPU" "$S_WAKE" "$S_PSS" "bare view" "$B_CPU" "$B_WAKE" "$B_PSS"
-# The bare view's CPU can be near zero; a floor of 0.01 % keeps the ratio finite.
-B_CPU_FLOOR=$(awk -v b="$B_CPU" 'BEGIN { print (b < 0.01 ? 0.01 : b) }')
+# The bare view's CPU can be near zero; a floor of 0.001 % keeps the ratio finite.
+B_CPU_FLOOR=$(awk -v b="$B_CPU" 'BEGIN { print (b < 0.001 ? 0.001 : b) }')
 goal "idle wake-ups a second of the shell" "$S_WAKE" '<=' 5 "bare view $B_WAKE"
 goal "idle CPU / bare view's" "$(ratio "$S_CPU" "$B_CPU_FLOOR")" '<=' 2 "shell $S_CPU %, bare view $B_CPU %"
 goal "idle PSS / bare view's" "$(ratio "$S_PSS" "$B_PSS")" '<=' 1.2 "shell $S_PSS MB, bare view $B_PSS MB"

@@ -2,6 +2,7 @@
 
 #include "platform/events/AsyncChild.h"
 #include "platform/events/EventDispatcher.h"
+#include "platform/storage/SqlResult.h"
 
 #include <QMap>
 #include <QPointer>
@@ -10,15 +11,13 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class ActionAbstract;
 class Database;
 class IActionSeralizable;
 class QuarnSession;
 
-namespace platform {
-struct SqlResult;
-}
 
 // A persistent queue of service actions (table ActionQueue of the local
 // database). Once started it takes the most urgent row (highest PRIORITY,
@@ -54,8 +53,9 @@ public:
     // Marks the queue started; the first row is read 500 ms later.
     void init();
     bool started() const { return m_started; }
-    // Whether a read is due; false while an empty queue waits for a change.
-    bool readScheduled() const { return m_read.isActive(); }
+    // Whether the queue, read empty, waits for the store's next change
+    // instead of reading again (no timer runs).
+    bool waitsForChange() const { return m_waitingForChange; }
     // Stores the action as a new row; works whether or not the queue runs,
     // once it is set up.
     // The outcome is only logged.
@@ -73,6 +73,12 @@ private:
 
     void scheduleRead(int ms);
     void readNextEntry();
+    // Reads the next row right behind a delete, so that the read at the end
+    // of the pause finds its answer waiting; it is used only while the store
+    // has not changed since.
+    void readAhead(Database &db);
+    void onReadAhead(quint64 generation, std::optional<platform::SqlResult> result);
+    void dropReadAhead();
     // `changes`: the store's change count when the read was asked for.
     void onRow(const platform::SqlResult &result, const QPointer<Database> &store, quint64 changes);
     void onEmpty();
@@ -103,4 +109,13 @@ private:
     // The store last read empty, and its change count at that read.
     QPointer<Database> m_emptyStore;
     quint64 m_emptyAtChange = 0;
+    // The read ahead: its store and change count when asked for, whether
+    // its answer is still out, the answer, and whether the read it stands
+    // for is due (waiting for that answer).
+    QPointer<Database> m_aheadStore;
+    quint64 m_aheadAtChange = 0;
+    quint64 m_aheadGeneration = 0;
+    bool m_aheadOut = false;
+    std::optional<platform::SqlResult> m_ahead;
+    bool m_readDue = false;
 };
