@@ -264,6 +264,7 @@ int main(int argc, char **argv)
         host->writeScreenshot(parser.value(screenshot), delayMs, parser.isSet(exitAfterScreenshot));
 
     new BrentolaTessavo(&stage);
+    platform::WebViewFactory::startEngine(); // inside the shell's first wait
     platform.application().start(QCoreApplication::arguments());
     const int code = app.exec();
     host.reset();

@@ -142,6 +142,11 @@ QString addressText(const QUrl &url)
 
 } // namespace
 
+void WebEngineView::startEngine()
+{
+    sharedProfile();
+}
+
 void WebEngineView::dropCaches()
 {
     if (QWebEngineProfile *profile = profileSlot())

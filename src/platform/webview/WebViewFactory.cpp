@@ -2,6 +2,9 @@
 
 #include "platform/webview/WebEngineView.h"
 
+#include <QCoreApplication>
+#include <QTimer>
+
 namespace platform {
 
 namespace {
@@ -28,6 +31,14 @@ std::unique_ptr<WebView> WebViewFactory::create(WebViewKind kind, const QRect &r
 void WebViewFactory::enableInspector(quint16 port)
 {
     WebEngineView::enableInspector(port);
+}
+
+void WebViewFactory::startEngine()
+{
+    QTimer::singleShot(0, qApp, [] {
+        if (!backend())
+            WebEngineView::startEngine();
+    });
 }
 
 void WebViewFactory::dropCaches()
