@@ -1,5 +1,6 @@
 // Starts a bridge with the default service on the local server, headless,
-// and prints the base address its page would get; runs until killed.
+// and prints the base address its page would get; runs until killed. Its log
+// goes to standard error, a line a call, as the shell echoes it.
 // bridge_roundtrip.sh drives it.
 
 #include "wv/WvAbstractBridge.h"
@@ -16,7 +17,7 @@
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    platform::Log::setEchoToStderr(false);
+    platform::Log::setEchoToStderr(true);
 
     WvNative host;
     auto *bridge = static_cast<WvAbstractBridge *>(host.bridge());

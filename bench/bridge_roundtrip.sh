@@ -3,9 +3,11 @@
 # own server, bridge and default service, without the browser engine) beside
 # nginx answering the same JSON body, in the same run. Every request opens
 # its own connection, as the page's do, and is timed from connect to its last
-# byte by bench/loadclient. Runs alternate, RUNS of each per concurrency.
-# Goals: requests/s at least 0.9 of nginx's and p99 at most 1.2 times
-# nginx's, at every concurrency.
+# byte by bench/loadclient. The bridge keeps its log on, as the shell runs
+# it (a line a call), written to a file. Runs alternate, RUNS of each per
+# concurrency. Failed requests (no answer, or not a 2xx) are counted and
+# printed for both servers. Goals: no failed request; requests/s at least
+# 0.9 of nginx's and p99 at most 1.2 times nginx's, at every concurrency.
 #   bench/bridge_roundtrip.sh [BUILD_DIR]   (RUNS=3 SECONDS_RUN=3 CONCURRENCY="1 8 64 1000")
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -20,7 +22,7 @@ TOOL=$(build_tool "$BUILD_DIR" BridgeBenchTool)
 cmake --build "$BUILD_DIR" --target loadclient >/dev/null
 LOAD="$BUILD_DIR/bench/loadclient"
 
-"$TOOL" >"$WORK/base.txt" &
+"$TOOL" >"$WORK/base.txt" 2>"$WORK/bridge.log" &
 track $!
 for _ in $(seq 100); do [ -s "$WORK/base.txt" ] && break; sleep 0.05; done
 BASE=$(head -n1 "$WORK/base.txt")
@@ -55,9 +57,13 @@ for c in $CONCURRENCY; do
     max=$(while read -r l; do field max_us "$l"; done <"$WORK/$server.$c" | sort -g | tail -1)
     errors=$(while read -r l; do field errors "$l"; done <"$WORK/$server.$c" | awk '{ s += $1 } END { print s }')
     printf '  %-6s %-7s %9s %9s %9s %9s %7s\n' "$c" "$server" "$rps" "$p50" "$p99" "$max" "$errors"
-    eval "${server}_rps=$rps ${server}_p99=$p99"
+    eval "${server}_rps=$rps ${server}_p99=$p99 ${server}_errors=$errors"
   done
-  goal "bridge req/s / nginx, c=$c" "$(ratio "$bridge_rps" "$nginx_rps")" '>=' 0.9
-  goal "bridge p99 / nginx p99, c=$c" "$(ratio "$bridge_p99" "$nginx_p99")" '<=' 1.2
+  goal "bridge failed requests, c=$c" "$bridge_errors" '<=' 0 "nginx $nginx_errors"
+  goal "bridge req/s / nginx, c=$c" "$(ratio "$bridge_rps" "$nginx_rps")" '>=' 0.9 \
+    "bridge $bridge_rps, nginx $nginx_rps"
+  goal "bridge p99 / nginx p99, c=$c" "$(ratio "$bridge_p99" "$nginx_p99")" '<=' 1.2 \
+    "bridge $bridge_p99 us, nginx $nginx_p99 us"
 done
+echo "  the bridge logged $(wc -l <"$WORK/bridge.log") lines"
 finish

@@ -1,73 +1,139 @@
 #!/usr/bin/env bash
-# Idle CPU: the shell started headless against the stand-in service, once
-# its page has started, over IDLE_SECONDS (default 30): the CPU time of the
-# shell and of its engine processes (every descendant), from /proc, as a
-# percentage of one core. The bare browser-engine view (BareViewTool) on
-# the same page is measured the same way beside it. Goal: the shell at most
-# 1 % of a core.
-#   bench/idle_cpu.sh [BUILD_DIR]   (IDLE_SECONDS=30)
+# Idle: the shell started headless against the stand-in service, once its
+# page has started, beside a bare browser-engine view (BareViewTool) on the
+# same page; RUNS runs of each (default 3), alternating, medians. Over
+# IDLE_SECONDS (default 15) after a 2 s settling pause, each run measures:
+#   - CPU time of the process and its engine children (every descendant,
+#     every thread), in % of one core, from /proc's scheduler figures;
+#   - wake-ups a second of the main process (context switches of all its
+#     threads: each is a thread that slept and was woken, or was preempted);
+#   - PSS of the process and its children at the end, in MB.
+# Both show the page at the same size: the shell on a 1080x1920 screen, its
+# web view filling it, and the bare view at 1080x1920.
+# Goals: at most 5 wake-ups a second; CPU at most 2x and PSS at most 1.2x
+# the bare view's.
+#   bench/idle_cpu.sh [BUILD_DIR]   (RUNS=3 IDLE_SECONDS=15)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD_DIR=${1:-build/dev}
-IDLE_SECONDS=${IDLE_SECONDS:-30}
+IDLE_SECONDS=${IDLE_SECONDS:-15}
+RUNS=${RUNS:-3}
 
 . bench/lib.sh
 shell_setup
 
-# idle_percent PATTERN COMMAND...: starts the command, waits for an output
-# line holding PATTERN, then gives the CPU use of it and its descendants over
-# the idle time, in % of a core.
-idle_percent() {
+# idle_figures PATTERN COMMAND...: starts the command, waits for an output
+# line holding PATTERN, lets it settle, and prints "CPU% WAKEUPS/s PSS-MB".
+idle_figures() {
   python3 - "$IDLE_SECONDS" "$@" <<'PY'
-import os, signal, subprocess, sys, time
+import os, signal, subprocess, sys, threading, time
 seconds, pattern, cmd = float(sys.argv[1]), sys.argv[2], sys.argv[3:]
 p = subprocess.Popen(cmd, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, start_new_session=True)
 deadline = time.monotonic() + 60
 for line in p.stdout:
-    if pattern.encode() in line or time.monotonic() > deadline:
+    if pattern.encode() in line:
         break
+    if time.monotonic() > deadline:
+        os.killpg(p.pid, signal.SIGKILL)
+        sys.exit("no line with %r" % pattern)
 else:
     sys.exit("no line with %r" % pattern)
-# Output keeps flowing into a pipe nobody reads only while it is small; the
-# shell is quiet once started, so the rest is drained in the background.
-import threading
+# The rest of the output is drained in the background, so that a full pipe
+# never blocks the process.
 threading.Thread(target=lambda: [None for _ in p.stdout], daemon=True).start()
 time.sleep(2)  # let the page settle after its start
 
-def tree_ticks(root):
-    stats = {}
+def read(path):
+    try:
+        with open(path) as f:
+            return f.read()
+    except OSError:
+        return ""
+
+def tree(root):
+    parents = {}
     for pid in os.listdir("/proc"):
         if pid.isdigit():
-            try:
-                with open("/proc/%s/stat" % pid) as f:
-                    fields = f.read().rsplit(")", 1)[1].split()
-                stats[int(pid)] = (int(fields[1]), int(fields[11]) + int(fields[12]))
-            except OSError:
-                pass
-    tree, todo = {root}, [root]
+            stat = read("/proc/%s/stat" % pid)
+            if stat:
+                parents[int(pid)] = int(stat.rsplit(")", 1)[1].split()[1])
+    found, todo = {root}, [root]
     while todo:
         parent = todo.pop()
-        for pid, (ppid, _) in stats.items():
-            if ppid == parent and pid not in tree:
-                tree.add(pid)
+        for pid, ppid in parents.items():
+            if ppid == parent and pid not in found:
+                found.add(pid)
                 todo.append(pid)
-    return {pid: stats[pid][1] for pid in tree if pid in stats}
+    return found
 
-before = tree_ticks(p.pid)
+def cpu_ns(pid):
+    # The run time of every thread, in nanoseconds (finer than clock ticks,
+    # which would round an idle process's few milliseconds to 0 or 10).
+    total = 0
+    try:
+        tasks = os.listdir("/proc/%d/task" % pid)
+    except OSError:
+        return 0
+    for task in tasks:
+        fields = read("/proc/%d/task/%s/schedstat" % (pid, task)).split()
+        if fields:
+            total += int(fields[0])
+    return total
+
+def switches(pid):
+    total = 0
+    for task in os.listdir("/proc/%d/task" % pid):
+        for line in read("/proc/%d/task/%s/status" % (pid, task)).splitlines():
+            if line.startswith(("voluntary_ctxt_switches", "nonvoluntary_ctxt_switches")):
+                total += int(line.split()[1])
+    return total
+
+def pss_kb(pid):
+    for line in read("/proc/%d/smaps_rollup" % pid).splitlines():
+        if line.startswith("Pss:"):
+            return int(line.split()[1])
+    return 0
+
+procs = tree(p.pid)
+before = {pid: cpu_ns(pid) for pid in procs}
+sw0 = switches(p.pid)
 t0 = time.monotonic()
 time.sleep(seconds)
-after = tree_ticks(p.pid)
+sw1 = switches(p.pid)
 elapsed = time.monotonic() - t0
-used = sum(after[pid] - before.get(pid, 0) for pid in after)
+procs = tree(p.pid)
+used = sum(cpu_ns(pid) - before.get(pid, 0) for pid in procs)
+pss = sum(pss_kb(pid) for pid in procs)
 os.killpg(p.pid, signal.SIGKILL)
 p.wait()
-print("%.2f" % (100.0 * used / os.sysconf("SC_CLK_TCK") / elapsed))
+print("%.4f %.1f %.1f" % (100.0 * used / 1e9 / elapsed, (sw1 - sw0) / elapsed, pss / 1024))
 PY
 }
 
-SHELL_PCT=$(idle_percent onBridgeStarted "$BUILD_DIR/brentola" "${SHELL_ARGS[@]}")
-BARE_PCT=$(idle_percent loaded "$BUILD_DIR/bench/BareViewTool" "file://$WORK/storage/storage/www/index.html?start")
-echo "idle CPU over ${IDLE_SECONDS}s after the page started (% of one core, process and engine children)"
-printf '  %-30s %8s\n  %-30s %8s\n' shell "$SHELL_PCT" "bare view (for reference)" "$BARE_PCT"
-goal "idle CPU of the shell, % of a core" "$SHELL_PCT" '<=' 1.0
+# The first run seeds the content that both then show.
+"$BUILD_DIR/brentola" "${SHELL_ARGS[@]}" >"$WORK/seed.log" 2>&1 &
+SEED=$!
+track "$SEED"
+for _ in $(seq 600); do grep -q onBridgeStarted "$WORK/seed.log" && break; sleep 0.1; done
+kill "$SEED" 2>/dev/null || true
+wait "$SEED" 2>/dev/null || true
+PAGE="file://$WORK/storage/storage/www/index.html?start"
+
+: >"$WORK/shell.txt"
+: >"$WORK/bare.txt"
+for _ in $(seq "$RUNS"); do
+  idle_figures onBridgeStarted "$BUILD_DIR/brentola" "${SHELL_ARGS[@]}" --screen 1080x1920 >>"$WORK/shell.txt"
+  idle_figures loaded "$BUILD_DIR/bench/BareViewTool" "$PAGE" --size 1080x1920 >>"$WORK/bare.txt"
+done
+col() { awk -v c="$1" '{ print $c }' "$2" | median; }
+S_CPU=$(col 1 "$WORK/shell.txt"); S_WAKE=$(col 2 "$WORK/shell.txt"); S_PSS=$(col 3 "$WORK/shell.txt")
+B_CPU=$(col 1 "$WORK/bare.txt"); B_WAKE=$(col 2 "$WORK/bare.txt"); B_PSS=$(col 3 "$WORK/bare.txt")
+echo "idle over ${IDLE_SECONDS}s after the page started, $RUNS alternated runs of each (medians)"
+printf '  %-34s %12s %12s %10s\n' "" "CPU % core" "wake-ups/s" "PSS MB"
+printf '  %-34s %12s %12s %10s\n' shell "$S_CPU" "$S_WAKE" "$S_PSS" "bare view" "$B_CPU" "$B_WAKE" "$B_PSS"
+# The bare view's CPU can be near zero; a floor of 0.001 % keeps the ratio finite.
+B_CPU_FLOOR=$(awk -v b="$B_CPU" 'BEGIN { print (b < 0.001 ? 0.001 : b) }')
+goal "idle wake-ups a second of the shell" "$S_WAKE" '<=' 5 "bare view $B_WAKE"
+goal "idle CPU / bare view's" "$(ratio "$S_CPU" "$B_CPU_FLOOR")" '<=' 2 "shell $S_CPU %, bare view $B_CPU %"
+goal "idle PSS / bare view's" "$(ratio "$S_PSS" "$B_PSS")" '<=' 1.2 "shell $S_PSS MB, bare view $B_PSS MB"
 finish

@@ -6,7 +6,9 @@
 # each, alternating. The shell waits 500 ms by design on the way: 300 ms
 # before its data start-up and 200 ms between the page's start handshake and
 # its start message. Goal: the rest (launch, configuration fetch, store,
-# bridge, engine and page) within 1.5 times the bare view's time.
+# bridge, engine and page) within 1.1 times the bare view's time. Both show
+# the page at the same size: the shell on a 1080x1920 screen, the bare view
+# at 1080x1920.
 #   bench/startup.sh [BUILD_DIR]   (RUNS=5)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -46,8 +48,8 @@ PAGE="file://$WORK/storage/storage/www/index.html?start"
 : >"$WORK/shell.ms"
 : >"$WORK/bare.ms"
 for _ in $(seq "$RUNS"); do
-  time_to_line onBridgeStarted "$BUILD_DIR/brentola" "${SHELL_ARGS[@]}" >>"$WORK/shell.ms"
-  time_to_line loaded "$BUILD_DIR/bench/BareViewTool" "$PAGE" >>"$WORK/bare.ms"
+  time_to_line onBridgeStarted "$BUILD_DIR/brentola" "${SHELL_ARGS[@]}" --screen 1080x1920 >>"$WORK/shell.ms"
+  time_to_line loaded "$BUILD_DIR/bench/BareViewTool" "$PAGE" --size 1080x1920 >>"$WORK/bare.ms"
 done
 WAITS_MS=500
 SHELL_MS=$(median <"$WORK/shell.ms")
@@ -55,6 +57,6 @@ BARE_MS=$(median <"$WORK/bare.ms")
 echo "start-up to the page's start, $RUNS runs of each (median ms)"
 printf '  %-34s %8s\n  %-34s %8s\n  %-34s %8s\n' "shell, launch to onBridgeStarted" "$SHELL_MS" \
   "of which fixed waits" "$WAITS_MS" "bare view, launch to loaded" "$BARE_MS"
-goal "start-up beyond the fixed waits / bare view's" "$(ratio "$((SHELL_MS - WAITS_MS))" "$BARE_MS")" '<=' 1.5 \
-  "whole start-up $(ratio "$SHELL_MS" "$BARE_MS")x"
+goal "start-up beyond the fixed waits / bare view's" "$(ratio "$((SHELL_MS - WAITS_MS))" "$BARE_MS")" '<=' 1.1 \
+  "shell $((SHELL_MS - WAITS_MS)) ms beyond its waits, bare view $BARE_MS ms; whole start-up $(ratio "$SHELL_MS" "$BARE_MS")x"
 finish

@@ -433,6 +433,7 @@ int main(int argc, char **argv)
         host->writeScreenshot(parser.value(commandLine.screenshot), delayMs, parser.isSet(commandLine.exitAfterScreenshot));
 
     new BrentolaTessavo(&stage);
+    platform::WebViewFactory::startEngine(); // inside the shell's first wait
     platform.application().start(QCoreApplication::arguments());
     const int code = app.exec();
     host.reset();

@@ -6,6 +6,7 @@
 #include "platform/display/Shape.h"
 
 #include <QDir>
+#include <QImageReader>
 
 #include <array>
 #include <cmath>
@@ -21,14 +22,15 @@ constexpr qreal DOT_RADIUS = 15;
 constexpr qreal CARD_SIZE = 220;
 } // namespace
 
-QImage Assets::BgPortrait()
+QString Assets::BgPortraitFile()
 {
     auto *p = platform::Platform::current();
     const QString file = p ? QDir(p->folders().applicationDirectory()).filePath(BG_PORTRAIT_FILE) : QString();
-    QImage image;
-    if (file.isEmpty() || !image.load(file))
+    if (file.isEmpty() || !QImageReader(file).canRead()) {
         platform::Log::line(QStringLiteral("*WARNING* no background picture at %1").arg(file));
-    return image;
+        return {};
+    }
+    return file;
 }
 
 platform::MovieClip *Assets::McSpinner()

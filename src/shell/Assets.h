@@ -13,9 +13,10 @@ class Assets {
 public:
     static inline const QString BG_PORTRAIT_FILE = QStringLiteral("assets/BgPortrait.png");
 
-    // The portrait background, one pixel per design unit of the portrait
-    // canvas. A null picture (and a warning line) when the package lacks it.
-    static QImage BgPortrait();
+    // The file of the portrait background, one pixel per design unit of the
+    // portrait canvas, checked to hold a picture without decoding it. Null
+    // (and a warning line) when the package lacks it.
+    static QString BgPortraitFile();
     // A new busy animation: a sticker card with a ring of coloured dots
     // chasing round, centred on the clip's origin, playing.
     static platform::MovieClip *McSpinner();

@@ -119,6 +119,8 @@ int MovieClip::frameOfLabel(const QString &label) const
 void MovieClip::play()
 {
     m_playing = true;
+    if (Stage *surface = stage())
+        surface->wakeFrames();
 }
 
 void MovieClip::stop()
@@ -171,17 +173,21 @@ void MovieClip::enterFrame(int frame)
     }
 }
 
-void MovieClip::advanceClipsOn(Stage *stage)
+bool MovieClip::advanceClipsOn(Stage *stage)
 {
+    bool advanced = false;
     QList<QPointer<MovieClip>> playing;
     for (MovieClip *clip : liveClips()) {
         if (clip->m_playing && clip->totalFrames() > 1)
             playing.append(clip);
     }
     for (const QPointer<MovieClip> &clip : std::as_const(playing)) {
-        if (clip && clip->m_playing && clip->stage() == stage)
+        if (clip && clip->m_playing && clip->stage() == stage) {
             clip->enterFrame(clip->m_current % clip->totalFrames() + 1);
+            advanced = true;
+        }
     }
+    return advanced;
 }
 
 } // namespace platform

@@ -74,8 +74,8 @@ public:
     void setEnabled(bool on) { m_enabled = on; }
 
     // Advances every playing clip on `stage` by one frame; the stage calls
-    // it on each frame tick.
-    static void advanceClipsOn(Stage *stage);
+    // it on each frame tick. False when none was playing there.
+    static bool advanceClipsOn(Stage *stage);
 
 private:
     struct Frame {

@@ -43,19 +43,35 @@ void Stage::setFrameRate(qreal fps)
 
 void Stage::startFrames()
 {
+    m_framesOn = true;
     m_frames.start();
 }
 
 void Stage::stopFrames()
 {
+    m_framesOn = false;
     m_frames.stop();
+}
+
+void Stage::wakeFrames()
+{
+    if (m_framesOn && !m_frames.isActive())
+        m_frames.start();
 }
 
 void Stage::tick()
 {
-    MovieClip::advanceClipsOn(this);
+    const bool advanced = MovieClip::advanceClipsOn(this);
     Event e(ENTER_FRAME);
     dispatchEvent(e);
+    if (!advanced && !hasEventListener(ENTER_FRAME))
+        m_frames.stop();
+}
+
+void Stage::listenersChanged()
+{
+    if (hasEventListener(ENTER_FRAME))
+        wakeFrames();
 }
 
 bool Stage::keyDown(int keyCode, uint charCode)
@@ -237,6 +253,7 @@ bool Stage::paintsChild(const DisplayObject *child) const
 
 void Stage::invalidate()
 {
+    wakeFrames();
     if (m_changedPending)
         return;
     m_changedPending = true;

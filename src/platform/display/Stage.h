@@ -38,12 +38,19 @@ public:
 
     qreal frameRate() const { return m_frameRate; }
     void setFrameRate(qreal fps);
-    // Frame ticks run from construction; tests may stop them.
+    // Frame ticks run from construction, but only while they have work: a
+    // listener of "enterFrame", a playing clip on the stage, or a change
+    // to the picture (which may have put one there). An idle stage does
+    // not wake its process. Tests may stop them.
     void startFrames();
     void stopFrames();
     // One frame tick: playing clips on the stage advance a frame, then
     // "enterFrame" is dispatched. Tests with stopped frames call it directly.
     void tick();
+    // Whether the frame timer runs now.
+    bool ticking() const { return m_frames.isActive(); }
+    // Resumes idle ticks (a clip on the stage started playing).
+    void wakeFrames();
 
     // Input from the host. Returns false when a listener prevented the
     // key's default handling.
@@ -96,11 +103,13 @@ private:
     void hover(DisplayObject *target, QPointF pos);
 
     void invalidate() override;
+    void listenersChanged() override;
     bool paintsChild(const DisplayObject *child) const override;
 
     QSize m_size;
     qreal m_frameRate = 25;
     QTimer m_frames;
+    bool m_framesOn = true; // started, and not stopped by stopFrames
     bool m_changedPending = false;
     QPointF m_pointer;
     bool m_buttonDown = false;

@@ -50,7 +50,9 @@ quint64 EventDispatcher::add(const QString &type, QObject *owner, const QByteArr
                             [priority](const auto &r) { return r->priority < priority; });
     m_listeners.insert(pos, reg);
     watchOwner(owner);
-    return reg->id;
+    const quint64 id = reg->id;
+    listenersChanged();
+    return id;
 }
 
 quint64 EventDispatcher::addEventListener(const QString &type, QObject *owner, Handler handler, int priority)
@@ -99,6 +101,7 @@ void EventDispatcher::remove(const QString &type, QObject *owner, const QByteArr
     if (it != m_listeners.end()) {
         retire(**it);
         m_listeners.erase(it);
+        listenersChanged();
     }
 }
 
@@ -109,6 +112,7 @@ void EventDispatcher::removeEventListener(quint64 handle)
     if (it != m_listeners.end()) {
         retire(**it);
         m_listeners.erase(it);
+        listenersChanged();
     }
 }
 
@@ -126,6 +130,7 @@ void EventDispatcher::removeEventListenersOf(QObject *owner)
     }
     if (auto c = m_ownerWatches.take(owner))
         disconnect(c);
+    listenersChanged();
 }
 
 void EventDispatcher::removeAllEventListeners()
@@ -136,6 +141,7 @@ void EventDispatcher::removeAllEventListeners()
     for (const auto &c : std::as_const(m_ownerWatches))
         disconnect(c);
     m_ownerWatches.clear();
+    listenersChanged();
 }
 
 bool EventDispatcher::hasEventListener(const QString &type) const

@@ -97,6 +97,9 @@ public:
 protected:
     // The next object on a bubbling event's way up; none by default.
     virtual EventDispatcher *bubbleParent() const { return nullptr; }
+    // Called after listeners were added or removed (an owner's end
+    // included), for sources that work only while someone listens.
+    virtual void listenersChanged() {}
 
 private:
     struct Registration {

@@ -231,6 +231,11 @@ QString addressText(const QUrl &url)
 
 } // namespace
 
+void WebEngineView::startEngine()
+{
+    sharedProfile();
+}
+
 void WebEngineView::dropCaches()
 {
     if (QWebEngineProfile *profile = profileSlot())

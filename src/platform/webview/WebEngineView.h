@@ -31,6 +31,8 @@ public:
 
     // Empties the shared profile's HTTP cache, when a view has made one.
     static void dropCaches();
+    // Makes the views' shared profile, which starts the engine.
+    static void startEngine();
 
     QRect viewPort() const override;
     void setViewPort(const QRect &rect) override;

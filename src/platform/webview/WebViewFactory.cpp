@@ -2,6 +2,9 @@
 
 #include "platform/webview/WebEngineView.h"
 
+#include <QCoreApplication>
+#include <QTimer>
+
 namespace platform {
 
 namespace {
@@ -38,6 +41,14 @@ void WebViewFactory::enablePageReports()
 bool WebViewFactory::pageReports()
 {
     return WebEngineView::pageReports();
+}
+
+void WebViewFactory::startEngine()
+{
+    QTimer::singleShot(0, qApp, [] {
+        if (!backend())
+            WebEngineView::startEngine();
+    });
 }
 
 void WebViewFactory::dropCaches()

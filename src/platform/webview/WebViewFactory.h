@@ -39,6 +39,12 @@ public:
     static void enablePageReports();
     static bool pageReports();
 
+    // Starts the default backend's engine (its processes and its profile)
+    // at the event loop's next turn, ahead of the first view, so that the
+    // first view does not wait for it; nothing is loaded. Does nothing with
+    // another backend installed by then, or when the engine runs already.
+    static void startEngine();
+
     // Asks the default backend's engine to drop the caches it can drop.
     static void dropCaches();
 

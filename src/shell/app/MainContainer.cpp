@@ -13,6 +13,7 @@
 
 #include <QCoreApplication>
 #include <QJsonObject>
+#include <QTimer>
 
 #include <cmath>
 #include <exception>
@@ -28,8 +29,12 @@ MainContainer::MainContainer(Startup startup, QObject *parent)
     : platform::DisplayContainer(parent), m_startup(std::move(startup))
 {
     s_that = this;
-    m_background = new platform::Bitmap(Assets::BgPortrait(), true);
+    // The picture is decoded once the start-up has handed the event loop its
+    // first waits, so that its decoding holds none of them up.
+    m_background = new platform::Bitmap(QImage(), true);
     m_background->setCacheAsBitmap(true);
+    if (const QString file = Assets::BgPortraitFile(); !file.isNull())
+        QTimer::singleShot(0, this, [this, file] { m_background->setImage(QImage(file)); });
     m_desk = new platform::DisplayContainer;
     m_panels = new platform::DisplayContainer;
     m_desk->addChild(m_panels);

@@ -2,6 +2,8 @@
 #include "platform/display/Shape.h"
 #include "platform/display/Stage.h"
 
+#include "support/LoopHelpers.h"
+
 #include <gtest/gtest.h>
 
 using namespace platform;
@@ -113,4 +115,36 @@ TEST(MovieClip, PlayingClipsAdvanceOnTheirStagesTicksAndLoop)
     stage.tick();
     EXPECT_EQ(clip->currentFrame(), 4);
     EXPECT_EQ(runs, 1);
+}
+
+TEST(MovieClip, TheStageTicksOnlyWhileAListenerOrAPlayingClipWantsFrames)
+{
+    Stage stage(QSize(10, 10));
+    // Nothing to do: the first tick is the last.
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !stage.ticking(); }));
+
+    QObject owner;
+    int ticks = 0;
+    const quint64 listener = stage.addEventListener(Stage::ENTER_FRAME, &owner, [&](Event &) { ++ticks; });
+    EXPECT_TRUE(stage.ticking());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return ticks >= 3; }));
+    stage.removeEventListener(listener);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !stage.ticking(); }));
+
+    // A playing clip put on the stage wakes it and keeps it going.
+    MovieClip *clip = labelled();
+    stage.addChild(clip);
+    EXPECT_TRUE(stage.ticking());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return clip->currentFrame() == 4; }));
+    clip->stop();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !stage.ticking(); }));
+    const int stoppedAt = clip->currentFrame();
+    clip->play();
+    EXPECT_TRUE(stage.ticking());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return clip->currentFrame() != stoppedAt; }));
+
+    // Frames stopped by a test stay stopped, listeners or not.
+    stage.stopFrames();
+    stage.addEventListener(Stage::ENTER_FRAME, &owner, [&](Event &) { ++ticks; });
+    EXPECT_FALSE(stage.ticking());
 }

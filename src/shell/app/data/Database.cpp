@@ -168,12 +168,16 @@ void Database::onOpenError(platform::SqlErrorEvent &event)
 
 void Database::execute(const SqlStatement &statement, const SqlResponder &responder)
 {
-    if (!QStringView(statement.text).trimmed().startsWith(QLatin1String("SELECT"), Qt::CaseInsensitive))
+    const bool changes =
+        !QStringView(statement.text).trimmed().startsWith(QLatin1String("SELECT"), Qt::CaseInsensitive);
+    if (changes)
         ++m_changeCount;
     if (!ready())
         m_waiting.append({statement, responder});
     else if (m_connection) // none once disposed
         m_connection->execute(statement, responder);
+    if (changes)
+        emit changed();
 }
 
 void Database::enqueueStoreOp(std::function<void()> op)

@@ -72,6 +72,11 @@ public:
     // no callback is called afterwards.
     void dispose();
 
+signals:
+    // A statement that may change the store was given to execute(); it runs
+    // before any statement given after this.
+    void changed();
+
 private:
     // The statements that build the store's tables (package/schema.sql).
     static QString schema();

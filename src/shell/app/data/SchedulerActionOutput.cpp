@@ -73,6 +73,8 @@ void SchedulerActionOutput::setUp(Database &db, SessionSource session)
 {
     m_db = &db;
     m_session = std::move(session);
+    disconnect(m_storeChanges);
+    m_storeChanges = connect(&db, &Database::changed, this, &SchedulerActionOutput::onStoreChanged);
 }
 
 Database *SchedulerActionOutput::store(const char *what) const
@@ -107,7 +109,26 @@ void SchedulerActionOutput::addAction(const IActionSeralizable &action, int prio
 
 void SchedulerActionOutput::scheduleRead(int ms)
 {
+    m_waitingForChange = false;
     m_read.start(ms);
+}
+
+bool SchedulerActionOutput::emptyReadsWatched() const
+{
+    return hasEventListener(QUEUE_EMPTY) || hasEventListener(QUEUE_STATUS);
+}
+
+void SchedulerActionOutput::onStoreChanged()
+{
+    // The statement runs before this read on the store's one connection.
+    if (m_waitingForChange)
+        scheduleRead(0);
+}
+
+void SchedulerActionOutput::listenersChanged()
+{
+    if (m_waitingForChange && emptyReadsWatched())
+        scheduleRead(kPollMs);
 }
 
 void SchedulerActionOutput::readNextEntry()
@@ -116,6 +137,19 @@ void SchedulerActionOutput::readNextEntry()
     if (!db)
         return;
     const quint64 changes = db->changeCount();
+    if (m_aheadStore == db && m_aheadAtChange == changes) {
+        if (m_aheadOut) {
+            m_readDue = true; // answered by the read ahead, on its way
+            return;
+        }
+        if (m_ahead) {
+            const SqlResult result = *std::exchange(m_ahead, std::nullopt);
+            m_aheadStore = nullptr;
+            onRow(result, db, changes);
+            return;
+        }
+    }
+    dropReadAhead();
     if (m_emptyStore == db && m_emptyAtChange == changes) {
         onEmpty();
         return;
@@ -128,6 +162,40 @@ void SchedulerActionOutput::readNextEntry()
              Log::line(QStringLiteral("onReadNextEntryError: ") + error.message);
              scheduleRead(kPollMs);
          }});
+}
+
+void SchedulerActionOutput::readAhead(Database &db)
+{
+    dropReadAhead();
+    m_aheadStore = &db;
+    m_aheadAtChange = db.changeCount();
+    m_aheadOut = true;
+    const quint64 generation = m_aheadGeneration;
+    db.execute({QStringLiteral("SELECT * FROM ActionQueue ORDER BY PRIORITY DESC, ID ASC LIMIT 1"), {}},
+               {this, [this, generation](const SqlResult &result) { onReadAhead(generation, result); },
+                // A failed read ahead leaves the read to be made in full.
+                [this, generation](const SqlError &) { onReadAhead(generation, std::nullopt); }});
+}
+
+void SchedulerActionOutput::onReadAhead(quint64 generation, std::optional<SqlResult> result)
+{
+    if (generation != m_aheadGeneration)
+        return;
+    m_aheadOut = false;
+    m_ahead = std::move(result);
+    if (!m_ahead)
+        m_aheadStore = nullptr;
+    if (std::exchange(m_readDue, false))
+        readNextEntry();
+}
+
+void SchedulerActionOutput::dropReadAhead()
+{
+    ++m_aheadGeneration;
+    m_aheadStore = nullptr;
+    m_aheadOut = false;
+    m_ahead.reset();
+    m_readDue = false;
 }
 
 void SchedulerActionOutput::onRow(const SqlResult &result, const QPointer<Database> &store, quint64 changes)
@@ -173,7 +241,15 @@ void SchedulerActionOutput::onRow(const SqlResult &result, const QPointer<Databa
 
 void SchedulerActionOutput::onEmpty()
 {
-    scheduleRead(kPollMs);
+    // A change made while the read was out may have added a row: only an
+    // empty read of the store as it stands now lets the queue wait.
+    const bool current = m_db && m_emptyStore == m_db && m_emptyAtChange == m_db->changeCount();
+    if (emptyReadsWatched() || !current) {
+        scheduleRead(kPollMs);
+    } else {
+        m_read.stop();
+        m_waitingForChange = true;
+    }
     fire(QUEUE_EMPTY);
     fire(QUEUE_STATUS, true);
 }
@@ -224,6 +300,10 @@ void SchedulerActionOutput::deleteRow(const QVariant &rowId)
              Log::line(QStringLiteral("onDeleteError: ") + error.message);
              m_current.reset();
          }});
+    // Runs after the delete on the store's one connection: it sees the
+    // table as the read at the end of the pause would (a failed delete
+    // leaves the row to be taken again, as it should).
+    readAhead(*db);
 }
 
 void SchedulerActionOutput::fire(const QString &type, const QVariant &args)
@@ -234,6 +314,8 @@ void SchedulerActionOutput::fire(const QString &type, const QVariant &args)
 
 void SchedulerActionOutput::dispose()
 {
+    dropReadAhead();
+    m_waitingForChange = false;
     m_read.stop();
     m_rerun.stop();
     m_current.reset();

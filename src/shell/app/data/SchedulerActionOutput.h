@@ -2,6 +2,7 @@
 
 #include "platform/events/AsyncChild.h"
 #include "platform/events/EventDispatcher.h"
+#include "platform/storage/SqlResult.h"
 
 #include <QMap>
 #include <QPointer>
@@ -10,22 +11,23 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class ActionAbstract;
 class Database;
 class IActionSeralizable;
 class QuarnSession;
 
-namespace platform {
-struct SqlResult;
-}
 
 // A persistent queue of service actions (table ActionQueue of the local
 // database). Once started it takes the most urgent row (highest PRIORITY,
 // then lowest ID), rebuilds its action, runs it one attempt at a time until
 // it succeeds, expires or uses up its attempts, deletes the row and goes on;
 // an empty table is read again every 10 ms (answered without reading while
-// the store has not changed since it was last read empty). Events (CustomEvent):
+// the store has not changed since it was last read empty). While nobody
+// listens to "QUEUE_EMPTY" or "QUEUE_STATUS", an empty queue does not poll:
+// it reads again as soon as a statement of this process changes the store,
+// the only way a row arrives. Events (CustomEvent):
 // "QUEUE_EMPTY" and "QUEUE_STATUS" true on each empty read, "QUEUE_STATUS"
 // false on each run after SCHEDULER_TIMEOUT on the same row, "QUEUE_PROCESS"
 // with the time the row was taken on each run.
@@ -51,6 +53,9 @@ public:
     // Marks the queue started; the first row is read 500 ms later.
     void init();
     bool started() const { return m_started; }
+    // Whether the queue, read empty, waits for the store's next change
+    // instead of reading again (no timer runs).
+    bool waitsForChange() const { return m_waitingForChange; }
     // Stores the action as a new row; works whether or not the queue runs,
     // once it is set up.
     // The outcome is only logged.
@@ -68,9 +73,19 @@ private:
 
     void scheduleRead(int ms);
     void readNextEntry();
+    // Reads the next row right behind a delete, so that the read at the end
+    // of the pause finds its answer waiting; it is used only while the store
+    // has not changed since.
+    void readAhead(Database &db);
+    void onReadAhead(quint64 generation, std::optional<platform::SqlResult> result);
+    void dropReadAhead();
     // `changes`: the store's change count when the read was asked for.
     void onRow(const platform::SqlResult &result, const QPointer<Database> &store, quint64 changes);
     void onEmpty();
+    // Whether someone listens to the reports of empty reads.
+    bool emptyReadsWatched() const;
+    void onStoreChanged();
+    void listenersChanged() override;
     void runCurrent(bool first);
     void onExecuteResponse(platform::Event &event);
     // Deletes the row of that ID, then drops the current action; the next
@@ -84,6 +99,9 @@ private:
     SessionSource m_session;
     bool m_started = false;
     QTimer m_read;
+    QMetaObject::Connection m_storeChanges;
+    // Read empty with nobody watching: the next read waits for a change.
+    bool m_waitingForChange = false;
     QTimer m_rerun;
     platform::AsyncChild<ActionAbstract> m_current{this};
     QVariant m_takenRowId; // ID of the current action's row
@@ -91,4 +109,13 @@ private:
     // The store last read empty, and its change count at that read.
     QPointer<Database> m_emptyStore;
     quint64 m_emptyAtChange = 0;
+    // The read ahead: its store and change count when asked for, whether
+    // its answer is still out, the answer, and whether the read it stands
+    // for is due (waiting for that answer).
+    QPointer<Database> m_aheadStore;
+    quint64 m_aheadAtChange = 0;
+    quint64 m_aheadGeneration = 0;
+    bool m_aheadOut = false;
+    std::optional<platform::SqlResult> m_ahead;
+    bool m_readDue = false;
 };

@@ -12,6 +12,7 @@
 #include "support/LoopHelpers.h"
 #include "support/TestInstallation.h"
 
+#include "platform/Log.h"
 #include "platform/storage/SqlResult.h"
 
 #include <QDateTime>
@@ -218,4 +219,51 @@ TEST(SchedulerActionOutputTest, RunsAfterTheTimeOutOnOneRowReportTheQueueStuck)
     ASSERT_TRUE(testsupport::waitUntil([&] { return statuses.count(true) > 0 && statuses.last(); }));
     // The first run of the row is not a retry; the second and third are.
     EXPECT_EQ(statuses.count(false), 2);
+}
+
+TEST(SchedulerActionOutputTest, AnEmptyQueueNobodyWatchesWaitsForTheNextRowInsteadOfPolling)
+{
+    testsupport::TestInstallation installation;
+    installation.start({.offline = true});
+    SchedulerActionOutput &queue = SchedulerActionOutput::that();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return queue.started() && queue.waitsForChange(); }));
+    testsupport::spinFor(50);
+    EXPECT_TRUE(queue.waitsForChange());
+
+    // A row stored by any statement wakes it; then it waits again.
+    queueUpdate("woken", 0);
+    EXPECT_FALSE(queue.waitsForChange());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return uidsSent(installation) == QStringList{"woken"}; }));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return queue.waitsForChange(); }));
+    QuarnSocialUser user(QJsonObject{{"Uid", "inserted"}});
+    ActionQSUserRemoteInfoUpdate action(nullptr, &user);
+    insertRow(ActionQSUserRemoteInfoUpdate::TYPE, action.toJson());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return uidsSent(installation).size() == 2; }));
+
+    // Someone watching the empty reads gets them every 10 ms again.
+    ASSERT_TRUE(testsupport::waitUntil([&] { return queue.waitsForChange(); }));
+    int empties = 0;
+    QObject owner;
+    queue.addEventListener(SchedulerActionOutput::QUEUE_STATUS, &owner, [&](platform::Event &) { ++empties; });
+    EXPECT_TRUE(testsupport::waitUntil([&] { return empties >= 3; }));
+}
+
+TEST(SchedulerActionOutputTest, ARowAddedInThePauseAfterADeleteIsTakenInItsOrder)
+{
+    testsupport::TestInstallation installation;
+    installation.newPlatform({.offline = true});
+    DataManager::that().db().init();
+    queueUpdate("first", 9);
+    queueUpdate("low", 0);
+    // Once the first row is deleted, and before the next read, a more
+    // urgent row comes.
+    bool added = false;
+    const int sink = platform::Log::addSink([&](const QString &line) {
+        if (line == "onDeleteResult" && !std::exchange(added, true))
+            queueUpdate("urgent", 5);
+    });
+    DataManager::that().init();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return uidsSent(installation).size() == 3; }));
+    platform::Log::removeSink(sink);
+    EXPECT_EQ(uidsSent(installation), (QStringList{"first", "urgent", "low"}));
 }
