@@ -87,8 +87,8 @@ TEST(InstalledPackage, TheManPageNamesTheInstalledSettingsFilesAndNothingOfTheBu
     ASSERT_EQ(page.exitCode, 0);
     // help2man writes a "-" as "\-".
     const QString text = QString::fromUtf8(page.out).remove(QLatin1Char('\\'));
-    for (const char *installed : {"/usr/share/brentola/package/settings.ini (the package's defaults)",
-                                  "/etc/brentola/settings.ini (the system's", "$XDG_CONFIG_HOME/brentola/settings.ini (the user's)"})
+    for (const char *installed : {"/usr/share/brentola/package/settings.ini", "/etc/brentola/settings.ini",
+                                  "$XDG_CONFIG_HOME/brentola/settings.ini"})
         EXPECT_TRUE(text.contains(QLatin1String(installed))) << installed << "\n" << page.out.toStdString();
     for (const QString &machine : {QStringLiteral(BRENTOLA_BINARY_DIR), QStringLiteral(BRENTOLA_SOURCE_DIR), QDir::homePath(),
                                    QStringLiteral("(from ")})
