@@ -14,6 +14,7 @@
 #include "platform/display/Stage.h"
 #include "platform/host/HeadlessHost.h"
 #include "platform/host/WindowHost.h"
+#include "platform/host/XDisplay.h"
 #include "platform/push/PushService.h"
 #include "platform/webview/WebViewFactory.h"
 
@@ -46,6 +47,8 @@ constexpr double MIN_PIXEL_RATIO = 0.25;
 constexpr double MAX_PIXEL_RATIO = 5;
 constexpr quint16 DEFAULT_INSPECTOR_PORT = 9222;
 const QString DEVTOOLS = QStringLiteral("--devtools");
+// Where the Debian package puts the application package.
+const QString INSTALLED_PACKAGE = QStringLiteral("/usr/share/brentola/package");
 
 // Exit statuses besides 0 and the run's own: a wrong command line or
 // setting, and a storage folder that another run holds.
@@ -62,6 +65,17 @@ bool runsHeadless(bool asked)
     if (qpa == "offscreen" || qpa == "minimal")
         return true;
     return qpa.isEmpty() && qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+}
+
+// Why the display a window would open on cannot be reached, or the empty
+// text. An X display is tried before Qt aborts on it; Wayland and the other
+// platforms are left to Qt.
+QString displayProblem()
+{
+    const QByteArray qpa = qgetenv("QT_QPA_PLATFORM");
+    if ((!qpa.isEmpty() && qpa != "xcb") || (qpa.isEmpty() && !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")))
+        return {};
+    return platform::XDisplay::problem(qEnvironmentVariable("DISPLAY"));
 }
 
 [[noreturn]] void fail(const QString &message, int code = EXIT_USAGE)
@@ -134,13 +148,20 @@ std::optional<quint16> takeInspectorPort(QStringList &arguments)
 
 // The package beside the program (a build), else where an installation
 // under a prefix keeps it: <prefix>/bin/brentola with
-// <prefix>/share/brentola/package.
+// <prefix>/share/brentola/package. Found from the running program itself,
+// since the start checks come before the application object.
 QString defaultPackage()
 {
-    const QDir program(QCoreApplication::applicationDirPath());
+    const QDir program(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath());
     const QString beside = program.filePath(QStringLiteral("package"));
     const QString installed = QDir::cleanPath(program.filePath(QStringLiteral("../share/brentola/package")));
     return !QFileInfo(beside).isDir() && QFileInfo(installed).isDir() ? installed : beside;
+}
+
+QCommandLineOption hidden(QCommandLineOption option)
+{
+    option.setFlags(QCommandLineOption::HiddenFromHelp);
+    return option;
 }
 
 // The program's options; a new option is a member here and an entry of
@@ -149,6 +170,8 @@ struct CommandLine {
     QCommandLineParser parser;
     const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption version = parser.addVersionOption();
+    // --help in the form of the manual page, which is made from it.
+    const QCommandLineOption manual = hidden({QStringLiteral("help-manual"), QStringLiteral("The help as the manual page shows it.")});
     const QCommandLineOption check{QStringLiteral("check"), QStringLiteral("Check the settings and the package, print what a run would use, one line each, and exit: 0 when all is good, 1 naming each problem. Starts nothing and needs no display.")};
     const QCommandLineOption appDir{QStringLiteral("app-dir"), QStringLiteral("The application package folder (default: the package beside the program, else <prefix>/share/brentola/package)."), QStringLiteral("dir")};
     const QCommandLineOption storageDir{QStringLiteral("storage-dir"), QStringLiteral("The private storage folder (default: per user, under the XDG data home). One run at a time uses it."), QStringLiteral("dir")};
@@ -177,7 +200,7 @@ struct CommandLine {
 
     QList<const QCommandLineOption *> all() const
     {
-        return {&check, &appDir, &storageDir, &cacheDir, &contentDir, &baseUrl, &ocrUrl, &analyticsUrl, &updatePublicKey, &screen, &device, &pixelRatio,
+        return {&manual, &check, &appDir, &storageDir, &cacheDir, &contentDir, &baseUrl, &ocrUrl, &analyticsUrl, &updatePublicKey, &screen, &device, &pixelRatio,
                 &headless, &screenshot, &screenshotDelay, &exitAfterScreenshot, &verbose, &devtools, &logFile, &debugger,
                 &offline, &pushSim, &pushSimFile, &cameraImage, &launch};
     }
@@ -195,7 +218,7 @@ struct CommandLine {
     bool isSet(const QCommandLineOption &o) const { return parser.isSet(o); }
     QString value(const QCommandLineOption &o) const { return parser.value(o); }
 
-    // What the platform is built from; the application object must exist.
+    // What the platform is built from.
     platform::Platform::Options platformOptions() const
     {
         platform::Platform::Options options;
@@ -217,6 +240,83 @@ struct CommandLine {
     }
 };
 
+// What a run takes from the options besides the platform's, and why they
+// cannot be used: the one check of them that a run and --check share.
+struct RunChoices {
+    // The phone of --device, whose parts --screen and --pixel-ratio override.
+    std::optional<platform::DevicePresets::Preset> preset;
+    // Empty: the default shape.
+    QSize screenSize;
+    double ratio = DEFAULT_PIXEL_RATIO;
+    int delayMs = 0;
+    QStringList problems;
+};
+
+// Why `path` cannot take the log's lines, or the empty text; creates
+// nothing (the run opens the file later).
+QString logFileProblem(const QString &path)
+{
+    const QFileInfo file(path);
+    const QFileInfo folder(file.absolutePath());
+    QString why;
+    if (file.exists() && (!file.isFile() || !file.isWritable()))
+        why = QStringLiteral("it is not a file that can be written");
+    else if (!file.exists() && !folder.isDir())
+        why = QStringLiteral("there is no folder %1").arg(folder.filePath());
+    else if (!file.exists() && !folder.isWritable())
+        why = QStringLiteral("no file can be made in %1").arg(folder.filePath());
+    return why.isEmpty() ? QString() : QStringLiteral("the log file %1 cannot be written: %2").arg(path, why);
+}
+
+RunChoices runChoices(const CommandLine &commandLine)
+{
+    RunChoices choices;
+    QStringList &problems = choices.problems;
+    if (commandLine.isSet(commandLine.device)) {
+        const QString name = commandLine.value(commandLine.device);
+        choices.preset = platform::DevicePresets::find(name);
+        if (!choices.preset)
+            problems.append(QStringLiteral("--device: no preset is named '%1' (--device list prints them)").arg(name));
+    }
+    if (commandLine.isSet(commandLine.screen)) {
+        const QString given = commandLine.value(commandLine.screen);
+        const auto m = QRegularExpression(QStringLiteral("^(\\d{1,5})x(\\d{1,5})$")).match(given);
+        choices.screenSize = m.hasMatch() ? QSize(m.captured(1).toInt(), m.captured(2).toInt()) : QSize();
+        if (choices.screenSize.isEmpty())
+            problems.append(QStringLiteral("--screen wants WIDTHxHEIGHT, e.g. 1080x1920"));
+        else if (choices.screenSize.width() > MAX_SCREEN_SIDE || choices.screenSize.height() > MAX_SCREEN_SIDE)
+            problems.append(QStringLiteral("--screen %1 is too large: at most %2 pixels on either side").arg(given).arg(MAX_SCREEN_SIDE));
+    }
+    if (choices.screenSize.isEmpty() && choices.preset)
+        choices.screenSize = choices.preset->screen;
+    bool ratioOk = true;
+    choices.ratio = choices.preset && !commandLine.isSet(commandLine.pixelRatio)
+                        ? choices.preset->pixelRatio
+                        : commandLine.value(commandLine.pixelRatio).toDouble(&ratioOk);
+    if (!ratioOk || !(choices.ratio >= MIN_PIXEL_RATIO && choices.ratio <= MAX_PIXEL_RATIO))
+        problems.append(QStringLiteral("--pixel-ratio wants a number from %1 to %2").arg(MIN_PIXEL_RATIO).arg(MAX_PIXEL_RATIO));
+    bool delayOk = false;
+    choices.delayMs = commandLine.value(commandLine.screenshotDelay).toInt(&delayOk);
+    if (!delayOk || choices.delayMs < 0)
+        problems.append(QStringLiteral("--screenshot-delay wants a number of milliseconds"));
+    for (const auto *o : {&commandLine.screenshotDelay, &commandLine.exitAfterScreenshot}) {
+        if (commandLine.isSet(*o) && !commandLine.isSet(commandLine.screenshot))
+            problems.append(QStringLiteral("--%1 needs --screenshot FILE").arg(o->names().constFirst()));
+    }
+    if (commandLine.isSet(commandLine.cameraImage)) {
+        const QString picture = commandLine.value(commandLine.cameraImage);
+        if (!QFileInfo(picture).isReadable())
+            problems.append(QStringLiteral("--camera-image %1: no such picture or folder can be read").arg(picture));
+        else if (!platform::ImageFileCamera::open(picture, {}, {}))
+            problems.append(QStringLiteral("--camera-image %1 holds no picture that can be read").arg(picture));
+    }
+    if (commandLine.isSet(commandLine.logFile)) {
+        if (const QString problem = logFileProblem(commandLine.value(commandLine.logFile)); !problem.isEmpty())
+            problems.append(problem);
+    }
+    return choices;
+}
+
 // The text wrapped at `width` columns, each line after `indent`.
 QString wrapped(const QString &text, int indent, int width = 79)
 {
@@ -233,21 +333,27 @@ QString wrapped(const QString &text, int indent, int width = 79)
 }
 
 // The options, then the settings: the files read in order and, for each
-// key, what it means and which file gives it now.
-QString helpText(const CommandLine &commandLine)
+// key, what it means and which file gives it now. The manual's form names
+// the files as the package installs them and no source, so that it holds
+// nothing of the machine it is made on.
+QString helpText(const CommandLine &commandLine, bool forManual)
 {
     const platform::Platform::Options options = commandLine.platformOptions();
-    const QString packaged = QDir(options.applicationDirectory).filePath(platform::Platform::SETTINGS_FILE);
-    const Settings settings(QStringList{packaged} + options.settingsFiles, options.settings);
+    const QStringList files = forManual ? QStringList{INSTALLED_PACKAGE + QLatin1Char('/') + platform::Platform::SETTINGS_FILE,
+                                                      Settings::SYSTEM_FILE, QStringLiteral("$XDG_CONFIG_HOME/brentola/settings.ini")}
+                                        : options.allSettingsFiles();
+    const Settings settings(forManual ? QStringList{} : files, options.settings);
     QString text = commandLine.parser.helpText();
     text += QLatin1Char('\n') + wrapped(QStringLiteral("Settings are read from these files in order, each key overriding "
                                                        "the one before, and then from the options above:"), 0);
-    text += QStringLiteral("  %1 (the package's defaults)\n").arg(packaged);
-    text += QStringLiteral("  %1 (the system's; BRENTOLA_SYSCONFDIR names another folder)\n").arg(Settings::systemFile());
-    text += QStringLiteral("  %1 (the user's)\n").arg(Settings::userFile());
-    text += QStringLiteral("\nKeys (and where each is read from now):\n");
+    const QStringList roles = {QStringLiteral("the package's defaults"),
+                               QStringLiteral("the system's; BRENTOLA_SYSCONFDIR names another folder"),
+                               QStringLiteral("the user's")};
+    for (qsizetype i = 0; i < files.size(); ++i)
+        text += QStringLiteral("  %1 (%2)\n").arg(files[i], roles.value(i));
+    text += forManual ? QStringLiteral("\nKeys:\n") : QStringLiteral("\nKeys (and where each is read from now):\n");
     for (const Settings::Key &key : Settings::keys()) {
-        text += QStringLiteral("  %1 (from %2)\n").arg(key.name, settings.source(key.name));
+        text += forManual ? QStringLiteral("  %1\n").arg(key.name) : QStringLiteral("  %1 (from %2)\n").arg(key.name, settings.source(key.name));
         text += wrapped(key.meaning, 6);
     }
     text += QLatin1Char('\n') + wrapped(QStringLiteral("Exit status: 0 at the end of a run, 1 when the run cannot go on "
@@ -275,9 +381,12 @@ int runCheck(const CommandLine &commandLine)
     schema.open(QIODevice::ReadOnly);
     const platform::StartCheck check(commandLine.platformOptions(),
                                      {QStringLiteral("storage/") + Globals::DB_NAME, QString::fromUtf8(schema.readAll())});
+    QList<platform::StartCheck::Line> lines;
+    for (const QString &problem : runChoices(commandLine).problems)
+        lines.append({problem, true});
     int problems = 0;
     QString text;
-    for (const auto &line : check.run()) {
+    for (const auto &line : lines + check.run()) {
         problems += line.problem ? 1 : 0;
         text += (line.problem ? QStringLiteral("problem: ") : QString()) + line.text + QLatin1Char('\n');
     }
@@ -304,8 +413,8 @@ int main(int argc, char **argv)
 
     // Options that only print need no display and no engine.
     const bool listDevices = parser.value(commandLine.device) == QLatin1String("list");
-    if (parser.isSet(commandLine.help) || parser.isSet(QStringLiteral("help-all")) || parser.isSet(commandLine.version)
-        || parser.isSet(commandLine.check) || listDevices) {
+    if (parser.isSet(commandLine.help) || parser.isSet(QStringLiteral("help-all")) || parser.isSet(commandLine.manual)
+        || parser.isSet(commandLine.version) || parser.isSet(commandLine.check) || listDevices) {
         QCoreApplication core(argc, argv);
         if (listDevices) {
             print(platform::DevicePresets::listing());
@@ -316,50 +425,27 @@ int main(int argc, char **argv)
             return 0;
         }
         if (!parser.isSet(commandLine.check)) {
-            print(helpText(commandLine));
+            print(helpText(commandLine, parser.isSet(commandLine.manual)));
             return 0;
         }
         return runCheck(commandLine);
     }
 
-    // Options are checked before a display is opened.
-    std::optional<platform::DevicePresets::Preset> preset;
-    if (parser.isSet(commandLine.device)) {
-        preset = platform::DevicePresets::find(parser.value(commandLine.device));
-        if (!preset)
-            fail(QStringLiteral("--device: no preset is named '%1' (--device list prints them)").arg(parser.value(commandLine.device)));
-    }
-    QSize screenSize;
-    if (parser.isSet(commandLine.screen)) {
-        const auto m = QRegularExpression(QStringLiteral("^(\\d{1,5})x(\\d{1,5})$")).match(parser.value(commandLine.screen));
-        screenSize = m.hasMatch() ? QSize(m.captured(1).toInt(), m.captured(2).toInt()) : QSize();
-        if (screenSize.isEmpty())
-            fail(QStringLiteral("--screen wants WIDTHxHEIGHT, e.g. 1080x1920"));
-        if (screenSize.width() > MAX_SCREEN_SIDE || screenSize.height() > MAX_SCREEN_SIDE)
-            fail(QStringLiteral("--screen %1 is too large: at most %2 pixels on either side").arg(parser.value(commandLine.screen)).arg(MAX_SCREEN_SIDE));
-    }
-    if (screenSize.isEmpty() && preset)
-        screenSize = preset->screen;
-    bool ratioOk = true;
-    const double ratio = preset && !parser.isSet(commandLine.pixelRatio) ? preset->pixelRatio
-                                                                          : parser.value(commandLine.pixelRatio).toDouble(&ratioOk);
-    if (!ratioOk || !(ratio >= MIN_PIXEL_RATIO && ratio <= MAX_PIXEL_RATIO))
-        fail(QStringLiteral("--pixel-ratio wants a number from %1 to %2").arg(MIN_PIXEL_RATIO).arg(MAX_PIXEL_RATIO));
-    bool delayOk = false;
-    const int delayMs = parser.value(commandLine.screenshotDelay).toInt(&delayOk);
-    if (!delayOk || delayMs < 0)
-        fail(QStringLiteral("--screenshot-delay wants a number of milliseconds"));
-    for (const auto *o : {&commandLine.screenshotDelay, &commandLine.exitAfterScreenshot}) {
-        if (parser.isSet(*o) && !parser.isSet(commandLine.screenshot))
-            fail(QStringLiteral("--%1 needs --screenshot FILE").arg(o->names().constFirst()));
-    }
-    const QString cameraPicture = parser.value(commandLine.cameraImage);
-    if (parser.isSet(commandLine.cameraImage) && !QFileInfo(cameraPicture).isReadable())
-        fail(QStringLiteral("--camera-image %1: no such picture or folder can be read").arg(cameraPicture));
-
+    // Options, settings and folders are checked before a display is opened,
+    // so that each refusal is one line of its own.
+    const RunChoices choices = runChoices(commandLine);
+    if (!choices.problems.isEmpty())
+        fail(choices.problems.first());
+    const platform::Platform::Options options = commandLine.platformOptions();
+    if (const QStringList problems = platform::Platform::startProblems(options); !problems.isEmpty())
+        fail(problems.first());
     const bool headless = runsHeadless(parser.isSet(commandLine.headless));
-    if (headless && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (headless) {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+    } else if (const QString problem = displayProblem(); !problem.isEmpty()) {
+        fail(problem + QStringLiteral("; use --headless to run without a window"));
+    }
     // The browser engine shares contexts with the window's painting.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
@@ -368,19 +454,15 @@ int main(int argc, char **argv)
         if (const QString problem = platform::Log::setFile(parser.value(commandLine.logFile)); !problem.isEmpty())
             fail(problem);
     }
+    platform::Platform platform(options);
+    if (const QString problem = platform.lockStorage(); !problem.isEmpty())
+        fail(problem, EXIT_STORAGE_IN_USE);
+    // The run runs: its log begins with the version.
     platform::Log::line(QStringLiteral("brentola " BRENTOLA_VERSION));
     // The engine reports its graphics set-up in a block of lines at start;
     // that is noise unless asked for.
     if (!parser.isSet(commandLine.verbose))
         QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.info=false"));
-    if (parser.isSet(commandLine.cameraImage) && !platform::ImageFileCamera::open(cameraPicture, {}, {}))
-        fail(QStringLiteral("--camera-image %1 holds no picture that can be read").arg(cameraPicture));
-
-    platform::Platform platform(commandLine.platformOptions());
-    if (const QStringList problems = platform.startProblems(); !problems.isEmpty())
-        fail(problems.first());
-    if (const QString problem = platform.lockStorage(); !problem.isEmpty())
-        fail(problem, EXIT_STORAGE_IN_USE);
     platform::Log::line(QStringLiteral("package: ") + platform.folders().applicationDirectory());
     if (const QString problem = platform.descriptor().problem(); !problem.isEmpty())
         platform::Log::line(QStringLiteral("ERROR: the descriptor %1 cannot be read: %2; going on with the defaults "
@@ -397,12 +479,13 @@ int main(int argc, char **argv)
     // A development run: the page's console and errors come to the shell.
     if (inspectorPort || !platform.contentDirectory().isEmpty())
         platform::WebViewFactory::enablePageReports();
-    platform::CameraFactory::configure({cameraPicture});
+    platform::CameraFactory::configure({parser.value(commandLine.cameraImage)});
     platform::PushService::Options push;
     push.simulator = parser.isSet(commandLine.pushSim) || parser.isSet(commandLine.pushSimFile);
     push.simulatorFile = parser.value(commandLine.pushSimFile);
     platform::PushService::install(platform::PushService::create(push));
     const QString orientation = platform.descriptor().aspectRatio();
+    QSize screenSize = choices.screenSize;
     if (screenSize.isEmpty())
         screenSize = defaultScreen(headless, orientation == QLatin1String("landscape"));
     else
@@ -410,11 +493,15 @@ int main(int argc, char **argv)
     platform.device().setScreenResolution(screenSize);
     // The default window is the phone's screen shown smaller: its ratio
     // shrinks with it, so the page keeps the phone's width in CSS pixels.
-    if (preset)
-        platform::Log::line(QStringLiteral("device: %1, screen %2x%3 at pixel ratio %4").arg(preset->label).arg(screenSize.width()).arg(screenSize.height()).arg(ratio));
-    const double shownRatio = parser.isSet(commandLine.pixelRatio) || parser.isSet(commandLine.screen) || preset || headless
-                                  ? ratio
-                                  : std::max(MIN_PIXEL_RATIO, ratio * std::min(screenSize.width(), screenSize.height()) / PHONE_SHORT_SIDE);
+    if (choices.preset)
+        platform::Log::line(QStringLiteral("device: %1, screen %2x%3 at pixel ratio %4")
+                                .arg(choices.preset->label)
+                                .arg(screenSize.width())
+                                .arg(screenSize.height())
+                                .arg(choices.ratio));
+    const double shownRatio = parser.isSet(commandLine.pixelRatio) || parser.isSet(commandLine.screen) || choices.preset || headless
+                                  ? choices.ratio
+                                  : std::max(MIN_PIXEL_RATIO, choices.ratio * std::min(screenSize.width(), screenSize.height()) / PHONE_SHORT_SIDE);
     platform.device().setPixelRatio(shownRatio);
 
     platform::Stage stage(screenSize);
@@ -430,7 +517,7 @@ int main(int argc, char **argv)
         host = std::move(window);
     }
     if (parser.isSet(commandLine.screenshot))
-        host->writeScreenshot(parser.value(commandLine.screenshot), delayMs, parser.isSet(commandLine.exitAfterScreenshot));
+        host->writeScreenshot(parser.value(commandLine.screenshot), choices.delayMs, parser.isSet(commandLine.exitAfterScreenshot));
 
     new BrentolaTessavo(&stage);
     platform::WebViewFactory::startEngine(); // inside the shell's first wait

@@ -127,6 +127,7 @@ TEST(DesktopRunTest, UnusableOptionsAndFoldersEndTheProgramWithOneClearLine)
         EXPECT_EQ(r.code, 2);
         const QStringList said = r.lines.filter(QRegularExpression(QStringLiteral("^brentola: ")));
         ASSERT_EQ(said.size(), 1) << r.lines.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(r.lines.filter(QRegularExpression(QStringLiteral("."))).join(QLatin1Char('\n')), said.first()) << "the refusal is all the program says";
         EXPECT_TRUE(said.first().contains(c.says)) << said.first().toStdString();
         EXPECT_TRUE(r.lines.filter(QStringLiteral(">>> ")).isEmpty()) << "the program did not start";
     }

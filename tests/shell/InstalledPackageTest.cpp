@@ -5,6 +5,7 @@
 #include "support/BuiltPackages.h"
 #include "support/ProcessRun.h"
 
+#include <QDir>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
@@ -71,4 +72,25 @@ TEST(InstalledPackage, TheSettingsInEtcAreAConffileWithEveryKeyCommentedOut)
     EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("^[;#]\\s*base-url\\s*="), QRegularExpression::MultilineOption))) << file.out.toStdString();
     const QRegularExpression setting(QStringLiteral("^\\s*[^;#\\[\\s][^=]*="), QRegularExpression::MultilineOption);
     EXPECT_FALSE(text.contains(setting)) << file.out.toStdString();
+}
+
+TEST(InstalledPackage, TheManPageNamesTheInstalledSettingsFilesAndNothingOfTheBuildMachine)
+{
+    const QString deb = testsupport::builtPackage(QStringLiteral("brentola"));
+    if (deb.isNull())
+        GTEST_SKIP() << "no package: run ./dev package";
+    const auto tar = testsupport::runProgram(QStringLiteral("dpkg-deb"), {QStringLiteral("--fsys-tarfile"), deb});
+    ASSERT_EQ(tar.exitCode, 0) << tar.err.toStdString();
+    const auto gz = testsupport::runProgram(QStringLiteral("tar"), {QStringLiteral("-xOf"), QStringLiteral("-"), QStringLiteral("./usr/share/man/man1/brentola.1.gz")}, tar.out);
+    ASSERT_EQ(gz.exitCode, 0) << gz.err.toStdString();
+    const auto page = testsupport::runProgram(QStringLiteral("gzip"), {QStringLiteral("-dc")}, gz.out);
+    ASSERT_EQ(page.exitCode, 0);
+    // help2man writes a "-" as "\-".
+    const QString text = QString::fromUtf8(page.out).remove(QLatin1Char('\\'));
+    for (const char *installed : {"/usr/share/brentola/package/settings.ini", "/etc/brentola/settings.ini",
+                                  "$XDG_CONFIG_HOME/brentola/settings.ini"})
+        EXPECT_TRUE(text.contains(QLatin1String(installed))) << installed << "\n" << page.out.toStdString();
+    for (const QString &machine : {QStringLiteral(BRENTOLA_BINARY_DIR), QStringLiteral(BRENTOLA_SOURCE_DIR), QDir::homePath(),
+                                   QStringLiteral("(from ")})
+        EXPECT_FALSE(text.contains(machine)) << machine.toStdString() << "\n" << page.out.toStdString();
 }

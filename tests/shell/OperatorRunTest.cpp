@@ -3,6 +3,7 @@
 // storage folder on a full disk.
 
 #include "support/ProcessRun.h"
+#include "support/QtPrinters.h"
 #include "support/TestFiles.h"
 
 #include <QDir>
@@ -112,6 +113,19 @@ TEST(OperatorRunTest, CheckTellsWhatARunWouldUseOrNamesEachProblemWithoutADispla
         {"out of range", "content-start-limit-ms=4294967296\n", {}, 1,
          {"problem: content-start-limit-ms '4294967296' is out of range: it must be a whole number from 1000 to 600000"}},
         {"unknown key", "base-ulr=https://x/\n", {}, 1, {"problem: unknown setting base-ulr in " + m.systemFile()}},
+        {"line without =", "; a comment\n\nbase-url https://good.example/\n", {}, 1,
+         {"problem: " + m.systemFile() + " line 3 is not key = value: base-url https://good.example/"}},
+        {"key in a section", "[brentola]\nbase-url=https://good.example/\n", {}, 1,
+         {"problem: " + m.systemFile() + " line 2: base-url lies in the section [brentola] and is not read; settings take no sections"}},
+        {"push sender not digits", "push-sender=abc\n", {}, 1, {"problem: push-sender 'abc' is not decimal digits"}},
+        {"tracking id of another form", "analytics-tracking-id=zzz\n", {}, 1,
+         {"problem: analytics-tracking-id 'zzz' is not \"UA-\" digits \"-\" digits, nor empty"}},
+        {"empty screen", {}, {"--screen", "0x0"}, 1, {"problem: --screen wants WIDTHxHEIGHT, e.g. 1080x1920"}},
+        {"delay without a picture", {}, {"--screenshot-delay", "5"}, 1, {"problem: --screenshot-delay needs --screenshot FILE"}},
+        {"missing camera picture", {}, {"--camera-image", "/nonexist"}, 1,
+         {"problem: --camera-image /nonexist: no such picture or folder can be read"}},
+        {"pixel ratio too large", {}, {"--pixel-ratio", "99"}, 1, {"problem: --pixel-ratio wants a number from 0.25 to 5"}},
+        {"log file in no folder", {}, {"--log-file", "/proc/x/y"}, 1, {"problem: the log file /proc/x/y cannot be written: "}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name.toStdString());
@@ -147,10 +161,14 @@ TEST(OperatorRunTest, OptionsThatOnlyPrintNeedNoDisplayAndEveryProgramTellsTheOn
         EXPECT_EQ(run.exitCode, 0);
         EXPECT_EQ(run.out, QFileInfo(program).fileName().toUtf8() + " " BRENTOLA_VERSION "\n");
     }
-    // A run logs the same version first.
-    const auto run = m.run(m.folders() + FIRST_FRAME);
+    // A run logs the same version first, also into its log file.
+    const QString logFile = m.dir.filePath("run.log");
+    const auto run = m.run(m.folders() + FIRST_FRAME + QStringList{"--log-file", logFile});
     ASSERT_EQ(run.exitCode, 0) << run.out.toStdString();
     EXPECT_EQ(linesOf(run).value(0), "brentola " BRENTOLA_VERSION);
+    QFile log(logFile);
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(log.readLine().endsWith(" brentola " BRENTOLA_VERSION "\n"));
 }
 
 TEST(OperatorRunTest, EachSettingsFileOverridesTheOneBeforeAndTheLogNamesTheFilesNotTheValues)
@@ -168,11 +186,66 @@ TEST(OperatorRunTest, EachSettingsFileOverridesTheOneBeforeAndTheLogNamesTheFile
     EXPECT_TRUE(lines.contains("settings from the command line: analytics-url"));
     EXPECT_FALSE(lines.filter("configuration fetch sent: http://127.0.0.1:1/from-etc/").isEmpty()) << "the setting took effect";
 
-    ASSERT_TRUE(testsupport::writeFile(m.userFile(), "content-unpack-limit-mib=9000000000000\n"));
-    const auto refused = m.run(m.folders() + FIRST_FRAME);
-    EXPECT_EQ(refused.exitCode, 2);
-    EXPECT_EQ(linesOf(refused).filter(QRegularExpression("^brentola: ")),
-              QStringList{"brentola: content-unpack-limit-mib '9000000000000' is out of range: it must be a whole number from 1 to 65536"});
+}
+
+TEST(OperatorRunTest, ASettingsFileThatCannotBeUsedEndsTheStartWithOneLine)
+{
+    Machine m;
+    const struct {
+        QByteArray userFile;
+        QString says;
+    } cases[] = {
+        {"content-unpack-limit-mib=9000000000000\n",
+         "content-unpack-limit-mib '9000000000000' is out of range: it must be a whole number from 1 to 65536"},
+        {"base-url https://good.example/\n", m.userFile() + " line 1 is not key = value: base-url https://good.example/"},
+        {"; the service\n[brentola]\n\nbase-url=https://good.example/\n",
+         m.userFile() + " line 4: base-url lies in the section [brentola] and is not read; settings take no sections"},
+        {"push-sender=12a\n", "push-sender '12a' is not decimal digits"},
+        {"analytics-tracking-id=UA-1-\n", "analytics-tracking-id 'UA-1-' is not \"UA-\" digits \"-\" digits, nor empty"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.userFile.toStdString());
+        ASSERT_TRUE(testsupport::writeFile(m.userFile(), c.userFile));
+        const auto refused = m.run(m.folders() + FIRST_FRAME);
+        EXPECT_EQ(refused.exitCode, 2);
+        EXPECT_EQ(linesOf(refused).join('\n'), "brentola: " + c.says);
+    }
+    // Comments, blank lines, an empty value and the forms the keys take are good.
+    ASSERT_TRUE(testsupport::writeFile(m.userFile(), "; a comment\n\n  ; another\npush-sender = 42\nanalytics-tracking-id =\n"));
+    EXPECT_EQ(m.run(m.folders() + FIRST_FRAME).exitCode, 0);
+}
+
+TEST(OperatorRunTest, AWindowOnADisplayThatCannotBeReachedEndsWithOneLine)
+{
+    Machine m;
+    const QString aFile = m.dir.filePath("a-file");
+    ASSERT_TRUE(testsupport::writeFile(aFile, "x"));
+    const QString hint = "; use --headless to run without a window";
+    const struct {
+        QString display;
+        QStringList options;
+        QString says;
+    } cases[] = {
+        {":98", {}, "brentola: cannot open the display :98 ("},
+        {"unix:98.0", {}, "brentola: cannot open the display unix:98.0 ("},
+        {"127.0.0.1:98", {}, "brentola: cannot open the display 127.0.0.1:98 (Connection refused)" + hint},
+        {":98", {"--launch", "foo"}, "brentola: --launch wants NAME=VALUE"},
+        {":98", {"--storage-dir", aFile}, "brentola: the storage folder " + aFile + " cannot be used: it is not a folder"},
+        {":98", {"--screen", "0x0"}, "brentola: --screen wants WIDTHxHEIGHT, e.g. 1080x1920"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE((c.display + " " + c.options.join(' ')).toStdString());
+        QProcessEnvironment env = m.environment(true);
+        env.insert("DISPLAY", c.display);
+        const auto run = testsupport::runProgramIn(env, PROGRAM, m.folders() + QStringList{"--offline"} + c.options);
+        EXPECT_EQ(run.exitCode, 2);
+        const QStringList lines = linesOf(run);
+        ASSERT_EQ(lines.size(), 1) << run.out.toStdString();
+        EXPECT_TRUE(lines.first().startsWith(c.says)) << lines.first().toStdString();
+        if (c.options.isEmpty()) {
+            EXPECT_TRUE(lines.first().endsWith(hint)) << lines.first().toStdString();
+        }
+    }
 }
 
 TEST(OperatorRunTest, ASecondRunOnTheStorageFolderEndsAtOnceAlsoAfterTheFirstWasKilled)
@@ -189,13 +262,17 @@ TEST(OperatorRunTest, ASecondRunOnTheStorageFolderEndsAtOnceAlsoAfterTheFirstWas
     }
     ASSERT_TRUE(said.contains("\npackage: ")) << said.toStdString();
 
-    const auto second = m.run(m.folders() + FIRST_FRAME);
-    EXPECT_EQ(second.exitCode, 3);
-    EXPECT_EQ(linesOf(second).filter(QRegularExpression("^brentola: ")),
-              QStringList{QStringLiteral("brentola: the storage folder %1 is in use by process %2 on %3")
+    const QString inUse = QStringLiteral("the storage folder %1 is in use by process %2 on %3")
                               .arg(m.storage)
                               .arg(first.processId())
-                              .arg(QSysInfo::machineHostName())});
+                              .arg(QSysInfo::machineHostName());
+    const auto check = m.run(m.folders() + QStringList{"--check"});
+    EXPECT_EQ(check.exitCode, 1);
+    EXPECT_TRUE(linesOf(check).contains("problem: " + inUse)) << check.out.toStdString();
+
+    const auto second = m.run(m.folders() + FIRST_FRAME);
+    EXPECT_EQ(second.exitCode, 3) << "the check left the lock in place";
+    EXPECT_EQ(linesOf(second).join('\n'), "brentola: " + inUse) << "the refusal is one line";
 
     first.kill();
     ASSERT_TRUE(first.waitForFinished(10000));

@@ -5,7 +5,11 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QList>
+#include <QSysInfo>
 #include <QUrl>
+
+#include <cerrno>
+#include <csignal>
 
 namespace platform {
 
@@ -21,15 +25,33 @@ QString orDefault(const QString &given, const QString &fallback)
 {
     return given.isEmpty() ? fallback : given;
 }
+
+QString inUse(const QString &storage, qint64 pid, const QString &host)
+{
+    return QStringLiteral("the storage folder %1 is in use by process %2 on %3").arg(storage).arg(pid).arg(host);
+}
 } // namespace
 
+QString Platform::Options::descriptorFile() const
+{
+    return QDir(applicationDirectory).filePath(DESCRIPTOR_FILE);
+}
+
+QStringList Platform::Options::allSettingsFiles() const
+{
+    return QStringList{QDir(applicationDirectory).filePath(SETTINGS_FILE)} + settingsFiles;
+}
+
+Folders Platform::Options::folders(const QString &applicationId, Folders::Mode mode) const
+{
+    return Folders(applicationDirectory, orDefault(storageDirectory, Folders::defaultStorageDirectory(applicationId)),
+                   orDefault(cacheDirectory, Folders::defaultCacheDirectory(applicationId)), mode);
+}
+
 Platform::Platform(const Options &options)
-    : m_descriptor(QDir(options.applicationDirectory).filePath(DESCRIPTOR_FILE)),
-      m_folders(options.applicationDirectory,
-                orDefault(options.storageDirectory, Folders::defaultStorageDirectory(m_descriptor.id())),
-                orDefault(options.cacheDirectory, Folders::defaultCacheDirectory(m_descriptor.id()))),
-      m_settings(QStringList{QDir(options.applicationDirectory).filePath(SETTINGS_FILE)} + options.settingsFiles,
-                 options.settings),
+    : m_descriptor(options.descriptorFile()),
+      m_folders(options.folders(m_descriptor.id(), Folders::Mode::Create)),
+      m_settings(options.allSettingsFiles(), options.settings),
       m_contentDirectory(options.contentDirectory.isEmpty() ? QString() : QDir(options.contentDirectory).absolutePath()),
       m_identity(options.machineIdPath, m_descriptor.id().toUtf8()),
       m_privateStore(QDir(m_folders.storageDirectory()).filePath(PRIVATE_STORE_FILE)),
@@ -49,19 +71,29 @@ Platform::~Platform()
     KeyValueStore::setFolder(current() ? current()->folders().storageDirectory() : QString());
 }
 
-QStringList Platform::startProblems() const
+QStringList Platform::startProblems(const Options &options)
 {
-    const QString &application = m_folders.applicationDirectory();
+    const PackageDescriptor descriptor(options.descriptorFile());
+    const Folders folders = options.folders(descriptor.id(), Folders::Mode::Create);
+    QStringList problems = folderProblems(folders, options.contentDirectory);
+    if (!QFileInfo(folders.applicationDirectory()).isDir())
+        return problems;
+    if (!QFileInfo::exists(descriptor.filePath()))
+        problems.prepend(QStringLiteral("the application folder %1 cannot be used: its descriptor %2 cannot be read (%3)")
+                             .arg(folders.applicationDirectory(), DESCRIPTOR_FILE, descriptor.problem()));
+    return problems + Settings(options.allSettingsFiles(), options.settings).problems();
+}
+
+QStringList Platform::folderProblems(const Folders &folders, const QString &contentDirectory)
+{
+    const QString &application = folders.applicationDirectory();
     if (!QFileInfo(application).isDir())
         return {QStringLiteral("the application folder %1 cannot be used: it is not a folder").arg(application)};
-    QStringList problems;
-    if (!QFileInfo::exists(m_descriptor.filePath()))
-        problems.append(QStringLiteral("the application folder %1 cannot be used: its descriptor %2 cannot be read (%3)")
-                            .arg(application, DESCRIPTOR_FILE, m_descriptor.problem()));
-    problems += m_folders.problems();
-    if (!m_contentDirectory.isEmpty() && !QFileInfo(QDir(m_contentDirectory).filePath(CONTENT_ENTRY_PAGE)).isFile())
-        problems.append(QStringLiteral("the content folder %1 cannot be used: it has no %2").arg(m_contentDirectory, CONTENT_ENTRY_PAGE));
-    return problems + m_settings.problems();
+    QStringList problems = folders.problems();
+    const QString content = contentDirectory.isEmpty() ? QString() : QDir(contentDirectory).absolutePath();
+    if (!content.isEmpty() && !QFileInfo(QDir(content).filePath(CONTENT_ENTRY_PAGE)).isFile())
+        problems.append(QStringLiteral("the content folder %1 cannot be used: it has no %2").arg(content, CONTENT_ENTRY_PAGE));
+    return problems;
 }
 
 QString Platform::lockStorage()
@@ -77,8 +109,22 @@ QString Platform::lockStorage()
     qint64 pid = 0;
     QString host;
     if (lock->error() == QLockFile::LockFailedError && lock->getLockInfo(&pid, &host, nullptr))
-        return QStringLiteral("the storage folder %1 is in use by process %2 on %3").arg(storage).arg(pid).arg(host);
+        return inUse(storage, pid, host);
     return QStringLiteral("the storage folder %1 cannot be locked: %2 cannot be written").arg(storage, lock->fileName());
+}
+
+QString Platform::storageHolder(const QString &storageDirectory)
+{
+    const QLockFile lock(QDir(storageDirectory).filePath(LOCK_FILE));
+    qint64 pid = 0;
+    QString host;
+    if (!lock.getLockInfo(&pid, &host, nullptr))
+        return {};
+    // A holder on another machine cannot be asked, so it counts, as for
+    // lockStorage(); here a process that is gone does not.
+    if (host == QSysInfo::machineHostName() && ::kill(pid_t(pid), 0) != 0 && errno != EPERM)
+        return {};
+    return inUse(QDir::cleanPath(QDir(storageDirectory).absolutePath()), pid, host);
 }
 
 LaunchInfo Platform::launchInfo() const

@@ -48,6 +48,15 @@ public:
         bool debugger = false;
         bool offline = false;
         QString machineIdPath = DeviceIdentity::MACHINE_ID_PATH;
+
+        // The package's descriptor file.
+        QString descriptorFile() const;
+        // Every settings file a run reads, in order: the package's, then
+        // settingsFiles.
+        QStringList allSettingsFiles() const;
+        // The folders of a run of the application `applicationId`: those
+        // given, else its per-user defaults.
+        Folders folders(const QString &applicationId, Folders::Mode mode) const;
     };
 
     static inline const QString DESCRIPTOR_FILE = QStringLiteral("application.xml");
@@ -64,18 +73,27 @@ public:
     Platform(const Platform &) = delete;
     Platform &operator=(const Platform &) = delete;
 
-    // Why the run cannot start, one line each, or none: an application
-    // folder without a descriptor, a storage or cache folder that cannot be
-    // created and written, a content folder without an entry page, or a
-    // setting out of its form or range (Settings::problems). A descriptor
-    // that is there but cannot be read is no reason: the run goes on with
-    // the defaults.
-    QStringList startProblems() const;
+    // Why a run with `options` cannot start, one line each, or none: an
+    // application folder without a descriptor, a storage or cache folder
+    // that cannot be created and written (they are created when missing), a
+    // content folder without an entry page, or a setting out of its form or
+    // range (Settings::problems). A descriptor that is there but cannot be
+    // read is no reason: the run goes on with the defaults. Needs no
+    // application object, so that it comes before a display is opened.
+    static QStringList startProblems(const Options &options);
+    // Why the folders cannot be used, one line each: an application folder
+    // that is no folder (then alone), the storage and cache folders'
+    // problems (Folders::problems), a content folder (when one is given)
+    // without an entry page.
+    static QStringList folderProblems(const Folders &folders, const QString &contentDirectory);
 
     // Takes the storage folder for this run: a lock file in it, released
     // when the platform ends or the process dies. Why it cannot be taken
     // (naming the folder and the process that holds it), or the empty text.
     QString lockStorage();
+    // Which live process holds the storage folder, as lockStorage() says it,
+    // or the empty text; looks without taking the lock.
+    static QString storageHolder(const QString &storageDirectory);
 
     // Null when none was built.
     static Platform *current();

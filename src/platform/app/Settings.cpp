@@ -3,7 +3,9 @@
 #include "platform/crypto/Ed25519Verifier.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QUrl>
@@ -14,7 +16,6 @@ namespace platform {
 
 namespace {
 
-const QString SYSTEM_SETTINGS_DIR = QStringLiteral("/etc/brentola");
 const QString SETTINGS_FILE = QStringLiteral("settings.ini");
 
 // A whole-number setting and the values it may take.
@@ -61,6 +62,47 @@ std::optional<bool> flag(const QString &text)
     return std::nullopt;
 }
 
+// Why the lines of the settings file `path` are not all read: a line that is
+// not "key = value" (comments and blank lines aside), or a key under a
+// section, which the settings never look at.
+QStringList formProblems(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return {QStringLiteral("%1 cannot be read: %2").arg(path, file.errorString())};
+    QStringList found;
+    QString section;
+    int number = 0;
+    for (const QString &each : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'))) {
+        ++number;
+        const QString line = each.trimmed();
+        // A comment starts with ";" (the ini reader takes "#" as part of a key).
+        if (line.isEmpty() || line.startsWith(QLatin1Char(';')))
+            continue;
+        if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'))) {
+            // [General] is the ini form of no section.
+            section = line.mid(1, line.size() - 2).trimmed();
+            if (section.compare(QLatin1String("General"), Qt::CaseInsensitive) == 0)
+                section.clear();
+            continue;
+        }
+        const qsizetype equals = line.indexOf(QLatin1Char('='));
+        if (equals <= 0)
+            found.append(QStringLiteral("%1 line %2 is not key = value: %3").arg(path).arg(number).arg(line));
+        else if (!section.isEmpty())
+            found.append(QStringLiteral("%1 line %2: %3 lies in the section [%4] and is not read; settings take no sections")
+                             .arg(path)
+                             .arg(number)
+                             .arg(line.left(equals).trimmed(), section));
+    }
+    return found;
+}
+
+bool matches(const QString &text, const QString &pattern)
+{
+    return QRegularExpression(QRegularExpression::anchoredPattern(pattern)).match(text.trimmed()).hasMatch();
+}
+
 bool isKnown(const QString &key)
 {
     for (const Settings::Key &k : Settings::keys()) {
@@ -100,7 +142,7 @@ const QList<Settings::Key> &Settings::keys()
 QString Settings::systemFile()
 {
     const QString dir = qEnvironmentVariable("BRENTOLA_SYSCONFDIR");
-    return QDir(dir.isEmpty() ? SYSTEM_SETTINGS_DIR : dir).filePath(SETTINGS_FILE);
+    return dir.isEmpty() ? SYSTEM_FILE : QDir(dir).filePath(SETTINGS_FILE);
 }
 
 QString Settings::userFile()
@@ -117,6 +159,10 @@ Settings::Settings(const QStringList &files, const QMap<QString, QString> &overr
         m_filesRead.append(path);
         QSettings file(path, QSettings::IniFormat);
         const QStringList keys = file.childKeys();
+        const QStringList wrong = formProblems(path);
+        m_fileProblems += wrong;
+        if (wrong.isEmpty() && file.status() != QSettings::NoError)
+            m_fileProblems.append(QStringLiteral("%1 cannot be read as key = value lines").arg(path));
         for (const QString &key : keys) {
             // A value with commas comes back as a list; it is one text here.
             const QVariant v = file.value(key);
@@ -181,7 +227,7 @@ bool Settings::isServiceAddress(const QString &address)
 
 QStringList Settings::problems() const
 {
-    QStringList found;
+    QStringList found = m_fileProblems;
     for (const QString &key : {BASE_URL, OCR_URL, ANALYTICS_URL}) {
         const QString address = value(key);
         if (key == ANALYTICS_URL && address.isNull())
@@ -202,6 +248,11 @@ QStringList Settings::problems() const
         found.append(QStringLiteral("%1 '%2' is not a key: it must be base64 of a raw %3-byte Ed25519 public key, or empty")
                          .arg(UPDATE_PUBLIC_KEY, value(UPDATE_PUBLIC_KEY))
                          .arg(Ed25519Verifier::KEY_SIZE));
+    if (const QString text = value(PUSH_SENDER); !text.isNull() && !matches(text, QStringLiteral("\\d+")))
+        found.append(QStringLiteral("%1 '%2' is not decimal digits").arg(PUSH_SENDER, text));
+    if (const QString text = value(ANALYTICS_TRACKING_ID);
+        !text.trimmed().isEmpty() && !matches(text, QStringLiteral("UA-\\d+-\\d+")))
+        found.append(QStringLiteral("%1 '%2' is not \"UA-\" digits \"-\" digits, nor empty").arg(ANALYTICS_TRACKING_ID, text));
     if (const QString text = value(DELTA_UPDATES); !text.isNull() && !flag(text))
         found.append(QStringLiteral("%1 '%2' is not true or false").arg(DELTA_UPDATES, text));
     return found;

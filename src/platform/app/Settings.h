@@ -51,9 +51,10 @@ public:
     };
     static const QList<Key> &keys();
 
+    // The system's settings file of an installation.
+    static inline const QString SYSTEM_FILE = QStringLiteral("/etc/brentola/settings.ini");
     // The system's settings file: settings.ini in $BRENTOLA_SYSCONFDIR when
-    // that is set, else in the folder the program was built for
-    // (/etc/brentola).
+    // that is set, else SYSTEM_FILE.
     static QString systemFile();
     // The user's settings file: brentola/settings.ini in the XDG config home.
     static QString userFile();
@@ -84,7 +85,9 @@ public:
     // and what it must be; empty when all are good. The service and
     // text-recognition addresses must be http or https addresses with a
     // host, and so must the analytics address when one is set; numbers lie
-    // in their ranges; the update key is well formed.
+    // in their ranges; the push sender and the tracking id have their forms;
+    // the update key is well formed. Every line of a file read is
+    // "key = value", outside any section, or a comment.
     QStringList problems() const;
     static bool isServiceAddress(const QString &address);
 
@@ -93,6 +96,8 @@ private:
     QMap<QString, QString> m_sources;
     QStringList m_filesRead;
     QStringList m_unknown;
+    // Lines of the files that are not read, naming the file and the line.
+    QStringList m_fileProblems;
     // As given, before the base addresses got their "/": what errors quote.
     QMap<QString, QString> m_given;
 };

@@ -74,11 +74,6 @@ QString shown(const Settings &settings, const QString &key)
     return QStringLiteral("%1: %2 (from %3)").arg(key, used, source);
 }
 
-QString orDefault(const QString &given, const QString &fallback)
-{
-    return given.isEmpty() ? fallback : given;
-}
-
 } // namespace
 
 StartCheck::StartCheck(Platform::Options options, Store store) : m_options(std::move(options)), m_store(std::move(store)) {}
@@ -89,41 +84,31 @@ QList<StartCheck::Line> StartCheck::run() const
     auto use = [&](const QString &text) { lines.append({text, false}); };
     auto problem = [&](const QString &text) { lines.append({text, true}); };
 
-    const PackageDescriptor descriptor(QDir(m_options.applicationDirectory).filePath(Platform::DESCRIPTOR_FILE));
-    const Folders folders(m_options.applicationDirectory,
-                          orDefault(m_options.storageDirectory, Folders::defaultStorageDirectory(descriptor.id())),
-                          orDefault(m_options.cacheDirectory, Folders::defaultCacheDirectory(descriptor.id())),
-                          Folders::Mode::Inspect);
+    const PackageDescriptor descriptor(m_options.descriptorFile());
+    const Folders folders = m_options.folders(descriptor.id(), Folders::Mode::Inspect);
     const QString &application = folders.applicationDirectory();
-    if (!QFileInfo(application).isDir()) {
-        problem(QStringLiteral("the application folder %1 cannot be used: it is not a folder").arg(application));
+    const QStringList folderProblems = Platform::folderProblems(folders, m_options.contentDirectory);
+    for (const QString &each : folderProblems)
+        problem(each);
+    if (!QFileInfo(application).isDir())
         return lines;
-    }
     use(QStringLiteral("package: ") + application);
     if (const QString why = descriptor.problem(); why.isEmpty())
         use(QStringLiteral("descriptor: %1 (id %2, version %3)").arg(descriptor.filePath(), descriptor.id(), descriptor.versionNumber()));
     else
         problem(QStringLiteral("the descriptor %1 cannot be read: %2").arg(descriptor.filePath(), why));
-
-    if (const QStringList why = folders.problems(); why.isEmpty()) {
+    if (folderProblems.isEmpty()) {
         for (const QString &folder : {folders.storageDirectory(), folders.cacheDirectory()})
             use((folder == folders.storageDirectory() ? QStringLiteral("storage folder: ") : QStringLiteral("cache folder: "))
                 + folder + (QFileInfo::exists(folder) ? QString() : QStringLiteral(" (to be created)")));
-    } else {
-        for (const QString &each : why)
-            problem(each);
+        if (!m_options.contentDirectory.isEmpty())
+            use(QStringLiteral("content folder: ") + QDir(m_options.contentDirectory).absolutePath());
     }
-    if (!m_options.contentDirectory.isEmpty()) {
-        const QString content = QDir(m_options.contentDirectory).absolutePath();
-        if (QFileInfo(QDir(content).filePath(Platform::CONTENT_ENTRY_PAGE)).isFile())
-            use(QStringLiteral("content folder: ") + content);
-        else
-            problem(QStringLiteral("the content folder %1 cannot be used: it has no %2").arg(content, Platform::CONTENT_ENTRY_PAGE));
-    }
+    if (const QString holder = Platform::storageHolder(folders.storageDirectory()); !holder.isEmpty())
+        problem(holder);
     checkDatabase(application, lines);
 
-    const Settings settings(QStringList{QDir(application).filePath(Platform::SETTINGS_FILE)} + m_options.settingsFiles,
-                            m_options.settings);
+    const Settings settings(m_options.allSettingsFiles(), m_options.settings);
     for (const QString &file : settings.filesRead())
         use(QStringLiteral("settings file: ") + file);
     for (const Settings::Key &key : Settings::keys())

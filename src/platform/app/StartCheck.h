@@ -10,8 +10,9 @@ namespace platform {
 // The check before a run (brentola --check): reads the settings and the
 // package as a run would and tells, one line each, what the run would use
 // and what is wrong with it: the package, its descriptor, the storage and
-// cache folders, the package's database against the schema, and every
-// setting with the file it comes from. It starts nothing, creates no folder
+// cache folders (and a running shell that holds the storage folder), the
+// package's database against the schema, and every setting with the file it
+// comes from. It starts nothing, creates no folder
 // and reads no stored data.
 class StartCheck {
 public:
