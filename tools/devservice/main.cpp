@@ -39,7 +39,9 @@ int main(int argc, char **argv)
                        "line per request received."));
     const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption version = parser.addVersionOption();
-    const QCommandLineOption port(QStringLiteral("port"), QStringLiteral("Port (0: the one this --data folder was served on last while it is free, else any free one)."),
+    const QCommandLineOption port(QStringLiteral("port"),
+                                  QStringLiteral("Port (0: the one this --data folder was served on last while it "
+                                                 "is free, else any free one)."),
                                   QStringLiteral("N"), QStringLiteral("0"));
     const QCommandLineOption data(QStringLiteral("data"), QStringLiteral("Folder of the request store."),
                                   QStringLiteral("DIR"),
@@ -98,7 +100,8 @@ int main(int argc, char **argv)
         return refuse(QStringLiteral("the --config file %1 cannot be read").arg(parser.value(config)));
     for (const QCommandLineOption *folder : {&staticDir, &content}) {
         if (parser.isSet(*folder) && !QFileInfo(parser.value(*folder)).isDir())
-            return refuse(QStringLiteral("the --%1 folder %2 is not a folder").arg(folder->names().first(), parser.value(*folder)));
+            return refuse(QStringLiteral("the --%1 folder %2 is not a folder")
+                              .arg(folder->names().first(), parser.value(*folder)));
     }
     if (int(parser.isSet(noRanges)) + int(parser.isSet(singleRanges)) + int(parser.isSet(wrongRanges)) > 1)
         return refuse(QStringLiteral("--no-ranges, --single-ranges and --wrong-ranges exclude each other"));

@@ -42,8 +42,9 @@ bool Files::copy(const QString &from, const QString &to, QString *error)
     const QByteArray target = QFile::encodeName(to);
     const int out = ::open(target.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, info.st_mode & 0777);
     if (out < 0) {
+        const bool ok = failed("write", to);
         ::close(in);
-        return failed("write", to);
+        return ok;
     }
     // The first failure names its file; the descriptors close after it is
     // read, so errno is still the failure's.

@@ -201,7 +201,9 @@ bool ArchiveDelta::plan(const ZipDirectory &next)
         toFetch += range.length();
     }
     if (toFetch > qint64(double(m_size) * MAX_FETCH_SHARE) || toFetch > MAX_FETCH_BYTES) {
-        fail(QStringLiteral("it would fetch %1 of the archive's %2").arg(toFetch).arg(Log::count(m_size, QStringLiteral("byte"))));
+        fail(QStringLiteral("it would fetch %1 of the archive's %2")
+                 .arg(toFetch)
+                 .arg(Log::count(m_size, QStringLiteral("byte"))));
         return false;
     }
     return true;
@@ -324,7 +326,9 @@ void ArchiveDelta::onWritten(platform::Event &event)
         return;
     }
     if (QFileInfo(m_target).size() != m_size) {
-        fail(QStringLiteral("the rebuilt archive holds %1, not %2").arg(Log::count(QFileInfo(m_target).size(), QStringLiteral("byte"))).arg(m_size));
+        fail(QStringLiteral("the rebuilt archive holds %1, not %2")
+                 .arg(Log::count(QFileInfo(m_target).size(), QStringLiteral("byte")))
+                 .arg(m_size));
         return;
     }
     m_step = Step::Idle;
