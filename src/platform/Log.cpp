@@ -82,4 +82,11 @@ QString Log::address(const QString &url)
     return QUrl(url).adjusted(QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo).toString();
 }
 
+QString Log::count(qint64 n, const QString &one, const QString &many)
+{
+    if (n == 1)
+        return QStringLiteral("1 ") + one;
+    return QString::number(n) + QLatin1Char(' ') + (many.isNull() ? one + QLatin1Char('s') : many);
+}
+
 } // namespace platform

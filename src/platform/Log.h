@@ -25,6 +25,9 @@ public:
     // An address as log lines show it: without its query, fragment and user
     // part, which may carry a token.
     static QString address(const QString &url);
+    // A count with its noun in the form the number takes: "1 request",
+    // "2 requests"; `many` for a noun that does not add "s".
+    static QString count(qint64 n, const QString &one, const QString &many = QString());
 };
 
 } // namespace platform

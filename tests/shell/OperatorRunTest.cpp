@@ -2,6 +2,7 @@
 // run, options that need no display, one run per storage folder, and a
 // storage folder on a full disk.
 
+#include "support/FullDisk.h"
 #include "support/ProcessRun.h"
 #include "support/QtPrinters.h"
 #include "support/TestFiles.h"
@@ -13,8 +14,6 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
-
-#include <sys/mount.h>
 
 namespace {
 const QString PROGRAM = QStringLiteral(BRENTOLA_BINARY_DIR "/brentola");
@@ -296,34 +295,12 @@ TEST(OperatorRunTest, AnUnreadableDescriptorIsLoggedAndTheShippedContentIsSeeded
     EXPECT_TRUE(QFileInfo::exists(m.storage + "/storage/www/index.html"));
 }
 
-// A tmpfs of a few pages stands for a full disk; it needs the right to mount.
-class FullDisk {
-public:
-    explicit FullDisk(const QString &at, int freeKiB) : m_at(at)
-    {
-        QDir().mkpath(at);
-        m_mounted = ::mount("tmpfs", at.toLocal8Bit().constData(), "tmpfs", 0, "size=256k") == 0;
-        if (m_mounted)
-            testsupport::writeFile(at + "/fill", QByteArray((256 - freeKiB) * 1024, 'f'));
-    }
-    ~FullDisk()
-    {
-        if (m_mounted)
-            ::umount(m_at.toLocal8Bit().constData());
-    }
-    bool mounted() const { return m_mounted; }
-
-private:
-    QString m_at;
-    bool m_mounted = false;
-};
-
 TEST(OperatorRunTest, AStorageFolderOnAFullDiskEndsTheRunWithOneLineNamingTheFolderAndTheReason)
 {
     Machine m;
     const QString disk = m.dir.filePath("disk");
     {
-        FullDisk full(disk, 0);
+        testsupport::FullDisk full(disk, 0);
         if (!full.mounted())
             GTEST_SKIP() << "no right to mount a tmpfs here";
         const QString storage = disk + "/storage";
@@ -335,7 +312,7 @@ TEST(OperatorRunTest, AStorageFolderOnAFullDiskEndsTheRunWithOneLineNamingTheFol
     }
     {
         // Room for the probe, not for the content.
-        FullDisk almost(disk, 24);
+        testsupport::FullDisk almost(disk, 24);
         ASSERT_TRUE(almost.mounted());
         const QString storage = disk + "/storage";
         const auto run = m.run({"--app-dir", PACKAGE, "--storage-dir", storage, "--cache-dir", m.dir.filePath("cache"),

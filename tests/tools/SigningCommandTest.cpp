@@ -50,9 +50,12 @@ TEST(SigningCommands, KeygenSignAndVerifyAgreeAndVerifyTellsEachRefusal)
     EXPECT_EQ(member(r.out, "ZipSHA256"),
               QCryptographicHash::hash("archive bytes", QCryptographicHash::Sha256).toHex());
     const QString signature = member(r.out, "ZipSignature");
-    r = runTool({"verify", publicKey, archive, signature});
-    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
-    EXPECT_EQ(r.out, archive.toUtf8() + ": signature verified\n");
+    // The key is read as the shell reads update-public-key: spaces around it do not count.
+    for (const QString &given : {publicKey, publicKey + "  ", " \t" + publicKey}) {
+        r = runTool({"verify", given, archive, signature});
+        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+        EXPECT_EQ(r.out, archive.toUtf8() + ": signature verified\n");
+    }
 
     const QString otherSignature = member(runTool({"sign", dir.filePath("other.pem"), archive}).out, "ZipSignature");
     const QString changed = dir.filePath("changed.zip");
@@ -101,4 +104,11 @@ TEST(SigningCommands, PackGivesTheSameArchiveForTheSameFolderAndRefusesLinks)
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.err, "brentola-tool pack: link in folder: again.html\n");
     EXPECT_FALSE(QFileInfo::exists(dir.filePath("c.zip")));
+
+    // A name that starts like a drive is refused for what it reads as.
+    QFile::remove(dir.filePath("www/again.html"));
+    ASSERT_TRUE(testsupport::writeFile(dir.filePath("www/a:b"), "x"));
+    r = runTool({"pack", dir.filePath("www"), dir.filePath("d.zip")});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err, "brentola-tool pack: name starts with a drive letter, as a Windows path does: a:b\n");
 }

@@ -2,6 +2,7 @@
 
 #include "Int21h.h"
 
+#include "platform/Log.h"
 #include "platform/events/Event.h"
 #include "platform/storage/SqlConnection.h"
 #include "platform/storage/SqlErrorEvent.h"
@@ -67,9 +68,8 @@ public:
                                 [&, table](const platform::SqlResult &result) {
                                     for (const QVariantMap &row : result.rows)
                                         lines << line(table, row);
-                                    const qsizetype n = result.rows.size();
-                                    counts << QStringLiteral("%1: %2 %3").arg(table).arg(n).arg(
-                                        n == 1 ? QStringLiteral("row") : QStringLiteral("rows"));
+                                    counts << table + QStringLiteral(": ")
+                                                  + platform::Log::count(result.rows.size(), QStringLiteral("row"));
                                     if (--pending == 0)
                                         loop.quit();
                                 },

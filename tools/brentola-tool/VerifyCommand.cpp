@@ -3,6 +3,8 @@
 #include "app/data/ArchiveCheck.h"
 #include "app/data/DataArchive.h"
 
+#include "platform/app/Settings.h"
+
 #include <QJsonObject>
 
 #include <memory>
@@ -25,10 +27,12 @@ public:
     {
         if (args.size() != 3)
             return usageError(io, QStringLiteral("expects a KEY, an ARCHIVE and a SIGNATURE"));
-        if (args[0].isEmpty())
+        // The key as the shell reads its update-public-key setting.
+        const QString key = platform::Settings({}, {{platform::Settings::UPDATE_PUBLIC_KEY, args[0]}}).updatePublicKey();
+        if (key.isEmpty())
             return fail(io, QStringLiteral("the KEY is empty"));
         const DataArchive document(QJsonObject{{QStringLiteral("ZipSignature"), args[2]}});
-        const QString refused = ArchiveCheck(document, args[0]).refusal(args[1], {});
+        const QString refused = ArchiveCheck(document, key).refusal(args[1], {});
         if (!refused.isEmpty())
             return fail(io, args[1] + QStringLiteral(" refused, ") + refused);
         io.out(args[1] + QStringLiteral(": signature verified\n"));

@@ -120,12 +120,30 @@ bool DevService::start(QString *error)
     }
     if (!m_store.open(QDir(m_options.dataDir).filePath(QStringLiteral("devservice.sqlite")), error))
         return false;
-    if (!buildArchive(error))
-        return false;
-    if (!m_server.listen(QHostAddress::LocalHost, m_options.port)) {
+    return buildArchive(error) && listen(error);
+}
+
+bool DevService::listen(QString *error)
+{
+    if (m_options.port != 0) {
+        if (m_server.listen(QHostAddress::LocalHost, m_options.port))
+            return true;
         *error = m_server.errorString();
         return false;
     }
+    // The port of the last run on this data folder, while it is free: the
+    // content archive's address then stays the same from run to run, and a
+    // shell that holds the content does not fetch it again.
+    QFile last(QDir(m_options.dataDir).filePath(QStringLiteral("port")));
+    const uint remembered = last.open(QIODevice::ReadOnly) ? last.readAll().trimmed().toUInt() : 0;
+    last.close();
+    if ((remembered == 0 || remembered > 65535 || !m_server.listen(QHostAddress::LocalHost, quint16(remembered)))
+        && !m_server.listen(QHostAddress::LocalHost, 0)) {
+        *error = m_server.errorString();
+        return false;
+    }
+    if (last.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        last.write(QByteArray::number(m_server.serverPort()));
     return true;
 }
 
@@ -388,6 +406,8 @@ DevService::Response DevService::configDocument(const Config &config) const
                                               .arg(port())
                                               .arg(archivePathOf(config.document), m_archive.md5())
                                         : QStringLiteral(""));
+    if (m_archive.isBuilt())
+        answered.insert(QStringLiteral("UpdateDATAVersion"), m_archive.md5());
     m_archive.addSignature(answered);
     return {200, "application/json;charset=utf-8", JSON2::stringify(answered).toUtf8()};
 }

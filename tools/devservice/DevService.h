@@ -30,8 +30,10 @@ class QTcpSocket;
 //   GET  any other path                   a file of the static folder, if set
 // A relative ZipUrl in the document names the path of the content archive;
 // the document is answered with it made absolute (and the archive's MD5 as
-// its query, so that a changed content is a new address), or empty when no
-// content folder was given. With a signing key the answer also carries the
+// its query, so that a changed content is a new address) and with that MD5
+// as its UpdateDATAVersion (so that a changed content is a new version, and
+// an unchanged one the same), or with an empty ZipUrl when no content
+// folder was given. With a signing key the answer also carries the
 // archive's ZipSHA256 and ZipSignature.
 // In scrambled mode a request's "xdata" is unscrambled into its variables and
 // every rest/ answer is sent as {"xdata": scrambled JSON text}.
@@ -48,7 +50,7 @@ class DevService : public QObject {
     Q_OBJECT
 public:
     struct Options {
-        quint16 port = 0;
+        quint16 port = 0; // 0: the port this data folder was served on last, when free, else any free one
         QString dataDir;
         QString configFile;
         QString staticDir;
@@ -108,6 +110,7 @@ private:
     Response configDocument(const Config &config) const;
     // Builds the content archive and signs it, as the options ask.
     bool buildArchive(QString *error);
+    bool listen(QString *error);
     Response collect(const HttpRequest &request, const QJsonObject &variables);
     // The path of the content archive (the document's relative ZipUrl), or null.
     static QString archivePathOf(const QJsonObject &config);

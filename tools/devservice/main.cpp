@@ -14,6 +14,13 @@ void printLine(const QString &line)
     std::fputc('\n', stdout);
     std::fflush(stdout);
 }
+
+// Options that cannot work end the program with one line, status 2.
+int refuse(const QString &why)
+{
+    std::fputs(("brentola-devservice: " + why + "\n").toUtf8().constData(), stderr);
+    return 2;
+}
 } // namespace
 
 int main(int argc, char **argv)
@@ -30,9 +37,11 @@ int main(int argc, char **argv)
     parser.setApplicationDescription(
         QStringLiteral("Stand-in for the publisher's web service on 127.0.0.1. Prints the port, then one JSON "
                        "line per request received."));
-    parser.addHelpOption();
-    parser.addVersionOption();
-    const QCommandLineOption port(QStringLiteral("port"), QStringLiteral("Port (0 picks a free one)."),
+    const QCommandLineOption help = parser.addHelpOption();
+    const QCommandLineOption version = parser.addVersionOption();
+    const QCommandLineOption port(QStringLiteral("port"),
+                                  QStringLiteral("Port (0: the one this --data folder was served on last while it "
+                                                 "is free, else any free one)."),
                                   QStringLiteral("N"), QStringLiteral("0"));
     const QCommandLineOption data(QStringLiteral("data"), QStringLiteral("Folder of the request store."),
                                   QStringLiteral("DIR"),
@@ -70,7 +79,12 @@ int main(int argc, char **argv)
                                          QStringLiteral("Change the last byte of every part of a multipart range answer (for tests)."));
     parser.addOptions({port, data, config, staticDir, fail, delay, rate, crypt, content, cutArchive, signKey, noRanges,
                        singleRanges, wrongRanges});
-    parser.process(app);
+    if (!parser.parse(app.arguments()))
+        return refuse(parser.errorText());
+    if (parser.isSet(help))
+        parser.showHelp();
+    if (parser.isSet(version))
+        parser.showVersion();
 
     DevService::Options options;
     bool okPort = false, okFail = false, okDelay = false, okRate = false, okCut = false;
@@ -80,11 +94,17 @@ int main(int argc, char **argv)
     options.rateKiB = parser.value(rate).toInt(&okRate);
     options.cutArchive = parser.value(cutArchive).toLongLong(&okCut);
     if (!okPort || portValue > 65535 || !okFail || options.failNext < 0 || !okDelay || options.delayMs < 0 || !okRate
-        || options.rateKiB < 0 || !okCut || options.cutArchive < -1) {
-        std::fputs("brentola-devservice: --port, --fail, --delay, --rate and --cut-archive take non-negative numbers\n",
-                   stderr);
-        return 2;
+        || options.rateKiB < 0 || !okCut || options.cutArchive < -1)
+        return refuse(QStringLiteral("--port, --fail, --delay, --rate and --cut-archive take non-negative numbers"));
+    if (const QFileInfo file(parser.value(config)); !file.isFile() || !file.isReadable())
+        return refuse(QStringLiteral("the --config file %1 cannot be read").arg(parser.value(config)));
+    for (const QCommandLineOption *folder : {&staticDir, &content}) {
+        if (parser.isSet(*folder) && !QFileInfo(parser.value(*folder)).isDir())
+            return refuse(QStringLiteral("the --%1 folder %2 is not a folder")
+                              .arg(folder->names().first(), parser.value(*folder)));
     }
+    if (int(parser.isSet(noRanges)) + int(parser.isSet(singleRanges)) + int(parser.isSet(wrongRanges)) > 1)
+        return refuse(QStringLiteral("--no-ranges, --single-ranges and --wrong-ranges exclude each other"));
     options.port = quint16(portValue);
     options.dataDir = parser.value(data);
     options.configFile = parser.value(config);

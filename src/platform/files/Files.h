@@ -18,6 +18,10 @@ public:
     // renames, never rewritten in place. On failure `error`, if given, says
     // why; what was made of `to` then stays for the caller to remove.
     static bool linkTree(const QString &from, const QString &to, QString *error = nullptr);
+    // Makes `to` a copy of the file `from` (with its permissions), writing
+    // over a file there. On failure `error`, if given, says which file failed
+    // and the system's reason (e.g. no space left), and `to` is gone.
+    static bool copy(const QString &from, const QString &to, QString *error = nullptr);
     // What the last system call that failed on this thread says went wrong
     // (errno), as text.
     static QString systemError();

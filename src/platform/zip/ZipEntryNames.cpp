@@ -24,7 +24,7 @@ ZipEntryNames::Checked ZipEntryNames::check(const QString &name)
     if (name.contains(QChar(u'\0')))
         return refuse(QStringLiteral("NUL character in an entry name: %1").arg(QString(name).replace(QChar(u'\0'), QLatin1String("\\0"))));
     if (slashed.startsWith(QLatin1Char('/')) || (slashed.size() >= 2 && slashed[1] == QLatin1Char(':') && slashed[0].isLetter()))
-        return refuse(QStringLiteral("absolute path in archive: %1").arg(name));
+        return refuse((slashed.startsWith(QLatin1Char('/')) ? QStringLiteral("absolute path in archive: %1") : QStringLiteral("name starts with a drive letter, as a Windows path does: %1")).arg(name));
     if (slashed.split(QLatin1Char('/')).contains(QLatin1String("..")))
         return refuse(QStringLiteral("path leaves the folder: %1").arg(name));
     if (checked.path.isEmpty()) {

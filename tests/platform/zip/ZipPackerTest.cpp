@@ -179,7 +179,7 @@ TEST(ZipPackerTest, LinksSpecialFilesAndNamesTheExtractionRefusesFailThePacking)
         {"link to a folder", [](const QString &root) { QFile::link("/etc", root + "/js/etc"); }, "link in folder: js/etc"},
         {"named pipe", [](const QString &root) { ::mkfifo(QFile::encodeName(root + "/pipe").constData(), 0600); }, "special file in folder: pipe"},
         {"backslash step out", [](const QString &root) { writeFile(root + "/..\\up.txt", "x"); }, "path leaves the folder: ..\\up.txt"},
-        {"drive letter", [](const QString &root) { writeFile(root + "/C:x.txt", "x"); }, "absolute path in archive: C:x.txt"},
+        {"drive letter", [](const QString &root) { writeFile(root + "/C:x.txt", "x"); }, "name starts with a drive letter, as a Windows path does: C:x.txt"},
         {"two names, one path", [](const QString &root) { writeFile(root + "/js\\app.js", "x"); }, "two entries of one name in archive: js/app.js"},
     };
     for (const Case &c : cases) {

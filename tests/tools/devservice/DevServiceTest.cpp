@@ -1,6 +1,7 @@
 #include "Int21h.h"
 #include "JSON2.h"
 #include "support/DevServiceProcess.h"
+#include "support/ProcessRun.h"
 #include "support/LoopHelpers.h"
 #include "support/TestFiles.h"
 #include "platform/events/Event.h"
@@ -413,4 +414,52 @@ TEST(DevService, AnswersSeveralRangesInOneMultipartBodyUnlessToldToServeFewer)
             EXPECT_EQ((*parts)[size_t(i)].bytes, c.parts[i].second) << c.name;
         }
     }
+}
+
+TEST(DevService, RefusesOptionsItCannotHonourWithOneLineAndExitStatus2)
+{
+    QTemporaryDir dir;
+    struct Case {
+        QStringList args;
+        QString said;
+    } cases[] = {
+        {{"--config", dir.filePath("none.json")}, "the --config file " + dir.filePath("none.json") + " cannot be read"},
+        {{"--static", dir.filePath("none")}, "the --static folder " + dir.filePath("none") + " is not a folder"},
+        {{"--content", dir.filePath("none")}, "the --content folder " + dir.filePath("none") + " is not a folder"},
+        {{"--no-ranges", "--single-ranges"}, "--no-ranges, --single-ranges and --wrong-ranges exclude each other"},
+        {{"--single-ranges", "--wrong-ranges"}, "--no-ranges, --single-ranges and --wrong-ranges exclude each other"},
+        {{"--no-such-option"}, "Unknown option 'no-such-option'."},
+    };
+    for (const Case &c : cases) {
+        const testsupport::ProcessRun run = testsupport::runProgram(
+            QStringLiteral(BRENTOLA_BINARY_DIR "/tools/devservice/brentola-devservice"),
+            QStringList{"--port", "0", "--data", dir.filePath("data")} + c.args, {}, 10000);
+        EXPECT_EQ(run.exitCode, 2) << c.args.join(' ').toStdString();
+        EXPECT_EQ(QString::fromUtf8(run.err), "brentola-devservice: " + c.said + "\n") << c.args.join(' ').toStdString();
+        EXPECT_EQ(run.out, "") << c.args.join(' ').toStdString();
+    }
+}
+
+// The document's UpdateDATAVersion follows the archive it names, and a data
+// folder is served on the port it had last, so that the shell takes a changed
+// content folder for a new version at a new address and an unchanged one for
+// the same at the same.
+TEST(DevService, TheServedVersionAndAddressFollowTheContentArchive)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(testsupport::writeFile(dir.filePath("www/index.html"), "<p>one</p>"));
+    const auto served = [&] {
+        DevServiceProcess service({"--content", dir.filePath("www"), "--data", dir.filePath("data")});
+        EXPECT_TRUE(service.start());
+        const QJsonObject doc = answerObject(request("GET", service.baseUrl() + "xml/config.aspx"));
+        return QStringList{doc["UpdateDATAVersion"].toString(), doc["ZipUrl"].toString()};
+    };
+    const QStringList first = served();
+    EXPECT_FALSE(first[0].isEmpty());
+    EXPECT_EQ(served(), first);
+    ASSERT_TRUE(testsupport::writeFile(dir.filePath("www/index.html"), "<p>two</p>"));
+    const QStringList second = served();
+    EXPECT_FALSE(second[0].isEmpty());
+    EXPECT_NE(second[0], first[0]);
+    EXPECT_NE(second[1], first[1]);
 }

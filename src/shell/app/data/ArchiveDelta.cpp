@@ -2,6 +2,7 @@
 
 #include "web/RangeRequest.h"
 
+#include "platform/Log.h"
 #include "platform/files/FileSplice.h"
 
 #include <QFile>
@@ -11,6 +12,7 @@
 
 using platform::ByteRanges;
 using platform::FileSplice;
+using platform::Log;
 using platform::ZipDirectory;
 
 namespace {
@@ -117,6 +119,14 @@ void ArchiveDelta::onEnd()
         onDirectory();
         return;
     }
+    // The end record says how large the directory is: it is held in memory
+    // as the pieces are, so the same bound applies.
+    if (qint64(m_location.size) > MAX_FETCH_BYTES) {
+        fail(QStringLiteral("its central directory holds %1, more than the %2 a delta fetches")
+                 .arg(Log::count(qint64(m_location.size), QStringLiteral("byte")))
+                 .arg(MAX_FETCH_BYTES));
+        return;
+    }
     m_step = Step::Directory;
     request({Range{qint64(m_location.offset), first - 1}});
 }
@@ -191,7 +201,9 @@ bool ArchiveDelta::plan(const ZipDirectory &next)
         toFetch += range.length();
     }
     if (toFetch > qint64(double(m_size) * MAX_FETCH_SHARE) || toFetch > MAX_FETCH_BYTES) {
-        fail(QStringLiteral("it would fetch %1 of the archive's %2 bytes").arg(toFetch).arg(m_size));
+        fail(QStringLiteral("it would fetch %1 of the archive's %2")
+                 .arg(toFetch)
+                 .arg(Log::count(m_size, QStringLiteral("byte"))));
         return false;
     }
     return true;
@@ -314,7 +326,9 @@ void ArchiveDelta::onWritten(platform::Event &event)
         return;
     }
     if (QFileInfo(m_target).size() != m_size) {
-        fail(QStringLiteral("the rebuilt archive holds %1 bytes, not %2").arg(QFileInfo(m_target).size()).arg(m_size));
+        fail(QStringLiteral("the rebuilt archive holds %1, not %2")
+                 .arg(Log::count(QFileInfo(m_target).size(), QStringLiteral("byte")))
+                 .arg(m_size));
         return;
     }
     m_step = Step::Idle;

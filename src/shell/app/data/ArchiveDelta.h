@@ -43,7 +43,8 @@ public:
     static constexpr int MAX_RANGES_PER_REQUEST = 200;
     // A delta is given up for a whole download when it would fetch more
     // than this share of the archive, or more than MAX_FETCH_BYTES (its
-    // pieces are held in memory until the file is written).
+    // pieces are held in memory until the file is written), or when the
+    // new archive's central directory is larger than MAX_FETCH_BYTES.
     static constexpr double MAX_FETCH_SHARE = 0.5;
     static constexpr qint64 MAX_FETCH_BYTES = qint64(32) << 20;
 

@@ -42,7 +42,7 @@ void ArchiveDownloadLog::onProgress(CustomEvent &event)
     if (!m_sizeLogged && file->downloadTotal > 0) {
         m_sizeLogged = true;
         // A resumed download announces the length of the rest only.
-        Log::line(QStringLiteral("content archive size: %1 bytes").arg(file->resumedAt + file->downloadTotal));
+        Log::line(QStringLiteral("content archive size: ") + Log::count(file->resumedAt + file->downloadTotal, QStringLiteral("byte")));
     }
     m_progress = std::clamp(file->downloadRatio, 0.0, 1.0);
     const qint64 now = m_started.elapsed();
@@ -60,8 +60,8 @@ void ArchiveDownloadLog::onCompleted(CustomEvent &event)
         return;
     m_progress = 1;
     const qint64 size = QFileInfo(file->localPath).size();
-    QString line = QStringLiteral("content archive downloaded: %1 bytes in %2 s")
-                       .arg(size)
+    QString line = QStringLiteral("content archive downloaded: %1 in %2 s")
+                       .arg(Log::count(size, QStringLiteral("byte")))
                        .arg(double(m_started.elapsed()) / 1000, 0, 'f', 1);
     if (file->resumedAt > 0)
         line += QStringLiteral(", %1 of them after resuming at %2").arg(size - file->resumedAt).arg(file->resumedAt);

@@ -213,21 +213,18 @@ void ContentUpdate::onDeltaEnded(platform::Event &event)
     const QString reason = delta->reason();
     m_delta.reset();
     if (event.type() == ArchiveDelta::FAILED) {
-        Log::line(QStringLiteral("content archive fetched whole, no delta: %1 (%2 bytes in %3 requests spent)")
-                      .arg(reason)
-                      .arg(figures.bytesReceived)
-                      .arg(figures.requests));
+        Log::line(QStringLiteral("content archive fetched whole, no delta: %1 (%2 in %3 spent)")
+                      .arg(reason, Log::count(figures.bytesReceived, QStringLiteral("byte")),
+                           Log::count(figures.requests, QStringLiteral("request"))));
         startFullDownload();
         return;
     }
-    Log::line(QStringLiteral("content archive rebuilt by delta: %1 files reused (%2 bytes), %3 fetched; %4 bytes in %5 "
-                             "requests in place of %6")
-                  .arg(figures.filesReused)
-                  .arg(figures.bytesReused)
-                  .arg(figures.filesFetched)
-                  .arg(figures.bytesReceived)
-                  .arg(figures.requests)
-                  .arg(figures.archiveSize));
+    Log::line(QStringLiteral("content archive rebuilt by delta: %1 reused (%2), %3 fetched; %4 in %5 in place of %6")
+                  .arg(Log::count(figures.filesReused, QStringLiteral("file")),
+                       Log::count(figures.bytesReused, QStringLiteral("byte")), QString::number(figures.filesFetched),
+                       Log::count(figures.bytesReceived, QStringLiteral("byte")),
+                       Log::count(figures.requests, QStringLiteral("request")),
+                       Log::count(figures.archiveSize, QStringLiteral("byte"))));
     m_rebuilt = true;
     onArchiveFetched();
 }
@@ -318,9 +315,9 @@ void ContentUpdate::startExtraction(const QString &archive)
 
 void ContentUpdate::onExtractionComplete(platform::Event &)
 {
-    Log::line(QStringLiteral("content archive unpacked: %1 files, %2 bytes")
-                  .arg(m_extractor->unpacked().files)
-                  .arg(m_extractor->unpacked().bytes));
+    Log::line(QStringLiteral("content archive unpacked: %1, %2")
+                  .arg(Log::count(m_extractor->unpacked().files, QStringLiteral("file")),
+                       Log::count(m_extractor->unpacked().bytes, QStringLiteral("byte"))));
     // The archive stays as the installed content's: the next update's delta
     // starts from it.
     ContentRollback::keepInstalledArchive(std::exchange(m_archiveFile, QString()));

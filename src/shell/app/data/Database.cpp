@@ -1,5 +1,7 @@
 #include "app/data/Database.h"
 
+#include "app/data/StoreFiles.h"
+
 #include "IgnoringFailures.h"
 #include "Int21h.h"
 
@@ -101,9 +103,7 @@ void Database::init()
     QDir().mkpath(QFileInfo(m_storeFile).absolutePath());
     if (!QFileInfo::exists(m_storeFile)) {
         if (QFileInfo::exists(m_shippedFile)) {
-            QFile shipped(m_shippedFile);
-            if (!shipped.copy(m_storeFile)) {
-                m_copyFailure = shipped.errorString();
+            if (!StoreFiles::copyFile(m_shippedFile, m_storeFile, m_copyFailure)) {
                 Log::line(QStringLiteral("ERROR: %1 cannot be copied to %2: %3").arg(m_shippedFile, m_storeFile, m_copyFailure));
             }
         } else {

@@ -115,12 +115,8 @@ bool StoreFiles::removeFile(const QString &file)
 bool StoreFiles::copyFile(const QString &from, const QString &to, QString &error)
 {
     const QString part = to + QStringLiteral(".part");
-    QFile::remove(part);
-    QFile source(from);
-    if (!source.copy(part)) {
-        error = source.errorString();
+    if (!platform::Files::copy(from, part, &error))
         return false;
-    }
     if (!platform::Files::replace(part, to)) {
         error = QStringLiteral("cannot rename %1").arg(part);
         QFile::remove(part);

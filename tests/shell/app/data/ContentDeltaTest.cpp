@@ -1,6 +1,7 @@
 // Content updates rebuilt from the installed archive and HTTP ranges of the
 // new one, against the stand-in service.
 
+#include "app/data/ArchiveDelta.h"
 #include "app/data/ContentRollback.h"
 #include "app/data/DataManager.h"
 #include "support/LogCapture.h"
@@ -72,11 +73,11 @@ struct Update {
     int requests = 0; // to the second archive
 };
 
-// Installs `before` from one archive, then `after` from another; the second
+// Installs `before` from one archive, then the archive `second`; the second
 // run with `settings` and, when asked, the second archive's SHA-256 in the
 // document.
-Update update(Installation &installation, const Files &before, const Files &after, const QString &settings = {},
-              bool digest = false)
+Update updateTo(Installation &installation, const Files &before, const QByteArray &second, const QString &settings = {},
+                bool digest = false)
 {
     Update result;
     testsupport::writeFile(installation.path("service/static/content-1.zip"), testsupport::packedZip(before));
@@ -86,7 +87,6 @@ Update update(Installation &installation, const Files &before, const Files &afte
     installation.adoptPending();
     ContentRollback::accept(); // its page started
 
-    const QByteArray second = testsupport::packedZip(after);
     testsupport::writeFile(installation.path("service/static/content-2.zip"), second);
     QJsonObject doc = configDocument("TWO", installation.service().baseUrl() + "content-2.zip", "service");
     if (digest)
@@ -98,6 +98,13 @@ Update update(Installation &installation, const Files &before, const Files &afte
     result.log = log.lines;
     result.requests = installation.requestsFor("content-2.zip");
     return result;
+}
+
+// The same with `after` packed into the second archive.
+Update update(Installation &installation, const Files &before, const Files &after, const QString &settings = {},
+              bool digest = false)
+{
+    return updateTo(installation, before, testsupport::packedZip(after), settings, digest);
 }
 
 QString joined(const QStringList &lines)
@@ -232,4 +239,34 @@ TEST(ContentDeltaTest, TheKeptArchiveFollowsTheContentThroughRollBacksAndSeeding
         EXPECT_TRUE(ContentRollback::installedArchive().isNull());
         EXPECT_TRUE(keptArchives(installation).isEmpty());
     }
+}
+
+// An end record may claim a central directory as large as the archive; the
+// delta holds what it fetches in memory, so it fetches no more of a
+// directory than of the pieces and downloads the archive whole instead.
+TEST(ContentDeltaTest, ACentralDirectoryLargerThanADeltaHoldsIsNotFetched)
+{
+    const qint64 claimed = ArchiveDelta::MAX_FETCH_BYTES + ArchiveDelta::END_BYTES + 1;
+    QByteArray second(claimed, '\0');
+    QByteArray end("PK\x05\x06", 4);
+    end += QByteArray(4, '\0'); // this disk, the directory's disk
+    end += QByteArray("\x01\x00\x01\x00", 4); // entries
+    for (int i = 0; i < 4; ++i)
+        end += char((quint64(claimed) >> (8 * i)) & 0xFF); // the directory's size: all before the end
+    end += QByteArray(4, '\0'); // its offset
+    end += QByteArray(2, '\0'); // no comment
+    second += end;
+    Installation installation;
+    const Update result = updateTo(installation, {{"index.html", "<p>one</p>"}}, second);
+    const QStringList said = result.log.filter("content archive fetched whole, no delta: ");
+    ASSERT_EQ(said.size(), 1) << joined(result.log).toStdString();
+    EXPECT_TRUE(said.first().startsWith(QStringLiteral("content archive fetched whole, no delta: its central directory "
+                                                       "holds %1 bytes, more than the %2 a delta fetches")
+                                            .arg(claimed)
+                                            .arg(ArchiveDelta::MAX_FETCH_BYTES)))
+        << said.first().toStdString();
+    EXPECT_TRUE(said.first().endsWith(" in 1 request spent)")) << said.first().toStdString();
+    const QList<QJsonObject> requests = installation.service().requestsTo("content-2.zip");
+    ASSERT_EQ(requests.size(), 2) << "the end, then the whole archive";
+    EXPECT_FALSE(requests.last()["headers"].toObject().contains("Range"));
 }

@@ -2,6 +2,7 @@
 
 #include "platform/Log.h"
 
+#include "support/FullDisk.h"
 #include "support/LogCapture.h"
 #include "support/LoopHelpers.h"
 #include "support/TestFiles.h"
@@ -245,6 +246,30 @@ TEST_F(DatabaseTest, AnOpenThatKeepsFailingEndsTheRunNamingTheFolderAndTheReason
               QStringList{"brentola: the database in " + QFileInfo(store).absolutePath() + " cannot be opened after "
                           + QString::number(Database::MAX_OPEN_ATTEMPTS) + " attempts: file is not a database"});
     EXPECT_FALSE(db.ready());
+}
+
+// A shipped database that does not fit: the reason is the system's.
+TEST_F(DatabaseTest, AShippedDatabaseThatDoesNotFitNamesTheFullDisk)
+{
+    const QString disk = tmp.filePath("disk");
+    testsupport::FullDisk full(disk, 24);
+    if (!full.mounted())
+        GTEST_SKIP() << "no right to mount a tmpfs here";
+    ASSERT_TRUE(testsupport::writeFile(shipped, QByteArray(100 * 1024, 'd')));
+    testsupport::TestPlatform platform;
+    QList<int> exits;
+    platform.platform().application().setExitHandler([&](int code) { exits << code; });
+    testsupport::LogCapture log;
+    const QString there = disk + "/_/db.sqlite";
+    Database db(there, shipped);
+    db.init();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !exits.isEmpty(); }, 15000));
+    const QStringList said = log.lines.filter(QRegularExpression("^brentola: "));
+    ASSERT_EQ(said.size(), 1) << log.lines.join('\n').toStdString();
+    EXPECT_TRUE(said.first().endsWith("(the shipped database could not be copied there: cannot write " + there
+                                      + ".part: No space left on device)"))
+        << said.first().toStdString();
+    EXPECT_EQ(QDir(disk + "/_").entryList(QDir::Files), QStringList{}) << "no part of the copy is left";
 }
 
 } // namespace
