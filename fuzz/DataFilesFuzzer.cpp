@@ -17,9 +17,9 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 
-#include <cmath>
 #include <cstdint>
 
+using fuzzsupport::asWritten;
 using fuzzsupport::check;
 
 namespace {
@@ -37,26 +37,6 @@ void writeBytes(const QString &path, const QByteArray &bytes)
           "the scratch file can be written", path);
 }
 
-// `value` as the JSON writer keeps it: a number that is not finite (a
-// configuration may hold 1e999) is written as null.
-QJsonValue asWritten(const QJsonValue &value)
-{
-    if (value.isDouble())
-        return std::isfinite(value.toDouble()) ? value : QJsonValue(QJsonValue::Null);
-    if (value.isArray()) {
-        QJsonArray array;
-        for (const QJsonValue &item : value.toArray())
-            array.append(asWritten(item));
-        return array;
-    }
-    if (value.isObject()) {
-        QJsonObject object = value.toObject();
-        for (auto it = object.begin(); it != object.end(); ++it)
-            it.value() = asWritten(it.value());
-        return object;
-    }
-    return value;
-}
 
 void checkConfiguration(const QString &file)
 {

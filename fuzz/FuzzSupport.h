@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QJsonValue>
 #include <QString>
 
 class QEventLoop;
@@ -28,5 +29,9 @@ bool runLoop(QEventLoop &loop, int timeoutMs);
 
 // Text of bytes for a message: printable ASCII as it is, the rest escaped.
 QString printable(const QByteArray &bytes);
+
+// `value` as the JSON writer gives it back: a number that is not finite (a
+// document may hold 1e999) is written as null.
+QJsonValue asWritten(const QJsonValue &value);
 
 } // namespace fuzzsupport

@@ -16,31 +16,8 @@
 #include <cstdint>
 #include <cstring>
 
+using fuzzsupport::asWritten;
 using fuzzsupport::check;
-
-namespace {
-
-// The value as the writer gives it back: numbers that are not finite as null.
-QJsonValue asWritten(const QJsonValue &value)
-{
-    if (value.isDouble() && !std::isfinite(value.toDouble()))
-        return QJsonValue(QJsonValue::Null);
-    if (value.isArray()) {
-        QJsonArray array;
-        for (const QJsonValue &element : value.toArray())
-            array.append(asWritten(element));
-        return array;
-    }
-    if (value.isObject()) {
-        QJsonObject object = value.toObject();
-        for (auto it = object.begin(); it != object.end(); ++it)
-            it.value() = asWritten(it.value());
-        return object;
-    }
-    return value;
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
