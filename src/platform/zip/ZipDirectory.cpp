@@ -10,10 +10,6 @@ namespace platform {
 
 namespace {
 
-constexpr quint32 END_SIGNATURE = 0x06054b50;
-constexpr quint32 ZIP64_LOCATOR_SIGNATURE = 0x07064b50;
-constexpr quint32 ZIP64_END_SIGNATURE = 0x06064b50;
-constexpr quint32 ENTRY_SIGNATURE = 0x02014b50;
 constexpr quint64 ZIP64_LOCATOR_SIZE = 20;
 constexpr quint64 ZIP64_END_SIZE = 56;
 constexpr quint16 ZIP64_EXTRA_FIELD = 0x0001;
@@ -67,7 +63,7 @@ std::optional<ZipDirectory::Location> ZipDirectory::locate(const QByteArray &tai
     // The end record is the last one whose comment runs exactly to the end.
     for (qsizetype end = tail.size() - END_RECORD_BYTES; end >= 0 && tail.size() - end <= END_RECORD_BYTES + 0xFFFF;
          --end) {
-        if (ZipFields::read(tail, end, 4) != END_SIGNATURE
+        if (ZipFields::read(tail, end, 4) != ZipFields::END_SIGNATURE
             || qsizetype(ZipFields::read(tail, end + 20, 2)) != tail.size() - end - END_RECORD_BYTES)
             continue;
         const quint64 endStart = tailStart + quint64(end);
@@ -176,7 +172,7 @@ std::optional<ZipDirectory::Location> ZipDirectory::fromEndRecord(const QByteArr
     // before the locator, where the locator says.
     const std::optional<QByteArray> locator =
         end < ZIP64_LOCATOR_SIZE ? std::nullopt : fetch(end - ZIP64_LOCATOR_SIZE, ZIP64_LOCATOR_SIZE, end);
-    if (!locator || ZipFields::read(*locator, 0, 4) != ZIP64_LOCATOR_SIGNATURE) {
+    if (!locator || ZipFields::read(*locator, 0, 4) != ZipFields::ZIP64_LOCATOR_SIGNATURE) {
         fail(error, QStringLiteral("the end record asks for a zip64 record that is not there"));
         return std::nullopt;
     }
@@ -186,7 +182,7 @@ std::optional<ZipDirectory::Location> ZipDirectory::fromEndRecord(const QByteArr
         fail(error, QStringLiteral("the zip64 end record lies outside the archive's end"));
         return std::nullopt;
     }
-    if (ZipFields::read(*end64, 0, 4) != ZIP64_END_SIGNATURE) {
+    if (ZipFields::read(*end64, 0, 4) != ZipFields::ZIP64_END_SIGNATURE) {
         fail(error, QStringLiteral("no zip64 end record where its locator says"));
         return std::nullopt;
     }
@@ -198,7 +194,7 @@ std::optional<ZipDirectory::Location> ZipDirectory::fromEndRecord(const QByteArr
 
 std::optional<ZipDirectory::Record> ZipDirectory::recordAt(const QByteArray &bytes, qsizetype at, QString *error)
 {
-    if (at + MIN_ENTRY_BYTES > bytes.size() || ZipFields::read(bytes, at, 4) != ENTRY_SIGNATURE) {
+    if (at + MIN_ENTRY_BYTES > bytes.size() || ZipFields::read(bytes, at, 4) != ZipFields::ENTRY_SIGNATURE) {
         fail(error, QStringLiteral("no directory entry at byte %1 of the central directory").arg(at));
         return std::nullopt;
     }

@@ -8,6 +8,13 @@ namespace platform {
 // The little-endian fields that the records of a zip archive are made of.
 class ZipFields {
 public:
+    // The signatures that open the records.
+    static constexpr quint32 LOCAL_HEADER_SIGNATURE = 0x04034b50;
+    static constexpr quint32 ENTRY_SIGNATURE = 0x02014b50;
+    static constexpr quint32 END_SIGNATURE = 0x06054b50;
+    static constexpr quint32 ZIP64_LOCATOR_SIGNATURE = 0x07064b50;
+    static constexpr quint32 ZIP64_END_SIGNATURE = 0x06064b50;
+
     // The field of `width` bytes (at most 8) at `at` of `bytes`; the caller
     // checks that `bytes` hold it.
     static quint64 read(const QByteArray &bytes, qsizetype at, int width)

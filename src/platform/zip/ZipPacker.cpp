@@ -20,9 +20,6 @@ namespace platform {
 
 namespace {
 
-constexpr quint32 kLocalHeader = 0x04034b50;
-constexpr quint32 kCentralHeader = 0x02014b50;
-constexpr quint32 kEndOfCentralDirectory = 0x06054b50;
 constexpr quint16 kStored = 0;
 constexpr quint16 kDeflated = 8;
 constexpr quint16 kUtf8Name = 0x0800;
@@ -78,7 +75,7 @@ void putSharedFields(QByteArray &out, const Written &entry)
 QByteArray localHeader(const Written &entry)
 {
     QByteArray out;
-    ZipFields::put32(out, kLocalHeader);
+    ZipFields::put32(out, ZipFields::LOCAL_HEADER_SIGNATURE);
     putSharedFields(out, entry);
     ZipFields::put16(out, 0);
     return out + entry.name;
@@ -87,7 +84,7 @@ QByteArray localHeader(const Written &entry)
 QByteArray centralHeader(const Written &entry)
 {
     QByteArray out;
-    ZipFields::put32(out, kCentralHeader);
+    ZipFields::put32(out, ZipFields::ENTRY_SIGNATURE);
     ZipFields::put16(out, kMadeBy);
     putSharedFields(out, entry);
     ZipFields::put16(out, 0); // extra field
@@ -242,7 +239,7 @@ QString ZipPacker::pack(const QString &folder, const QString &archive, Packed &p
         directory += centralHeader(entry);
     const qint64 directoryOffset = out.pos();
     QByteArray end;
-    ZipFields::put32(end, kEndOfCentralDirectory);
+    ZipFields::put32(end, ZipFields::END_SIGNATURE);
     ZipFields::put16(end, 0);
     ZipFields::put16(end, 0);
     ZipFields::put16(end, quint16(written.size()));

@@ -4,6 +4,7 @@
 
 #include "platform/Log.h"
 #include "platform/files/FileSplice.h"
+#include "platform/zip/ZipFields.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -266,9 +267,9 @@ bool ArchiveDelta::fetchedHeadersMatch(const ZipDirectory &next) const
         if (c < m_copies.size() && m_copies[c].to == qint64(entry.offset))
             continue;
         const QByteArray header = received({qint64(entry.offset), qint64(entry.offset) + 29});
-        if (header.size() != 30 || !header.startsWith("PK\x03\x04"))
+        if (header.size() != 30 || platform::ZipFields::read(header, 0, 4) != platform::ZipFields::LOCAL_HEADER_SIGNATURE)
             return false;
-        const qint64 nameLength = quint8(header[26]) | (quint8(header[27]) << 8);
+        const qint64 nameLength = qint64(platform::ZipFields::read(header, 26, 2));
         if (nameLength != entry.name.size()
             || (nameLength > 0 && received({qint64(entry.offset) + 30, qint64(entry.offset) + 29 + nameLength}) != entry.name))
             return false;
