@@ -36,7 +36,10 @@ QString mappingUrl(const QByteArray &script)
 
 } // namespace
 
-ScriptLocator::ScriptLocator(QString contentFolder) : m_folder(QDir::cleanPath(std::move(contentFolder))) {}
+ScriptLocator::ScriptLocator(QString contentFolder)
+    : m_folder(QDir::cleanPath(std::move(contentFolder))), m_realFolder(QFileInfo(m_folder).canonicalFilePath())
+{
+}
 
 QString ScriptLocator::relative(const QString &url) const
 {
@@ -90,24 +93,40 @@ QString ScriptLocator::firstPlace(const QString &stackText)
 
 const std::optional<SourceMap> &ScriptLocator::mapOf(const QString &scriptPath)
 {
+    static const std::optional<SourceMap> none;
     const auto known = m_maps.constFind(scriptPath);
     if (known != m_maps.cend())
         return *known;
+    const std::optional<QByteArray> script = readInside(scriptPath);
+    if (!script)
+        return none;
     std::optional<SourceMap> map;
-    QFile script(scriptPath);
-    const QString named = script.open(QIODevice::ReadOnly) ? mappingUrl(script.readAll()) : QString();
+    const QString named = mappingUrl(*script);
     const QString folder = QFileInfo(scriptPath).absolutePath();
     static const QRegularExpression inlineMap(QStringLiteral("^data:application/json[^,]*;base64,(.*)$"));
     if (const auto m = inlineMap.match(named); m.hasMatch()) {
         map = SourceMap::parse(QByteArray::fromBase64(m.captured(1).toLatin1()), folder);
     } else {
-        // A named map is a file beside the script or below its folder.
+        // A named map is a file of the content folder; else the one beside
+        // the script.
         QString mapPath = scriptPath + QStringLiteral(".map");
         if (!named.isEmpty() && !named.contains(QLatin1String("://")))
             mapPath = QDir::cleanPath(QDir(folder).filePath(QUrl::fromPercentEncoding(named.toUtf8())));
-        QFile file(mapPath);
-        if (file.open(QIODevice::ReadOnly))
-            map = SourceMap::parse(file.readAll(), QFileInfo(mapPath).absolutePath());
+        if (const std::optional<QByteArray> bytes = readInside(mapPath))
+            map = SourceMap::parse(*bytes, QFileInfo(mapPath).absolutePath());
     }
     return *m_maps.insert(scriptPath, std::move(map));
+}
+
+std::optional<QByteArray> ScriptLocator::readInside(const QString &path) const
+{
+    const QFileInfo info(path);
+    const QString real = info.canonicalFilePath();
+    if (m_realFolder.isEmpty() || real.isEmpty() || !real.startsWith(m_realFolder + QLatin1Char('/')) || !info.isFile()
+        || info.size() > MAX_READ_BYTES)
+        return std::nullopt;
+    QFile file(real);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return file.read(MAX_READ_BYTES);
 }

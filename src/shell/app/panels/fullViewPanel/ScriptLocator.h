@@ -13,7 +13,9 @@
 // sourceMappingURL comment, inline or as a file, else the .map file beside
 // it), the original source's ("src/app.ts:10:5"). Addresses outside the
 // content folder keep their own form. Maps are read once each, until
-// forget().
+// forget(). The page names the scripts (its stacks are its own) and the
+// scripts name their maps, so only regular files inside the content folder,
+// of a bounded size, are ever read.
 class ScriptLocator {
 public:
     explicit ScriptLocator(QString contentFolder);
@@ -35,8 +37,14 @@ public:
     void forget() { m_maps.clear(); }
 
 private:
+    static constexpr qint64 MAX_READ_BYTES = 32 * 1024 * 1024;
+
     const std::optional<SourceMap> &mapOf(const QString &scriptPath);
+    // The bytes of a regular file inside the content folder (its links
+    // resolved), at most MAX_READ_BYTES of them; none for anything else.
+    std::optional<QByteArray> readInside(const QString &path) const;
 
     QString m_folder;
+    QString m_realFolder; // the folder with its links resolved
     QHash<QString, std::optional<SourceMap>> m_maps;
 };

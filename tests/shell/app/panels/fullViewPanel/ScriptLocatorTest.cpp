@@ -2,8 +2,11 @@
 
 #include "support/TestFiles.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <QUrl>
+
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
@@ -69,4 +72,37 @@ TEST(ScriptLocator, PlacesArePathsOfTheContentFolderMappedWhereTheScriptHasAMap)
     EXPECT_EQ(locator.place(url("js/beside.js"), 1, 1), "src/a.ts:1:1");
     locator.forget();
     EXPECT_EQ(locator.place(url("js/beside.js"), 1, 1), "js/c.ts:1:1");
+}
+
+TEST(ScriptLocator, OnlyRegularFilesOfTheContentFolderAreRead)
+{
+    // The page names the paths (its stacks and comments are its own), so a
+    // script or map outside the folder, a device, a pipe or a link out of
+    // the folder is never read: the place stays the script's own.
+    QTemporaryDir dir;
+    const QString www = dir.filePath("www");
+    ASSERT_TRUE(testsupport::writeFile(dir.filePath("outside.js"), "x();\n"));
+    ASSERT_TRUE(testsupport::writeFile(dir.filePath("outside.js.map"), MAP));
+    ASSERT_TRUE(testsupport::writeFile(www + "/up.js", "x();\n//# sourceMappingURL=../outside.js.map\n"));
+    ASSERT_TRUE(testsupport::writeFile(www + "/zero.js", "x();\n//# sourceMappingURL=/dev/zero\n"));
+    ASSERT_TRUE(QFile::link(dir.filePath("outside.js"), www + "/linked.js"));
+    ASSERT_TRUE(QFile::link(dir.filePath("outside.js.map"), www + "/linked.js.map"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(www + "/pipe.js").constData(), 0600), 0);
+    ScriptLocator locator(www);
+    const struct {
+        QString url;
+        const char *place;
+    } table[] = {
+        {QUrl::fromLocalFile(dir.filePath("outside.js")).toString(), "outside.js:1:1"},
+        {QUrl::fromLocalFile(www + "/up.js").toString(), "up.js:1:1"},
+        {QUrl::fromLocalFile(www + "/zero.js").toString(), "zero.js:1:1"},
+        {QUrl::fromLocalFile(www + "/linked.js").toString(), "linked.js:1:1"},
+        {QUrl::fromLocalFile(www + "/pipe.js").toString(), "pipe.js:1:1"},
+        {"file:///dev/zero", "/dev/zero:1:1"},
+    };
+    for (const auto &row : table) {
+        const QString place = locator.place(row.url, 1, 1);
+        EXPECT_TRUE(place.endsWith(row.place)) << place.toStdString();
+        EXPECT_FALSE(place.contains("a.ts")) << place.toStdString();
+    }
 }
