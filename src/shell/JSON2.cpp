@@ -12,6 +12,7 @@
 #include <limits>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -374,6 +375,27 @@ public:
     }
 
 private:
+    // An object's member while the object is read: its key a view of the
+    // text, or decoded when it had escapes.
+    struct Member {
+        QStringView key;
+        QString decodedKey;
+        QJsonValue value;
+
+        QStringView keyView() const { return decodedKey.isNull() ? key : QStringView(decodedKey); }
+    };
+    // The keys of an object in the order of its text, an object with those
+    // keys and null values, and each key's place in that object.
+    struct Shape {
+        QList<QString> keys;
+        QJsonObject blank;
+        QList<qsizetype> places;
+    };
+    // Shapes kept while a text is read, the oldest replaced first, and the
+    // most keys a shape has.
+    static constexpr size_t ShapesKept = 16;
+    static constexpr qsizetype ShapeKeysMax = 64;
+
     bool value(QJsonValue &out, int depth)
     {
         if (m_at == m_end)
@@ -400,37 +422,97 @@ private:
         if (depth >= JSON2::MaxDepth)
             return false;
         ++m_at;
-        QJsonObject o;
         skipSpace();
         if (take(u'}')) {
-            out = o;
+            out = QJsonObject();
             return true;
         }
+        // The members wait on m_members, above those of the objects around
+        // this one, until the object is complete.
+        const size_t first = m_members.size();
         for (;;) {
+            Member member;
             QStringView key;
-            QJsonValue member;
             skipSpace();
             if (m_at == m_end || *m_at != u'"' || !string(key))
                 return false;
             // A decoded key's text lives in m_decoded only until the next string.
-            const QString decodedKey = m_stringDecoded ? m_decoded : QString();
             if (m_stringDecoded)
-                key = decodedKey;
+                member.decodedKey = m_decoded;
+            else
+                member.key = key;
             skipSpace();
             if (!take(u':'))
                 return false;
             skipSpace();
-            if (!value(member, depth + 1))
+            if (!value(member.value, depth + 1))
                 return false;
-            o.insert(key, member); // a repeated key: the last counts
+            m_members.push_back(std::move(member));
             skipSpace();
             if (take(u'}'))
                 break;
             if (!take(u','))
                 return false;
         }
-        out = o;
+        out = build(first);
+        m_members.resize(first);
         return true;
+    }
+
+    // The object of the members from `first` on; a repeated key: the last
+    // counts. Objects of a shape seen before (the same keys in the same
+    // order, as the records of a list have) start as a copy of that shape's
+    // blank object and take their values in place, which spares inserting
+    // and sorting key by key.
+    QJsonObject build(size_t first)
+    {
+        const Member *members = m_members.data() + first;
+        const qsizetype count = qsizetype(m_members.size() - first);
+        QJsonObject o;
+        if (const Shape *shape = shapeOf(members, count)) {
+            o = shape->blank;
+            const QJsonObject::iterator at = o.begin();
+            for (qsizetype i = 0; i < count; ++i)
+                at[shape->places[i]] = members[i].value;
+        } else {
+            for (qsizetype i = 0; i < count; ++i)
+                o.insert(members[i].keyView(), members[i].value);
+        }
+        return o;
+    }
+
+    // The kept shape of these members, made now if it is new; null for
+    // objects too large to be worth one.
+    const Shape *shapeOf(const Member *members, qsizetype count)
+    {
+        if (count > ShapeKeysMax)
+            return nullptr;
+        for (const Shape &shape : m_shapes) {
+            if (shape.keys.size() != count)
+                continue;
+            qsizetype i = 0;
+            while (i < count && shape.keys[i] == members[i].keyView())
+                ++i;
+            if (i == count)
+                return &shape;
+        }
+        Shape shape;
+        shape.keys.reserve(count);
+        for (qsizetype i = 0; i < count; ++i) {
+            shape.keys.append(members[i].keyView().toString());
+            shape.blank.insert(shape.keys.last(), QJsonValue(QJsonValue::Null));
+        }
+        shape.places.reserve(count);
+        for (const QString &key : shape.keys)
+            shape.places.append(shape.blank.constFind(key) - shape.blank.constBegin());
+        if (m_shapes.size() < ShapesKept) {
+            m_shapes.push_back(std::move(shape));
+            return &m_shapes.back();
+        }
+        Shape &replaced = m_shapes[m_nextShape];
+        m_nextShape = (m_nextShape + 1) % ShapesKept;
+        replaced = std::move(shape);
+        return &replaced;
     }
 
     bool array(QJsonValue &out, int depth)
@@ -643,6 +725,9 @@ private:
 
     const char16_t *m_at;
     const char16_t *m_end;
+    std::vector<Member> m_members; // the members of the objects being read
+    std::vector<Shape> m_shapes;
+    size_t m_nextShape = 0;
     QString m_decoded; // the last string that had escapes, decoded
     bool m_stringDecoded = false; // whether the last string read is m_decoded
 };

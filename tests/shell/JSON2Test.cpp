@@ -85,6 +85,52 @@ TEST(JSON2Reader, AcceptsAnyTopLevelValueAndTheLastOfARepeatedKey)
     EXPECT_EQ(JSON2::parse(u"\"\uFEFF\uFEFFa\""_s), u"\uFEFF\uFEFFa"_s); // not taken for byte-order marks
 }
 
+// Objects with the same keys in the same order (the records of a list) are
+// read from a shape kept for the text: each still reads as the members of
+// its own text, whatever order, repeats and escapes its keys come in, and
+// past the number of shapes kept.
+TEST(JSON2Reader, ObjectsOfARepeatedShapeHoldTheirOwnMembers)
+{
+    const QList<QStringList> shapes = [] {
+        QList<QStringList> all{{"b", "a"}, {"a", "b"}, {"b", "b"}, {"b", "a", "a"}, {u"\u00e9"_s, "e", "a"},
+                               {"\u0061", "a", "z"}, {"x"}};
+        for (int s = 0; all.size() < 24; ++s)
+            all.append({"id", "k" + QString::number(s), "v"});
+        QStringList wide;
+        for (int k = 0; k < 70; ++k)
+            wide.append("w" + QString::number(k % 66));
+        all.append(wide);
+        return all;
+    }();
+    QString text = "[";
+    QJsonArray expected;
+    for (int i = 0; i < 300; ++i) {
+        const QStringList &keys = shapes[(i * 7) % shapes.size()];
+        QJsonObject object;
+        text += i ? ",{" : "{";
+        for (int k = 0; k < keys.size(); ++k) {
+            QJsonValue value = i * 100 + k;
+            QString valueText = QString::number(i * 100 + k);
+            if (k == 1 && i % 3 == 0) { // a nested object of the first shape
+                value = QJsonObject{{"a", i}, {"b", k}};
+                valueText = QString(R"({"b":%1,"a":%2})").arg(k).arg(i);
+            }
+            text += QString(k ? ",\"%1\":%2" : "\"%1\":%2").arg(keys[k], valueText);
+            object.insert(QString(keys[k]).replace("\\u00e9", u"\u00e9"_s).replace("\\u0061", "a"), value);
+        }
+        text += "}";
+        expected.append(object);
+    }
+    text += "]";
+    bool ok = false;
+    const QJsonValue read = JSON2::parse(text, &ok);
+    ASSERT_TRUE(ok);
+    ASSERT_EQ(read.toArray().size(), expected.size());
+    for (qsizetype i = 0; i < expected.size(); ++i)
+        EXPECT_EQ(read.toArray().at(i), expected.at(i)) << i;
+    EXPECT_EQ(JSON2::parseUtf8(text.toUtf8()), QJsonValue(expected));
+}
+
 TEST(JSON2, StringifyAndParseGoThroughTheNativeEngine)
 {
     EXPECT_EQ(JSON2::stringify(QJsonArray{1}, true), "[1]");
