@@ -103,10 +103,13 @@ void UrlTransfer::onFinished()
         return;
     if (m_reply->isOpen())
         m_body += m_reply->readAll();
-    const std::optional<QByteArray> whole = NetworkAccess::wholeBody(*m_reply, m_body);
+    QString why;
+    const std::optional<QByteArray> whole = NetworkAccess::wholeBody(*m_reply, m_body, &why);
     const bool done = whole.has_value();
     const QNetworkReply::NetworkError error = m_reply->error();
-    const QString text = m_reply->errorString();
+    // A body refused without a transfer error (cut, damaged, in a coding
+    // that is not read) has only the decoder's reason.
+    const QString text = why.isEmpty() ? m_reply->errorString() : why;
     const QByteArray body = done ? *whole : QByteArray();
     m_body.clear();
     ++m_generation;

@@ -338,6 +338,7 @@ TEST(ContentLoadersTest, TransferFailuresAreIoErrors)
     server.answer("/stall", HttpAnswer().stall());
     server.answer("/drop", HttpAnswer().contentLength(100).chunk("abc").drop());
     server.answer("/vars", HttpAnswer::body("no pairs here"));
+    server.answer("/coded", HttpAnswer::body("not gzip at all").header("Content-Encoding", "gzip"));
     ShortIdleTimeout timeout(300);
     struct Case {
         const char *name;
@@ -348,6 +349,7 @@ TEST(ContentLoadersTest, TransferFailuresAreIoErrors)
         {"stall", server.url("/stall"), ContentUrlLoader::TEXT},
         {"drop", server.url("/drop"), ContentUrlLoader::BINARY},
         {"not form-encoded", server.url("/vars"), ContentUrlLoader::VARIABLES},
+        {"damaged gzip", server.url("/coded"), ContentUrlLoader::TEXT},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -362,8 +364,12 @@ TEST(ContentLoadersTest, TransferFailuresAreIoErrors)
             EXPECT_EQ(types.last(), "ioError");
             EXPECT_EQ(types.count("ioError"), 1);
         }
-        EXPECT_FALSE(dataEvents.board("ioError").value("text").toString().isEmpty());
-        EXPECT_FALSE(pictureEvents.board("ioError").value("text").toString().isEmpty());
+        // The text says why, never the client's "Unknown error".
+        for (const QString &text : {dataEvents.board("ioError").value("text").toString(),
+                                    pictureEvents.board("ioError").value("text").toString()}) {
+            EXPECT_FALSE(text.isEmpty());
+            EXPECT_FALSE(text.contains("Unknown error")) << text.toStdString();
+        }
         EXPECT_EQ(log.lines, (QStringList{"Error opening file: " + c.address, "Error opening file: " + c.address}));
         EXPECT_FALSE(picture.isReady());
     }
