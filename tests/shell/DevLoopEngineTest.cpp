@@ -314,7 +314,8 @@ TEST(DevLoopEngine, EachKindOfPageErrorShowsOverThePageWithItsPlace)
                        "<script src=\"js/bad.js\"></script><script src=\"js/throws.js\"></script>\n"
                        "<script src=\"js/nothere.js\"></script><img src=\"img/none.png\"></body></html>\n"},
         {"js/bad.js", "var x = {;\n"},
-        {"js/throws.js", "function f() {\n    null.go();\n}\nPromise.reject(new Error('rejected'));\nsetTimeout(f, 10);\n"},
+        {"js/throws.js", "function f() {\n    null.go();\n}\nPromise.reject(new Error('rejected'));\nsetTimeout(f, 10);\n"
+                         "Promise.reject('plain reason');\n"},
     });
     const QString shot = folder.dir.filePath("shot.png");
     ShellProcess shell(folder.args({"--screenshot", shot, "--screenshot-delay", "6500", "--exit-after-screenshot"}));
@@ -325,6 +326,9 @@ TEST(DevLoopEngine, EachKindOfPageErrorShowsOverThePageWithItsPlace)
              "error overlay: css/missing.css: The stylesheet css/missing.css failed to load",
              "error overlay: js/bad.js:1:10: Uncaught SyntaxError: Unexpected token ';'",
              "error overlay: js/throws.js:4:16: Uncaught (in promise) Error: rejected",
+             // A rejected text is shown as it is; without a stack there is no place.
+             "error overlay: Uncaught (in promise) plain reason",
+             "page error: Uncaught (in promise) plain reason",
              "error overlay: js/nothere.js: The script js/nothere.js failed to load",
              "error overlay: img/none.png: The picture img/none.png failed to load",
              "error overlay: js/throws.js:2:10: Uncaught TypeError: Cannot read properties of null (reading 'go')",

@@ -138,7 +138,7 @@ const char *const SCRIPT = R"JS(
     }, true);
     window.addEventListener('unhandledrejection', function (e) {
         var r = e.reason;
-        send({ kind: 'rejection', message: r instanceof Error ? String(r.name) + ': ' + String(r.message) : cut(preview(r, 1, []), MAX_PREVIEW),
+        send({ kind: 'rejection', message: r instanceof Error ? String(r.name) + ': ' + String(r.message) : typeof r === 'string' ? r : cut(preview(r, 1, []), MAX_PREVIEW),
                stack: r instanceof Error && r.stack ? String(r.stack) : '' });
     });
 })

@@ -20,6 +20,13 @@
 
 namespace {
 
+// A place as a log line shows it after the level: " js/app.js:6:13", or
+// nothing when the page's report has none (a stack trace limit of 0).
+QString spaced(const QString &place)
+{
+    return place.isEmpty() ? QString() : QLatin1Char(' ') + place;
+}
+
 // Fetches each linked stylesheet among `paths` (local paths) again under a
 // new query, the old link going once the new one has loaded, and gives the
 // paths it found linked.
@@ -157,8 +164,8 @@ void DevelopmentLoop::onReport(platform::Event &event)
                                   ? m_locator.firstPlace(report.value(QStringLiteral("at")).toString())
                                   : m_locator.place(report.value(QStringLiteral("url")).toString(),
                                                     report.value(QStringLiteral("line")).toInt());
-        platform::Log::line(QStringLiteral("page %1 %2: %3")
-                                .arg(report.value(QStringLiteral("level")).toString(), place,
+        platform::Log::line(QStringLiteral("page %1%2: %3")
+                                .arg(report.value(QStringLiteral("level")).toString(), spaced(place),
                                      platform::WebView::oneLine(texts.join(QLatin1Char(' ')))));
         return;
     }
@@ -178,7 +185,7 @@ void DevelopmentLoop::onReport(platform::Event &event)
         const QString url = report.value(QStringLiteral("url")).toString();
         place = m_locator.relative(url);
         message = QStringLiteral("The %1 %2 failed to load").arg(fileKind(report.value(QStringLiteral("tag")).toString()), place);
-        platform::Log::line(QStringLiteral("page error %1: failed to load").arg(place));
+        platform::Log::line(QStringLiteral("page error%1: failed to load").arg(spaced(place)));
         const QString path = QUrl(url).isLocalFile() ? QDir::cleanPath(QUrl(url).toLocalFile()) : QString();
         // Only the content folder's own files are the developer's to mend.
         if (path.startsWith(m_folder + QLatin1Char('/')))
@@ -189,7 +196,7 @@ void DevelopmentLoop::onReport(platform::Event &event)
     }
     QStringList frames = stack.split(QLatin1Char('\n'));
     frames.removeIf([](const QString &l) { return !l.trimmed().startsWith(QLatin1String("at ")); });
-    platform::Log::line(QStringLiteral("page error %1: %2").arg(place, platform::WebView::oneLine((QStringList{message} + frames).join(QLatin1Char('\n')))));
+    platform::Log::line(QStringLiteral("page error%1: %2").arg(spaced(place), platform::WebView::oneLine((QStringList{message} + frames).join(QLatin1Char('\n')))));
     showError(message, place, stack);
 }
 

@@ -7,6 +7,7 @@
 #include "platform/display/TextField.h"
 #include "platform/events/KeyboardEvent.h"
 #include "platform/events/MouseEvent.h"
+#include "platform/webview/WebView.h"
 
 #include <algorithm>
 
@@ -39,7 +40,10 @@ ErrorOverlay::~ErrorOverlay()
 
 void ErrorOverlay::add(platform::Stage *stage, const QString &message, const QString &place, const QString &stack)
 {
-    platform::Log::line(QStringLiteral("error overlay: %1%2").arg(place.isEmpty() ? QString() : place + QStringLiteral(": "), message));
+    // The page's line has the whole message already: this one says it shows.
+    platform::Log::line(QStringLiteral("error overlay: %1%2")
+                            .arg(place.isEmpty() ? QString() : place + QStringLiteral(": "),
+                                 platform::WebView::oneLine(message).left(MAX_LOGGED)));
     ++m_count;
     if (m_entries.size() < MAX_SHOWN) {
         QString entry = message;

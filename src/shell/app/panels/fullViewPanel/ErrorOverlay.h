@@ -18,12 +18,14 @@ class TextField;
 // page can hide them: each with its message, its place and its stack. A
 // click or the back key (Escape) closes it; while it shows, the back key
 // only closes it and does not end the app. Each shown error is also logged
-// as "error overlay: <place>: <message>".
+// as "error overlay: <place>: <message>", the message on one line and cut
+// at MAX_LOGGED characters (the page's own line has it whole).
 class ErrorOverlay : public platform::DisplayContainer {
     Q_OBJECT
 public:
     // At most this many errors are listed; a line counts the others.
     static constexpr int MAX_SHOWN = 5;
+    static constexpr int MAX_LOGGED = 300;
 
     explicit ErrorOverlay(QObject *parent = nullptr);
     ~ErrorOverlay() override;
