@@ -1,12 +1,12 @@
 // Flushes N stored user-information updates through the outgoing queue
 // against the service at BASE-URL and prints the time from the first row
 // taken to the empty queue. With --floor it sends the same N actions
-// directly, one after another with the queue's 10 ms pause between them:
-// the figure the queue is held against. With --time K only the first K
-// actions are timed (of N stored, for the queue): from the first row taken
-// to the next one after K. Set QUEUE_FLUSH_LOG to see the shell's log on
-// standard error. queue_flush.sh drives it and counts the requests that
-// reach the service.
+// directly, one after another with the queue's 10 ms pause between them,
+// waited on the queue's own kind of timer: the figure the queue is held
+// against. With --time K only the first K actions are timed (of N stored,
+// for the queue): from the first row taken to the next one after K. Set
+// QUEUE_FLUSH_LOG to see the shell's log on standard error. queue_flush.sh
+// drives it and counts the requests that reach the service.
 //
 //   QueueFlushTool APP-DIR BASE-URL N [--floor] [--time K]
 
@@ -22,6 +22,7 @@
 #include "platform/Log.h"
 #include "platform/app/Platform.h"
 #include "platform/app/Settings.h"
+#include "platform/events/ExactTimer.h"
 #include "platform/storage/SqlResult.h"
 
 #include <QCoreApplication>
@@ -53,8 +54,11 @@ void finish(const QElapsedTimer &clock, int count, const char *what)
 // Runs the actions one after another, 10 ms apart.
 class DirectRun : public QObject {
 public:
-    explicit DirectRun(int count) : QObject(QCoreApplication::instance()), m_count(count) { m_clock.start(); }
-
+    explicit DirectRun(int count) : QObject(QCoreApplication::instance()), m_count(count)
+    {
+        connect(&m_pause, &platform::ExactTimer::timeout, this, &DirectRun::next);
+        m_clock.start();
+    }
 
     void next()
     {
@@ -66,7 +70,7 @@ public:
         action->addEventListener(EventActionResponse::EVENT_ACTION_DONE, this, [this, action](platform::Event &) {
             ++m_done;
             action->deleteLater();
-            QTimer::singleShot(10, this, [this] { next(); });
+            m_pause.start(10);
         });
         action->exec(ActionAbstract::DLG_NO);
     }
@@ -74,6 +78,7 @@ public:
 private:
     int m_count;
     int m_done = 0;
+    platform::ExactTimer m_pause;
     QElapsedTimer m_clock;
 };
 

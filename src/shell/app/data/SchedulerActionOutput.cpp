@@ -44,10 +44,7 @@ void SchedulerActionOutput::reset()
 
 SchedulerActionOutput::SchedulerActionOutput() : platform::EventDispatcher(QCoreApplication::instance())
 {
-    m_read.setSingleShot(true);
-    // Keeps the 10 ms pause 10 ms: a coarse timer may fire 5 % late.
-    m_read.setTimerType(Qt::PreciseTimer);
-    connect(&m_read, &QTimer::timeout, this, &SchedulerActionOutput::readNextEntry);
+    connect(&m_read, &platform::ExactTimer::timeout, this, &SchedulerActionOutput::readNextEntry);
     m_rerun.setSingleShot(true);
     connect(&m_rerun, &QTimer::timeout, this, [this] { runCurrent(false); });
 }

@@ -2,6 +2,7 @@
 
 #include "platform/events/AsyncChild.h"
 #include "platform/events/EventDispatcher.h"
+#include "platform/events/ExactTimer.h"
 #include "platform/storage/SqlResult.h"
 
 #include <QMap>
@@ -98,7 +99,9 @@ private:
     QPointer<Database> m_db;
     SessionSource m_session;
     bool m_started = false;
-    QTimer m_read;
+    // The pause before a read ends on time even when the store's answers
+    // wake the thread during it.
+    platform::ExactTimer m_read;
     QMetaObject::Connection m_storeChanges;
     // Read empty with nobody watching: the next read waits for a change.
     bool m_waitingForChange = false;
