@@ -12,6 +12,10 @@
 namespace platform {
 
 namespace {
+// With an Accept-Encoding of its own the client leaves the body as it came
+// and keeps its Content-Length.
+const QByteArray IDENTITY = QByteArrayLiteral("identity");
+
 bool isHttp(const QUrl &url)
 {
     const QString scheme = url.scheme().toLower();
@@ -29,12 +33,16 @@ QNetworkAccessManager &NetworkAccess::manager()
     return *instance;
 }
 
+QNetworkReply *NetworkAccess::stream(QNetworkRequest request)
+{
+    request.setRawHeader("Accept-Encoding", IDENTITY);
+    return manager().get(request);
+}
+
 QNetworkReply *NetworkAccess::send(QNetworkRequest request, const QByteArray &method,
                                   const std::optional<QByteArray> &body)
 {
-    // With an Accept-Encoding of its own the client leaves the body as it
-    // came and keeps its Content-Length.
-    request.setRawHeader("Accept-Encoding", "identity");
+    request.setRawHeader("Accept-Encoding", IDENTITY);
     // The client sends a request again by itself when its connection drops
     // before the answer, unless it cannot rewind the body: over HTTP every
     // request goes with a OneShotBody, an empty one when it has no body.

@@ -31,6 +31,12 @@ public:
     // the client never sends a request a second time by itself.
     static QNetworkReply *send(QNetworkRequest request, const QByteArray &method,
                                const std::optional<QByteArray> &body = std::nullopt);
+    // Starts a GET of `request` whose answer is read as it arrives, within
+    // the reply's read buffer. Unlike send(), it goes without a body device,
+    // for which the client would hold the whole answer in memory; so the
+    // client may send it once more by itself when its connection drops
+    // before any of the answer came, which a download can bear.
+    static QNetworkReply *stream(QNetworkRequest request);
 
     // Whether the finished reply brought a complete HTTP answer, whatever its
     // status (a 404 with its body counts); false for transport failures such

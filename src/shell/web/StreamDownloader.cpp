@@ -57,7 +57,7 @@ void StreamDownloader::download(const QNetworkRequest &request, const QString &f
         m_opened = true;
     }
 
-    m_stream = platform::NetworkAccess::send(uncached, "GET");
+    m_stream = platform::NetworkAccess::stream(uncached);
     connect(m_stream, &QNetworkReply::metaDataChanged, this, &StreamDownloader::onAnswer);
     m_stream->setReadBufferSize(READ_BUFFER);
     // The client reports progress at a limited rate; bytes are taken at every arrival.
