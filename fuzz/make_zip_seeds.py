@@ -43,7 +43,7 @@ SEEDS = {
     "unix-modes": [entry("x.sh", b"#!/bin/sh\n", mode=stat.S_IFREG | 0o755)],
     "empty": [],
     "duplicate": [entry("twice.txt", b"one"), entry("twice.txt", b"two")],
-    "duplicate-spelled-apart": [entry("a/b.txt", b"one"), entry("a//b.txt", b"two"), entry("./a/b.txt", b"three")],
+    "duplicate-spelled-otherwise": [entry("a/b.txt", b"one"), entry("a//b.txt", b"two"), entry("./a/b.txt", b"three")],
     "zeros": [entry("zeros.bin", bytes(256 * 1024))],
     "dot-dot": [entry("../evil.txt", b"out")],
     "dot-dot-inside": [entry("a/../../evil.txt", b"out")],

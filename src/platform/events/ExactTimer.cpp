@@ -13,10 +13,10 @@ namespace {
 
 void arm(int fd, long long ns)
 {
-    itimerspec spec{};
-    spec.it_value.tv_sec = time_t(ns / 1000000000);
-    spec.it_value.tv_nsec = long(ns % 1000000000);
-    timerfd_settime(fd, 0, &spec, nullptr);
+    itimerspec expiry{};
+    expiry.it_value.tv_sec = time_t(ns / 1000000000);
+    expiry.it_value.tv_nsec = long(ns % 1000000000);
+    timerfd_settime(fd, 0, &expiry, nullptr);
 }
 
 } // namespace
