@@ -1,7 +1,8 @@
 // The JSON reader and writer: whatever the reader accepts is written, in
 // both forms, and read back equal (a number too large to be finite is
 // written as null, as ECMAScript's writer does); the writer's text is its
-// own fixed point; and any finite number's text reads back as the number.
+// own fixed point, in UTF-16 and UTF-8 alike; an object read finds each of
+// its keys; and any finite number's text reads back as the number.
 
 #include "FuzzSupport.h"
 
@@ -55,5 +56,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     check(JSON2::parseUtf8(compact.toUtf8(), &reread) == written && reread, "the compact form reads back equal",
           compact);
     check(JSON2::stringify(JSON2::parse(indented)) == indented, "the written text is its own fixed point", indented);
+    check(JSON2::stringifyUtf8(value) == indented.toUtf8() && JSON2::stringifyUtf8(value, true) == compact.toUtf8(),
+          "the UTF-8 writer writes the same text", indented);
+    if (value.isObject()) {
+        const QJsonObject object = value.toObject();
+        for (auto it = object.constBegin(); it != object.constEnd(); ++it)
+            check(object.value(it.key()) == it.value(), "every key of an object read finds its value", it.key());
+    }
     return 0;
 }

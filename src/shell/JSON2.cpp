@@ -1,17 +1,32 @@
 #include "JSON2.h"
 
+#include <QCborArray>
+#include <QCborMap>
+#include <QCborValue>
 #include <QJsonArray>
 #include <QJsonObject>
-
 #include <QStringDecoder>
+
+// The reader builds Qt's JSON containers in place and the writer reads them
+// in place, as QJsonDocument's own reader and writer do: one element list and
+// one byte block per object or array, with no temporary container for each
+// string and no QString for each key. Their layout is private to the Qt this
+// was built with, which the package's dependency on that Qt's ABI holds to.
+#include <private/qcborvalue_p.h>
+#include <private/qjson_p.h>
+#include <private/qnumeric_p.h>
 
 #include <algorithm>
 #include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <memory>
+#include <numeric>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #ifdef __SSE2__
@@ -20,12 +35,16 @@
 
 namespace {
 
+using QtCbor::ByteData;
+using QtCbor::Element;
+
 // Writes one ECMAScript Number-to-String text of a finite, non-zero real at
 // `out` (room for NumberTextMax units) and gives its end.
-char16_t *writeFiniteNumber(char16_t *out, double value)
+template <typename Unit>
+Unit *writeFiniteNumber(Unit *out, double value)
 {
     if (value < 0) {
-        *out++ = u'-';
+        *out++ = Unit('-');
         value = -value;
     }
     char buf[32];
@@ -34,7 +53,7 @@ char16_t *writeFiniteNumber(char16_t *out, double value)
     if (value < 9007199254740992.0 && value == double(qint64(value))) {
         const char *end = std::to_chars(buf, buf + sizeof buf, qint64(value)).ptr;
         for (const char *p = buf; p < end; ++p)
-            *out++ = char16_t(*p);
+            *out++ = Unit(*p);
         return out;
     }
     // Shortest round-trip digits in scientific form: d[.ddd]e[+-]x
@@ -57,30 +76,30 @@ char16_t *writeFiniteNumber(char16_t *out, double value)
     const int n = exp10 + 1; // the decimal point's place after the first digit
     auto put = [&out](const char *from, int count) {
         for (int i = 0; i < count; ++i)
-            *out++ = char16_t(from[i]);
+            *out++ = Unit(from[i]);
     };
     if (k <= n && n <= 21) {
         put(digits, k);
         for (int i = k; i < n; ++i)
-            *out++ = u'0';
+            *out++ = Unit('0');
     } else if (0 < n && n <= 21) {
         put(digits, n);
-        *out++ = u'.';
+        *out++ = Unit('.');
         put(digits + n, k - n);
     } else if (-6 < n && n <= 0) {
-        *out++ = u'0';
-        *out++ = u'.';
+        *out++ = Unit('0');
+        *out++ = Unit('.');
         for (int i = n; i < 0; ++i)
-            *out++ = u'0';
+            *out++ = Unit('0');
         put(digits, k);
     } else {
-        *out++ = char16_t(digits[0]);
+        *out++ = Unit(digits[0]);
         if (k > 1) {
-            *out++ = u'.';
+            *out++ = Unit('.');
             put(digits + 1, k - 1);
         }
-        *out++ = u'e';
-        *out++ = n - 1 >= 0 ? u'+' : u'-';
+        *out++ = Unit('e');
+        *out++ = n - 1 >= 0 ? Unit('+') : Unit('-');
         const char *e = std::to_chars(buf, buf + sizeof buf, n - 1 >= 0 ? n - 1 : 1 - n).ptr;
         put(buf, int(e - buf));
     }
@@ -94,21 +113,24 @@ constexpr qsizetype NumberTextMax = 32;
 // How many of the `size` units at `at` are plain text in a JSON string: the
 // place of the first control character, quotation mark or backslash, and,
 // for the writer (`surrogates`), of the first surrogate (a lone one is
-// written as an escape).
-template <bool surrogates>
+// written as an escape) or, writing UTF-8 (`nonAscii`), of the first unit
+// that needs more than one byte.
+template <bool surrogates, bool nonAscii = false>
 Q_ALWAYS_INLINE qsizetype plainPrefix(const char16_t *at, qsizetype size)
 {
     qsizetype i = 0;
 #ifdef __SSE2__
     // Eight units at a time, the last eight overlapping the ones before: a
     // unit is plain unless it is at most 0x1F (its saturated difference
-    // with 0x1F is zero), '"', '\\' or a surrogate (0xD800 to 0xDFFF).
+    // with 0x1F is zero), '"', '\\', a surrogate (0xD800 to 0xDFFF) or above
+    // 0x7F (its saturated difference with 0x7F is not zero).
     if (size >= 8) {
         const __m128i control = _mm_set1_epi16(0x1F);
         const __m128i quote = _mm_set1_epi16(u'"');
         const __m128i backslash = _mm_set1_epi16(u'\\');
         const __m128i surrogateBits = _mm_set1_epi16(short(0xF800));
         const __m128i surrogate = _mm_set1_epi16(short(0xD800));
+        const __m128i ascii = _mm_set1_epi16(0x7F);
         for (;; i += 8) {
             if (i > size - 8)
                 i = size - 8;
@@ -116,7 +138,11 @@ Q_ALWAYS_INLINE qsizetype plainPrefix(const char16_t *at, qsizetype size)
             __m128i special =
                 _mm_or_si128(_mm_cmpeq_epi16(_mm_subs_epu16(units, control), _mm_setzero_si128()),
                              _mm_or_si128(_mm_cmpeq_epi16(units, quote), _mm_cmpeq_epi16(units, backslash)));
-            if constexpr (surrogates)
+            if constexpr (nonAscii)
+                special = _mm_or_si128(special, _mm_xor_si128(_mm_cmpeq_epi16(_mm_subs_epu16(units, ascii),
+                                                                              _mm_setzero_si128()),
+                                                              _mm_set1_epi16(-1)));
+            else if constexpr (surrogates)
                 special = _mm_or_si128(special, _mm_cmpeq_epi16(_mm_and_si128(units, surrogateBits), surrogate));
             if (const unsigned mask = unsigned(_mm_movemask_epi8(special)))
                 return i + std::countr_zero(mask) / 2;
@@ -126,191 +152,393 @@ Q_ALWAYS_INLINE qsizetype plainPrefix(const char16_t *at, qsizetype size)
     }
 #endif
     for (; i < size; ++i) {
-        if (at[i] < 0x20 || at[i] == u'"' || at[i] == u'\\' || (surrogates && QChar::isSurrogate(at[i])))
+        if (at[i] < 0x20 || at[i] == u'"' || at[i] == u'\\' || (nonAscii && at[i] > 0x7F)
+            || (surrogates && QChar::isSurrogate(at[i])))
             return i;
     }
     return size;
 }
 
-// The JSON.stringify text of a value, written into one UTF-16 buffer that
-// grows by doubling; room is made before each piece, so the pieces are
-// written through a plain pointer.
+// The same on 8-bit text (ASCII or UTF-8, whose bytes above 0x7F are never
+// escaped): the place of the first control character, quotation mark or
+// backslash.
+Q_ALWAYS_INLINE qsizetype plainPrefix(const char *at, qsizetype size)
+{
+    qsizetype i = 0;
+#ifdef __SSE2__
+    if (size >= 16) {
+        const __m128i control = _mm_set1_epi8(0x1F);
+        const __m128i quote = _mm_set1_epi8('"');
+        const __m128i backslash = _mm_set1_epi8('\\');
+        for (;; i += 16) {
+            if (i > size - 16)
+                i = size - 16;
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(at + i));
+            const __m128i special =
+                _mm_or_si128(_mm_cmpeq_epi8(_mm_subs_epu8(bytes, control), _mm_setzero_si128()),
+                             _mm_or_si128(_mm_cmpeq_epi8(bytes, quote), _mm_cmpeq_epi8(bytes, backslash)));
+            if (const unsigned mask = unsigned(_mm_movemask_epi8(special)))
+                return i + std::countr_zero(mask);
+            if (i == size - 16)
+                return size;
+        }
+    }
+#endif
+    for (; i < size; ++i) {
+        const auto c = static_cast<unsigned char>(at[i]);
+        if (c < 0x20 || c == '"' || c == '\\')
+            return i;
+    }
+    return size;
+}
+
+// The JSON.stringify text of a value, in UTF-8 (`char`) or UTF-16
+// (`char16_t`). It is written into a buffer that the thread keeps from one
+// text to the next, so that a text is written into memory already in use
+// rather than into fresh pages a growing buffer is copied into again and
+// again, and then copied once into a text of its size. Room is made before
+// each piece, so the pieces are written through a plain pointer.
+template <typename Unit>
 class Writer {
 public:
-    Writer(bool trim, qsizetype sizeHint) : m_trim(trim)
+    using Text = std::conditional_t<std::is_same_v<Unit, char>, QByteArray, QString>;
+
+    explicit Writer(bool trim) : m_trim(trim), m_buffer(buffer())
     {
-        m_text.resize(qMax<qsizetype>(sizeHint, 256));
-        m_at = begin();
-        m_end = m_at + m_text.size();
+        if (!m_buffer.units)
+            grow(InitialUnits);
+        m_at = m_buffer.units.get();
+        m_end = m_at + m_buffer.size;
     }
+
+    ~Writer()
+    {
+        if (m_buffer.size > KeptUnitsMax)
+            m_buffer = {};
+    }
+
+    Writer(const Writer &) = delete;
+    Writer &operator=(const Writer &) = delete;
 
     // False when the value is nested deeper than JSON2::MaxDepth.
     bool write(const QJsonValue &v)
     {
         switch (v.type()) {
-        case QJsonValue::Array: return array(v.toArray(), 0);
-        case QJsonValue::Object: return object(v.toObject(), 0);
-        default: scalar(v, v.type()); return true;
+        case QJsonValue::Array:
+        case QJsonValue::Object: {
+            // The CBOR value shares the JSON value's container.
+            const QCborValue shared = QCborValue::fromJsonValue(v);
+            return container(QJsonPrivate::Value::container(shared), v.isObject(), 0);
+        }
+        case QJsonValue::Bool:
+            word(v.toBool());
+            return true;
+        case QJsonValue::Double:
+            number(v.toDouble());
+            return true;
+        case QJsonValue::String: {
+            const QString s = v.toString();
+            utf16(reinterpret_cast<const char16_t *>(s.utf16()), s.size());
+            return true;
+        }
+        default:
+            ascii("null", 4);
+            return true;
         }
     }
 
-    QString take()
+    Text take()
     {
-        m_text.truncate(m_at - begin());
-        return std::move(m_text);
+        const qsizetype size = m_at - m_buffer.units.get();
+        if constexpr (std::is_same_v<Unit, char>)
+            return QByteArray(m_buffer.units.get(), size);
+        else
+            return QString(reinterpret_cast<const QChar *>(m_buffer.units.get()), size);
     }
 
 private:
-    // Null, Bool, Double or String (Undefined writes as null).
-    template <typename Value>
-    void scalar(const Value &v, QJsonValue::Type type)
-    {
-        switch (type) {
-        case QJsonValue::Bool:
-            if (v.toBool())
-                ascii("true", 4);
-            else
-                ascii("false", 5);
-            break;
-        case QJsonValue::Double: {
-            const double d = v.toDouble();
-            room(NumberTextMax);
-            if (d == 0)
-                *m_at++ = u'0';
-            else if (std::isfinite(d))
-                m_at = writeFiniteNumber(m_at, d);
-            else
-                ascii("null", 4);
-            break;
-        }
-        case QJsonValue::String:
-            string(v.toString());
-            break;
-        default:
-            ascii("null", 4);
-        }
-    }
-
-    bool array(const QJsonArray &a, int level)
+    bool container(const QCborContainerPrivate *d, bool isObject, int level)
     {
         if (level >= JSON2::MaxDepth)
             return false;
-        if (a.isEmpty()) {
-            ascii("[]", 2);
+        if (!d || d->elements.isEmpty()) {
+            ascii(isObject ? "{}" : "[]", 2);
             return true;
         }
+        const Element *e = d->elements.constData();
+        const qsizetype count = d->elements.size();
+        for (qsizetype i = 0; i < qMin<qsizetype>(count, PrefetchAhead); ++i)
+            prefetchHeader(e[i]);
         room(1);
-        *m_at++ = u'[';
-        bool first = true;
-        for (auto it = a.constBegin(), end = a.constEnd(); it != end; ++it) {
-            if (!first) {
-                room(1);
-                *m_at++ = u',';
+        if (!isObject) {
+            *m_at++ = Unit('[');
+            for (qsizetype i = 0; i < count; ++i) {
+                prefetchAhead(e, count, i, 1);
+                if (i > 0) {
+                    room(1);
+                    *m_at++ = Unit(',');
+                }
+                indent(level + 1);
+                if (!element(d, e[i], level + 1))
+                    return false;
             }
-            first = false;
-            indent(level + 1);
-            const QJsonValueConstRef e = *it;
-            if (!element(e, e.type(), level + 1))
-                return false;
+            indent(level);
+            room(1);
+            *m_at++ = Unit(']');
+            return true;
         }
-        indent(level);
-        room(1);
-        *m_at++ = u']';
-        return true;
-    }
-
-    bool object(const QJsonObject &o, int level)
-    {
-        if (level >= JSON2::MaxDepth)
-            return false;
+        *m_at++ = Unit('{');
         bool first = true;
-        room(1);
-        *m_at++ = u'{';
-        for (auto it = o.constBegin(), end = o.constEnd(); it != end; ++it) {
-            const QJsonValueConstRef member = *it;
-            const QJsonValue::Type type = member.type();
-            if (type == QJsonValue::Undefined)
+        for (qsizetype i = 0; i + 1 < count; i += 2) {
+            prefetchAhead(e, count, i + 1, 2);
+            // A member whose value reads as undefined is left out.
+            if (!isJsonType(e[i + 1].type))
                 continue;
             if (!first) {
                 room(1);
-                *m_at++ = u',';
+                *m_at++ = Unit(',');
             }
             first = false;
             indent(level + 1);
-            string(it.key());
-            if (m_trim) {
+            string(d, e[i]);
+            if (m_trim)
                 ascii(":", 1);
-            } else {
+            else
                 ascii(": ", 2);
-            }
-            if (!element(member, type, level + 1))
+            if (!element(d, e[i + 1], level + 1))
                 return false;
         }
         if (!first)
             indent(level);
         room(1);
-        *m_at++ = u'}';
+        *m_at++ = Unit('}');
         return true;
     }
 
-    bool element(QJsonValueConstRef v, QJsonValue::Type type, int level)
+    // A tree built piece by piece lies scattered in memory, where each
+    // container is three blocks to fetch, one after the other: its header,
+    // then its elements and its bytes. While the value at `i` is written,
+    // the values some places ahead (`step` elements a place) are fetched in
+    // stages, each stage on what the one before brought: far ahead their
+    // headers, nearer their blocks, then the headers of the containers they
+    // hold, and for the next value those containers' blocks.
+    static constexpr qsizetype PrefetchAhead = 8;
+    static constexpr qsizetype PrefetchChildrenMax = 32;
+    static constexpr qsizetype PrefetchBlockBytesMax = 2048;
+
+    static void prefetchAhead(const Element *e, qsizetype count, qsizetype i, qsizetype step)
     {
-        switch (type) {
-        case QJsonValue::Array: return array(v.toArray(), level);
-        case QJsonValue::Object: return object(v.toObject(), level);
-        default: scalar(v, type); return true;
+        const auto ahead = [=](qsizetype places) { return i + step * places < count ? e + i + step * places : nullptr; };
+        if (const Element *x = ahead(PrefetchAhead))
+            prefetchHeader(*x);
+        if (const Element *x = ahead(PrefetchAhead / 2))
+            prefetchBlocks(*x);
+        if (const Element *x = ahead(2))
+            prefetchChildren(*x, &prefetchHeader);
+        if (const Element *x = ahead(1))
+            prefetchChildren(*x, &prefetchBlocks);
+    }
+
+    static void prefetchHeader(const Element &e)
+    {
+        if (e.flags & Element::IsContainer)
+            __builtin_prefetch(e.container);
+    }
+
+    static void prefetchBlocks(const Element &e)
+    {
+        if (e.flags & Element::IsContainer) {
+            const QCborContainerPrivate *c = e.container;
+            prefetchBlock(c->elements.constData(), c->elements.size() * qsizetype(sizeof(Element)));
+            prefetchBlock(c->data.constData(), c->data.size());
         }
     }
 
-    void string(const QString &s)
+    static void prefetchBlock(const void *block, qsizetype size)
     {
-        const char16_t *from = reinterpret_cast<const char16_t *>(s.constData());
-        const qsizetype size = s.size();
-        room(size + 2);
-        *m_at++ = u'"';
-        const qsizetype plain = plainPrefix<true>(from, size);
-        copy(from, plain);
-        if (plain < size)
-            escapeFrom(from + plain, from + size);
-        *m_at++ = u'"';
+        const char *bytes = static_cast<const char *>(block);
+        for (qsizetype at = 0; at < qMin(size, PrefetchBlockBytesMax); at += 64)
+            __builtin_prefetch(bytes + at);
     }
 
-    // Writes the characters from `at` to `end` with the escapes they need,
-    // with room for their closing mark.
-    void escapeFrom(const char16_t *at, const char16_t *end)
+    static void prefetchChildren(const Element &e, void (*prefetch)(const Element &))
+    {
+        if (!(e.flags & Element::IsContainer))
+            return;
+        const Element *children = e.container->elements.constData();
+        const qsizetype count = qMin(e.container->elements.size(), PrefetchChildrenMax);
+        for (qsizetype k = 0; k < count; ++k)
+            prefetch(children[k]);
+    }
+
+    // The CBOR types a JSON value reads as something other than undefined.
+    static bool isJsonType(QCborValue::Type type)
+    {
+        switch (type) {
+        case QCborValue::Integer:
+        case QCborValue::Double:
+        case QCborValue::True:
+        case QCborValue::False:
+        case QCborValue::Null:
+        case QCborValue::String:
+        case QCborValue::Array:
+        case QCborValue::Map:
+            return true;
+        default:
+            return false;
+        }
+    }
+
+    bool element(const QCborContainerPrivate *d, const Element &e, int level)
+    {
+        switch (e.type) {
+        case QCborValue::Integer: number(double(e.value)); return true;
+        case QCborValue::Double: number(e.fpvalue()); return true;
+        case QCborValue::True: word(true); return true;
+        case QCborValue::False: word(false); return true;
+        case QCborValue::String: string(d, e); return true;
+        case QCborValue::Array:
+        case QCborValue::Map:
+            return container((e.flags & Element::IsContainer) ? e.container : nullptr, e.type == QCborValue::Map,
+                             level);
+        default: ascii("null", 4); return true; // null, and undefined in an array
+        }
+    }
+
+    void word(bool value)
+    {
+        if (value)
+            ascii("true", 4);
+        else
+            ascii("false", 5);
+    }
+
+    void number(double d)
+    {
+        room(NumberTextMax);
+        if (d == 0)
+            *m_at++ = Unit('0');
+        else if (std::isfinite(d))
+            m_at = writeFiniteNumber(m_at, d);
+        else
+            ascii("null", 4);
+    }
+
+    // A string element (a key not a string writes as "", as a JSON object's
+    // key() reads it).
+    void string(const QCborContainerPrivate *d, const Element &e)
+    {
+        const ByteData *b = e.type == QCborValue::String ? d->byteData(e) : nullptr;
+        if (!b)
+            ascii("\"\"", 2);
+        else if (e.flags & Element::StringIsUtf16)
+            utf16(reinterpret_cast<const char16_t *>(b->utf16()), b->len / 2);
+        else if (e.flags & Element::StringIsAscii || std::is_same_v<Unit, char>)
+            bytes(b->byte(), b->len); // a UTF-8 text goes out as it is
+        else
+            utf16(QString::fromUtf8(b->byte(), b->len));
+    }
+
+    void utf16(const QString &s) { utf16(reinterpret_cast<const char16_t *>(s.utf16()), s.size()); }
+
+    // A string of UTF-16 units.
+    void utf16(const char16_t *from, qsizetype size)
+    {
+        constexpr qsizetype perUnit = std::is_same_v<Unit, char> ? 3 : 1;
+        room(perUnit * size + 2);
+        *m_at++ = Unit('"');
+        const char16_t *end = from + size;
+        for (;;) {
+            const qsizetype plain = plainPrefix<true, std::is_same_v<Unit, char>>(from, end - from);
+            std::copy_n(from, plain, m_at);
+            m_at += plain;
+            from += plain;
+            if (from == end)
+                break;
+            from = special(from, end);
+        }
+        *m_at++ = Unit('"');
+    }
+
+    // Writes the unit at `at`, which is not plain, and gives the place after
+    // it; the text from there to `end` and its closing mark keep their room.
+    const char16_t *special(const char16_t *at, const char16_t *end)
+    {
+        const char16_t u = *at;
+        if (QChar::isHighSurrogate(u) && at + 1 < end && QChar::isLowSurrogate(at[1])) {
+            // A pair stays as it is, as four bytes in UTF-8.
+            if constexpr (std::is_same_v<Unit, char>) {
+                const char32_t c = QChar::surrogateToUcs4(u, at[1]);
+                *m_at++ = char(0xF0 | (c >> 18));
+                *m_at++ = char(0x80 | ((c >> 12) & 0x3F));
+                *m_at++ = char(0x80 | ((c >> 6) & 0x3F));
+                *m_at++ = char(0x80 | (c & 0x3F));
+            } else {
+                *m_at++ = u;
+                *m_at++ = at[1];
+            }
+            return at + 2;
+        }
+        if constexpr (std::is_same_v<Unit, char>) {
+            if (u >= 0x80 && !QChar::isSurrogate(u)) {
+                // Two or three bytes, in the room of the unit.
+                if (u < 0x800) {
+                    *m_at++ = char(0xC0 | (u >> 6));
+                } else {
+                    *m_at++ = char(0xE0 | (u >> 12));
+                    *m_at++ = char(0x80 | ((u >> 6) & 0x3F));
+                }
+                *m_at++ = char(0x80 | (u & 0x3F));
+                return at + 1;
+            }
+        }
+        // A lone surrogate becomes an escape, as JSON.stringify writes it,
+        // since it has no UTF-8 form; so do the marks and control characters.
+        constexpr qsizetype perUnit = std::is_same_v<Unit, char> ? 3 : 1;
+        room(6 + perUnit * (end - at - 1) + 1);
+        escape(u);
+        return at + 1;
+    }
+
+    // A string of ASCII, or of UTF-8 when writing UTF-8.
+    void bytes(const char *from, qsizetype size)
+    {
+        room(size + 2);
+        *m_at++ = Unit('"');
+        const char *end = from + size;
+        for (;;) {
+            const qsizetype plain = plainPrefix(from, end - from);
+            std::copy_n(from, plain, m_at);
+            m_at += plain;
+            from += plain;
+            if (from == end)
+                break;
+            room(6 + (end - from - 1) + 1);
+            escape(char16_t(static_cast<unsigned char>(*from++)));
+        }
+        *m_at++ = Unit('"');
+    }
+
+    // The escape of a mark, a control character or a lone surrogate, in room
+    // made for it.
+    void escape(char16_t u)
     {
         static const char hex[] = "0123456789abcdef";
-        for (; at < end; ++at) {
-            const char16_t u = *at;
-            if (u >= 0x20 && u != u'"' && u != u'\\' && !QChar::isSurrogate(u)) {
-                *m_at++ = u;
-                continue;
-            }
-            // A pair stays as it is; a lone surrogate becomes an escape, as
-            // JSON.stringify writes it, since it has no UTF-8 form.
-            if (QChar::isHighSurrogate(u) && at + 1 < end && QChar::isLowSurrogate(at[1])) {
-                *m_at++ = u;
-                *m_at++ = *++at;
-                continue;
-            }
-            // The escape's six units at most, and the rest of the text with its closing mark.
-            room(6 + (end - at - 1) + 1);
-            *m_at++ = u'\\';
-            switch (u) {
-            case u'"': *m_at++ = u'"'; break;
-            case u'\\': *m_at++ = u'\\'; break;
-            case u'\b': *m_at++ = u'b'; break;
-            case u'\f': *m_at++ = u'f'; break;
-            case u'\n': *m_at++ = u'n'; break;
-            case u'\r': *m_at++ = u'r'; break;
-            case u'\t': *m_at++ = u't'; break;
-            default:
-                *m_at++ = u'u';
-                *m_at++ = char16_t(hex[u >> 12]);
-                *m_at++ = char16_t(hex[(u >> 8) & 0xF]);
-                *m_at++ = char16_t(hex[(u >> 4) & 0xF]);
-                *m_at++ = char16_t(hex[u & 0xF]);
-            }
+        *m_at++ = Unit('\\');
+        switch (u) {
+        case u'"': *m_at++ = Unit('"'); break;
+        case u'\\': *m_at++ = Unit('\\'); break;
+        case u'\b': *m_at++ = Unit('b'); break;
+        case u'\f': *m_at++ = Unit('f'); break;
+        case u'\n': *m_at++ = Unit('n'); break;
+        case u'\r': *m_at++ = Unit('r'); break;
+        case u'\t': *m_at++ = Unit('t'); break;
+        default:
+            *m_at++ = Unit('u');
+            *m_at++ = Unit(hex[u >> 12]);
+            *m_at++ = Unit(hex[(u >> 8) & 0xF]);
+            *m_at++ = Unit(hex[(u >> 4) & 0xF]);
+            *m_at++ = Unit(hex[u & 0xF]);
         }
     }
 
@@ -320,226 +548,335 @@ private:
             return;
         const qsizetype width = qsizetype(level) * 4;
         room(width + 1);
-        *m_at++ = u'\n';
-        std::fill_n(m_at, width, u' ');
+        *m_at++ = Unit('\n');
+        std::fill_n(m_at, width, Unit(' '));
         m_at += width;
     }
 
     void ascii(const char *text, qsizetype size)
     {
         room(size);
-        for (qsizetype i = 0; i < size; ++i)
-            *m_at++ = char16_t(text[i]);
-    }
-
-    // Copies units that room has been made for.
-    void copy(const char16_t *from, qsizetype size)
-    {
-        std::copy_n(from, size, m_at);
-        m_at += size;
+        m_at = std::copy_n(text, size, m_at);
     }
 
     void room(qsizetype size)
     {
         if (m_end - m_at >= size)
             return;
-        const qsizetype used = m_at - begin();
-        m_text.resize(qMax(m_text.size() * 2, used + size));
-        m_at = begin() + used;
-        m_end = begin() + m_text.size();
+        const qsizetype used = m_at - m_buffer.units.get();
+        grow(qMax(m_buffer.size * 2, used + size), used);
+        m_at = m_buffer.units.get() + used;
+        m_end = m_buffer.units.get() + m_buffer.size;
     }
 
-    char16_t *begin() { return reinterpret_cast<char16_t *>(m_text.data()); }
+    void grow(qsizetype size, qsizetype used = 0)
+    {
+        std::unique_ptr<Unit[]> units(new Unit[size_t(size)]);
+        std::copy_n(m_buffer.units.get(), used, units.get());
+        m_buffer.units = std::move(units);
+        m_buffer.size = size;
+    }
+
+    struct Buffer {
+        std::unique_ptr<Unit[]> units;
+        qsizetype size = 0;
+    };
+    // The thread's buffer, kept up to KeptUnitsMax.
+    static Buffer &buffer()
+    {
+        static thread_local Buffer kept;
+        return kept;
+    }
+    static constexpr qsizetype InitialUnits = 4096;
+    static constexpr qsizetype KeptUnitsMax = qsizetype(16) << 20;
 
     const bool m_trim;
-    QString m_text;
-    char16_t *m_at;
-    char16_t *m_end;
+    Buffer &m_buffer;
+    Unit *m_at;
+    Unit *m_end;
 };
+
+template <typename Unit>
+typename Writer<Unit>::Text writeText(const QJsonValue &value, bool trimSpace)
+{
+    Writer<Unit> writer(trimSpace);
+    if (value.isUndefined() || !writer.write(value)) {
+        if constexpr (std::is_same_v<Unit, char>)
+            return QByteArray(""); // empty, not null
+        else
+            return QString(QLatin1String(""));
+    }
+    return writer.take();
+}
 
 // The strict JSON grammar read the way ECMAScript's JSON.parse reads it, on
 // UTF-16 text: escapes give code units as they are (a lone surrogate too), a
 // number too large for a real is an infinity and one too small a zero, and
-// anything after the value, a NUL included, is a failure.
+// anything after the value, a NUL included, is a failure. Values go straight
+// into the container of the object or array that holds them; an object's
+// members are put in Qt's key order once it is complete.
 class Reader {
 public:
     explicit Reader(QStringView text) : m_at(text.utf16()), m_end(m_at + text.size()) {}
 
     bool read(QJsonValue &out)
     {
+        // The value is read into a one-element array, whose element it then is.
+        QCborValue owner;
+        QCborContainerPrivate *root = newContainer(owner, QCborValue::Array);
         skipSpace();
-        if (!value(out, 0))
+        if (!value(root, 0))
             return false;
         skipSpace();
-        return m_at == m_end;
+        if (m_at != m_end)
+            return false;
+        out = QJsonPrivate::Value::fromTrustedCbor(root->valueAt(0));
+        return true;
     }
 
 private:
-    // An object's member while the object is read: its key a view of the
-    // text, or decoded when it had escapes.
-    struct Member {
-        QStringView key;
-        QString decodedKey;
-        QJsonValue value;
-
-        QStringView keyView() const { return decodedKey.isNull() ? key : QStringView(decodedKey); }
+    // An object's members ordered as Qt keeps them: the order of their keys'
+    // UTF-16 units, and of a repeated key only the last.
+    struct Order {
+        std::vector<std::u16string> keys; // in the order of the text
+        std::vector<qsizetype> kept;      // members, by their place in the text
+        std::vector<qsizetype> dropped;
     };
-    // The keys of an object in the order of its text, an object with those
-    // keys and null values, and each key's place in that object.
-    struct Shape {
-        QList<QString> keys;
-        QJsonObject blank;
-        QList<qsizetype> places;
-    };
-    // Shapes kept while a text is read, the oldest replaced first, and the
-    // most keys a shape has.
-    static constexpr size_t ShapesKept = 16;
-    static constexpr qsizetype ShapeKeysMax = 64;
+    // Orders kept while a text is read (the records of a list share one),
+    // the oldest replaced first, and the most keys an order is kept for.
+    static constexpr size_t OrdersKept = 16;
+    static constexpr size_t OrderKeysMax = 64;
+    // What an object or array reserves at most from the last one of its
+    // depth: records of a list have about the same size.
+    static constexpr qsizetype ReserveElementsMax = 256;
+    static constexpr qsizetype ReserveBytesMax = 16384;
 
-    bool value(QJsonValue &out, int depth)
+    struct Size {
+        qsizetype elements = 0;
+        qsizetype bytes = 0;
+    };
+
+    // A new container, owned by `owner` until it is handed to its parent.
+    QCborContainerPrivate *newContainer(QCborValue &owner, QCborValue::Type type, int depth = -1)
+    {
+        auto *d = new QCborContainerPrivate;
+        d->ref.storeRelaxed(1);
+        owner = QCborContainerPrivate::makeValue(type, -1, d, QCborContainerPrivate::MoveContainer);
+        if (depth >= 0 && size_t(depth) < m_lastSizes.size()) {
+            const Size &last = m_lastSizes[size_t(depth)];
+            d->elements.reserve(qMin(last.elements, ReserveElementsMax));
+            d->data.reserve(qMin(last.bytes, ReserveBytesMax));
+        }
+        return d;
+    }
+
+    // Hands a complete container to its parent's elements.
+    void close(QCborContainerPrivate *parent, QCborValue &owner, QCborContainerPrivate *d, QCborValue::Type type,
+               int depth)
+    {
+        if (size_t(depth) >= m_lastSizes.size())
+            m_lastSizes.resize(size_t(depth) + 1);
+        m_lastSizes[size_t(depth)] = {d->elements.size(), d->data.size()};
+        parent->elements.append(Element(d, type));
+        QCborContainerPrivate::resetValue(owner);
+    }
+
+    bool value(QCborContainerPrivate *d, int depth)
     {
         if (m_at == m_end)
             return false;
         switch (*m_at) {
-        case u'{': return object(out, depth);
-        case u'[': return array(out, depth);
+        case u'{': return object(d, depth);
+        case u'[': return array(d, depth);
         case u'"': {
             QStringView text;
             if (!string(text))
                 return false;
-            out = text.toString();
+            appendString(d, text);
             return true;
         }
-        case u't': return word(u"true", QJsonValue(true), out);
-        case u'f': return word(u"false", QJsonValue(false), out);
-        case u'n': return word(u"null", QJsonValue(QJsonValue::Null), out);
-        default: return number(out);
+        case u't': return word(u"true", QCborValue::True, d);
+        case u'f': return word(u"false", QCborValue::False, d);
+        case u'n': return word(u"null", QCborValue::Null, d);
+        default: return number(d);
         }
     }
 
-    bool object(QJsonValue &out, int depth)
+    bool object(QCborContainerPrivate *parent, int depth)
     {
         if (depth >= JSON2::MaxDepth)
             return false;
         ++m_at;
         skipSpace();
         if (take(u'}')) {
-            out = QJsonObject();
+            parent->elements.append(Element(qint64(0), QCborValue::Map));
             return true;
         }
-        // The members wait on m_members, above those of the objects around
-        // this one, until the object is complete.
-        const size_t first = m_members.size();
+        QCborValue owner;
+        QCborContainerPrivate *d = newContainer(owner, QCborValue::Map, depth);
+        // The keys wait on m_keys, above those of the objects around this
+        // one, until the object is complete; a key with escapes is decoded
+        // into m_decodedKeys, whose texts stay where they are.
+        const size_t first = m_keys.size();
+        const size_t firstDecoded = m_decodedKeys.size();
         for (;;) {
-            Member member;
             QStringView key;
             skipSpace();
             if (m_at == m_end || *m_at != u'"' || !string(key))
                 return false;
-            // A decoded key's text lives in m_decoded only until the next string.
-            if (m_stringDecoded)
-                member.decodedKey = m_decoded;
-            else
-                member.key = key;
+            if (m_stringDecoded) {
+                m_decodedKeys.push_back(m_decoded);
+                key = m_decodedKeys.back();
+            }
+            m_keys.push_back(key);
+            appendString(d, key);
             skipSpace();
             if (!take(u':'))
                 return false;
             skipSpace();
-            if (!value(member.value, depth + 1))
+            if (!value(d, depth + 1))
                 return false;
-            m_members.push_back(std::move(member));
             skipSpace();
             if (take(u'}'))
                 break;
             if (!take(u','))
                 return false;
         }
-        out = build(first);
-        m_members.resize(first);
+        order(d, first);
+        m_keys.resize(first);
+        m_decodedKeys.resize(firstDecoded);
+        close(parent, owner, d, QCborValue::Map, depth);
         return true;
     }
 
-    // The object of the members from `first` on; a repeated key: the last
-    // counts. Objects of a shape seen before (the same keys in the same
-    // order, as the records of a list have) start as a copy of that shape's
-    // blank object and take their values in place, which spares inserting
-    // and sorting key by key.
-    QJsonObject build(size_t first)
+    // Puts the members of `d`, whose keys are m_keys from `first` on, in
+    // Qt's order. Keys written in that order already (as this shell and Qt
+    // write them) cost one comparison each; the others are ordered once per
+    // sequence of keys.
+    void order(QCborContainerPrivate *d, size_t first)
     {
-        const Member *members = m_members.data() + first;
-        const qsizetype count = qsizetype(m_members.size() - first);
-        QJsonObject o;
-        if (const Shape *shape = shapeOf(members, count)) {
-            o = shape->blank;
-            const QJsonObject::iterator at = o.begin();
-            for (qsizetype i = 0; i < count; ++i)
-                at[shape->places[i]] = members[i].value;
-        } else {
-            for (qsizetype i = 0; i < count; ++i)
-                o.insert(members[i].keyView(), members[i].value);
+        const QStringView *keys = m_keys.data() + first;
+        const size_t count = m_keys.size() - first;
+        size_t i = 1;
+        while (i < count && units(keys[i - 1]) < units(keys[i]))
+            ++i;
+        if (i >= count)
+            return;
+        const Order &order = orderOf(keys, count);
+        QList<Element> &elements = d->elements;
+        QList<Element> ordered;
+        ordered.reserve(qsizetype(order.kept.size()) * 2);
+        for (const qsizetype member : order.kept) {
+            ordered.append(elements[2 * member]);
+            ordered.append(elements[2 * member + 1]);
         }
-        return o;
+        for (const qsizetype member : order.dropped) {
+            release(d, elements[2 * member]);
+            release(d, elements[2 * member + 1]);
+        }
+        elements.swap(ordered);
     }
 
-    // The kept shape of these members, made now if it is new; null for
-    // objects too large to be worth one.
-    const Shape *shapeOf(const Member *members, qsizetype count)
+    const Order &orderOf(const QStringView *keys, size_t count)
     {
-        if (count > ShapeKeysMax)
-            return nullptr;
-        for (const Shape &shape : m_shapes) {
-            if (shape.keys.size() != count)
+        for (const Order &order : m_orders) {
+            if (order.keys.size() != count)
                 continue;
-            qsizetype i = 0;
-            while (i < count && shape.keys[i] == members[i].keyView())
+            size_t i = 0;
+            while (i < count && units(keys[i]) == std::u16string_view(order.keys[i]))
                 ++i;
             if (i == count)
-                return &shape;
+                return order;
         }
-        Shape shape;
-        shape.keys.reserve(count);
-        for (qsizetype i = 0; i < count; ++i) {
-            shape.keys.append(members[i].keyView().toString());
-            shape.blank.insert(shape.keys.last(), QJsonValue(QJsonValue::Null));
+        Order order;
+        std::vector<qsizetype> members(count);
+        std::iota(members.begin(), members.end(), 0);
+        std::stable_sort(members.begin(), members.end(),
+                         [keys](qsizetype a, qsizetype b) { return units(keys[a]) < units(keys[b]); });
+        for (size_t i = 0; i < count; ++i) {
+            const bool replaced = i + 1 < count && units(keys[members[i]]) == units(keys[members[i + 1]]);
+            (replaced ? order.dropped : order.kept).push_back(members[i]);
         }
-        shape.places.reserve(count);
-        for (const QString &key : shape.keys)
-            shape.places.append(shape.blank.constFind(key) - shape.blank.constBegin());
-        if (m_shapes.size() < ShapesKept) {
-            m_shapes.push_back(std::move(shape));
-            return &m_shapes.back();
+        if (count > OrderKeysMax) {
+            m_unkept = std::move(order);
+            return m_unkept;
         }
-        Shape &replaced = m_shapes[m_nextShape];
-        m_nextShape = (m_nextShape + 1) % ShapesKept;
-        replaced = std::move(shape);
-        return &replaced;
+        order.keys.reserve(count);
+        for (size_t k = 0; k < count; ++k)
+            order.keys.emplace_back(units(keys[k]));
+        if (m_orders.size() < OrdersKept) {
+            m_orders.push_back(std::move(order));
+            return m_orders.back();
+        }
+        Order &replaced = m_orders[m_nextOrder];
+        m_nextOrder = (m_nextOrder + 1) % OrdersKept;
+        replaced = std::move(order);
+        return replaced;
     }
 
-    bool array(QJsonValue &out, int depth)
+    // Gives up an element that a later member of the same key replaced.
+    static void release(QCborContainerPrivate *d, const Element &e)
+    {
+        if (e.flags & Element::IsContainer) {
+            // The value's destructor frees the container.
+            const QCborValue released =
+                QCborContainerPrivate::makeValue(e.type, -1, e.container, QCborContainerPrivate::MoveContainer);
+        } else if (const ByteData *b = d->byteData(e)) {
+            d->usedData -= b->len + qsizetype(sizeof(ByteData));
+        }
+    }
+
+    static std::u16string_view units(QStringView s) { return {s.utf16(), size_t(s.size())}; }
+
+    bool array(QCborContainerPrivate *parent, int depth)
     {
         if (depth >= JSON2::MaxDepth)
             return false;
         ++m_at;
-        QJsonArray a;
         skipSpace();
         if (take(u']')) {
-            out = a;
+            parent->elements.append(Element(qint64(0), QCborValue::Array));
             return true;
         }
+        QCborValue owner;
+        QCborContainerPrivate *d = newContainer(owner, QCborValue::Array, depth);
         for (;;) {
-            QJsonValue element;
             skipSpace();
-            if (!value(element, depth + 1))
+            if (!value(d, depth + 1))
                 return false;
-            a.append(element);
             skipSpace();
             if (take(u']'))
                 break;
             if (!take(u','))
                 return false;
         }
-        out = a;
+        close(parent, owner, d, QCborValue::Array, depth);
         return true;
+    }
+
+    // Appends a string as Qt stores one: ASCII in its bytes, anything else in
+    // UTF-16.
+    static void appendString(QCborContainerPrivate *d, QStringView s)
+    {
+        if (!QtPrivate::isAscii(s)) {
+            d->appendByteData(reinterpret_cast<const char *>(s.utf16()), s.size() * 2, QCborValue::String,
+                              Element::StringIsUtf16);
+            return;
+        }
+        const qptrdiff offset = d->addByteData(nullptr, s.size());
+        char *to = d->data.data() + offset + sizeof(ByteData);
+        const char16_t *from = s.utf16();
+        qsizetype i = 0;
+#ifdef __SSE2__
+        for (; i + 16 <= s.size(); i += 16) {
+            const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i *>(from + i));
+            const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i *>(from + i + 8));
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(to + i), _mm_packus_epi16(low, high));
+        }
+#endif
+        for (; i < s.size(); ++i)
+            to[i] = char(from[i]);
+        d->elements.append(Element(offset, QCborValue::String, Element::HasByteData | Element::StringIsAscii));
     }
 
     // The text of the string at m_at: a view of the document where it has
@@ -602,7 +939,7 @@ private:
         return true;
     }
 
-    bool number(QJsonValue &out)
+    bool number(QCborContainerPrivate *d)
     {
         const char16_t *from = m_at;
         take(u'-');
@@ -646,7 +983,13 @@ private:
             value = beyondRange(from, intFrom, intEnd, fracFrom, fracEnd);
         else if (error != std::errc())
             return false;
-        out = value;
+        // Kept as a JSON value keeps a real: an integer when it is one,
+        // within the 53 bits that a real holds exactly.
+        qint64 integer;
+        if (convertDoubleTo<qint64>(value, &integer, false))
+            d->elements.append(Element(integer, QCborValue::Integer));
+        else
+            d->elements.append(Element(std::bit_cast<qint64>(value), QCborValue::Double));
         return true;
     }
 
@@ -689,12 +1032,12 @@ private:
         return m_at > from;
     }
 
-    bool word(std::u16string_view w, const QJsonValue &v, QJsonValue &out)
+    bool word(std::u16string_view w, QCborValue::Type type, QCborContainerPrivate *d)
     {
         if (size_t(m_end - m_at) < w.size() || std::u16string_view(m_at, w.size()) != w)
             return false;
         m_at += w.size();
-        out = v;
+        d->elements.append(Element(qint64(0), type));
         return true;
     }
 
@@ -725,9 +1068,12 @@ private:
 
     const char16_t *m_at;
     const char16_t *m_end;
-    std::vector<Member> m_members; // the members of the objects being read
-    std::vector<Shape> m_shapes;
-    size_t m_nextShape = 0;
+    std::vector<QStringView> m_keys; // the keys of the objects being read
+    std::vector<QString> m_decodedKeys;
+    std::vector<Order> m_orders;
+    size_t m_nextOrder = 0;
+    Order m_unkept; // the order of an object with too many keys to keep it
+    std::vector<Size> m_lastSizes; // the last container's size at each depth
     QString m_decoded; // the last string that had escapes, decoded
     bool m_stringDecoded = false; // whether the last string read is m_decoded
 };
@@ -750,6 +1096,12 @@ QString JSON2::stringify(const QJsonValue &value, bool trimSpace)
     return engine().stringify(value, trimSpace);
 }
 
+QByteArray JSON2::stringifyUtf8(const QJsonValue &value, bool trimSpace)
+{
+    engine(); // chosen at the first stringify, this one too
+    return writeText<char>(value, trimSpace);
+}
+
 QJsonValue JSON2::parse(const QString &text, bool *ok)
 {
     return engine().parse(text, ok);
@@ -769,27 +1121,10 @@ const JSON2::Engine &JSON2::engine()
 {
     // The platform's standard engine is always there: the writer and reader
     // of this file.
-    static const Engine native{&writeText, &readText};
+    static const Engine native{&writeText<char16_t>, &readText};
     if (!s_instance)
         s_instance = &native;
     return *s_instance;
-}
-
-QString JSON2::writeText(const QJsonValue &value, bool trimSpace)
-{
-    if (value.isUndefined())
-        return QString(QLatin1String(""));
-    // The buffer starts at the size of the last text written, which for the
-    // documents a run writes again and again is about the size needed.
-    static thread_local qsizetype lastSize = 0;
-    Writer writer(trimSpace, lastSize + lastSize / 8);
-    if (!writer.write(value))
-        return QString(QLatin1String(""));
-    QString text = writer.take();
-    lastSize = text.size();
-    if (text.capacity() > 2 * text.size() + 1024)
-        text.squeeze(); // a short text after a long one keeps no large buffer
-    return text;
 }
 
 QJsonValue JSON2::parseUtf8(const QByteArray &utf8, bool *ok)

@@ -14,6 +14,8 @@ public:
 
     // "" on failure: undefined, or a value nested deeper than MaxDepth.
     static QString stringify(const QJsonValue &value, bool trimSpace = false);
+    // The same text in UTF-8, written as such: what the bridge sends.
+    static QByteArray stringifyUtf8(const QJsonValue &value, bool trimSpace = false);
     // Null on any failure, a null or empty text included; `ok` tells a
     // failure from the text "null". Reads as ECMAScript's JSON.parse does: a
     // lone surrogate escape gives that one code unit, a number beyond the
@@ -39,7 +41,6 @@ public:
 
 private:
     static const Engine &engine();
-    static QString writeText(const QJsonValue &value, bool trimSpace);
     static QJsonValue readText(const QString &text, bool *ok);
 
     static inline const Engine *s_instance = nullptr;

@@ -131,6 +131,50 @@ TEST(JSON2Reader, ObjectsOfARepeatedShapeHoldTheirOwnMembers)
     EXPECT_EQ(JSON2::parseUtf8(text.toUtf8()), QJsonValue(expected));
 }
 
+// The reader builds Qt's containers itself: what it gives must behave as an
+// object built by insertion, in key order (ASCII, accented, above U+E000 and
+// beyond the BMP, empty), lookups, later changes and the release of
+// replaced or abandoned members (which the sanitizer build checks).
+TEST(JSON2Reader, ReadObjectsBehaveAsObjectsBuiltByInsertion)
+{
+    const QString keys[] = {u"Ａ"_s, "b", u"😀"_s, "", u"é"_s, "a", "B", u"été"_s, "ab"};
+    QString text = "{";
+    QJsonObject expected;
+    for (int i = 0; i < 2; ++i) { // every key twice: the second counts
+        for (qsizetype k = 0; k < qsizetype(std::size(keys)); ++k) {
+            const QJsonValue value = i == 0 ? QJsonValue(QJsonArray{QJsonObject{{"lost", k}}}) : QJsonValue(k);
+            text += QString(text.size() > 1 ? ",%1:%2" : "%1:%2")
+                        .arg(JSON2::stringify(keys[k]), i == 0 ? QString(R"([{"lost":%1}])").arg(k) : QString::number(k));
+            expected.insert(keys[k], value);
+        }
+    }
+    text += "}";
+    bool ok = false;
+    QJsonObject read = JSON2::parse(text, &ok).toObject();
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(read.keys(), expected.keys());
+    for (qsizetype k = 0; k < qsizetype(std::size(keys)); ++k) {
+        EXPECT_EQ(read.value(keys[k]), QJsonValue(k)) << k;
+        EXPECT_TRUE(read.contains(keys[k])) << k;
+        EXPECT_EQ(read.constFind(keys[k]).value(), QJsonValue(k)) << k;
+    }
+    EXPECT_FALSE(read.contains("c"));
+    for (QJsonObject *o : {&read, &expected}) {
+        o->insert("c", QJsonArray{1, "x"});
+        o->insert(u"é"_s, "changed");
+        o->remove("b");
+    }
+    EXPECT_EQ(read, expected);
+    EXPECT_EQ(JSON2::stringify(read), JSON2::stringify(expected));
+
+    // Texts that fail after containers were begun leave nothing behind.
+    for (const char *broken : {R"({"a":[{"b":[1,{"c":"d"}]}],"e":})", R"([[{"a":1},{"a":1,"a":[2]}],[)"}) {
+        bool failed = true;
+        EXPECT_TRUE(JSON2::parseUtf8(broken, &failed).isNull());
+        EXPECT_FALSE(failed);
+    }
+}
+
 TEST(JSON2, StringifyAndParseGoThroughTheNativeEngine)
 {
     EXPECT_EQ(JSON2::stringify(QJsonArray{1}, true), "[1]");
@@ -423,6 +467,8 @@ TEST(JSON2Writer, MatchesTheScriptLanguagesStringifyOnGeneratedValues)
         const QString compact = QString::fromUtf8(QByteArray::fromBase64(lines[2 * i + 1]));
         EXPECT_EQ(JSON2::stringify(cases[i].value), indented) << "case " << i;
         EXPECT_EQ(JSON2::stringify(cases[i].value, true), compact) << "case " << i;
+        EXPECT_EQ(JSON2::stringifyUtf8(cases[i].value), indented.toUtf8()) << "case " << i;
+        EXPECT_EQ(JSON2::stringifyUtf8(cases[i].value, true), compact.toUtf8()) << "case " << i;
         // What we write reads back as the same value.
         EXPECT_EQ(JSON2::stringify(JSON2::parse(indented), true), compact) << "case " << i;
     }
