@@ -57,7 +57,7 @@ void RfPartialFile::save(const QByteArray &etag, const QByteArray &lastModified,
                              {QStringLiteral("Last-Modified"), QString::fromUtf8(lastModified)},
                              {QStringLiteral("Length"), double(length)}};
     QSaveFile out(validatorsPath());
-    const QByteArray bytes = JSON2::stringify(stored, true).toUtf8();
+    const QByteArray bytes = JSON2::stringifyUtf8(stored, true);
     if (out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size())
         out.commit();
 }

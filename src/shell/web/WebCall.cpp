@@ -189,7 +189,7 @@ void WebCall::send(const QString &method, const QVariant &body, const QString &r
                                                                                 : body.toString().toUtf8();
             } else if (m_requestType == REQUEST_TYPE_JSON) {
                 kindType = CONTENT_JSON;
-                payload = JSON2::stringify(QJsonValue::fromVariant(body)).toUtf8();
+                payload = JSON2::stringifyUtf8(QJsonValue::fromVariant(body));
             } else if (m_requestType == REQUEST_TYPE_BINARY) {
                 kindType = CONTENT_BINARY;
                 payload = body.toByteArray();

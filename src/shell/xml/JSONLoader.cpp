@@ -21,5 +21,5 @@ QString JSONLoader::contentType() const
 
 QByteArray JSONLoader::encodeBody(const QVariant &body) const
 {
-    return JSON2::stringify(body.value<QJsonValue>()).toUtf8();
+    return JSON2::stringifyUtf8(body.value<QJsonValue>());
 }

@@ -1,6 +1,7 @@
 #include "wv/webserver/WebServerConnection.h"
 
 #include "Int21h.h"
+#include "JSON2.h"
 
 #include "platform/Log.h"
 
@@ -273,7 +274,7 @@ void WebServerConnection::deliver(QByteArray request)
 void WebServerConnection::sendSuccess(const QJsonValue &response)
 {
     reply(QByteArrayLiteral("HTTP/1.1 200 OK\n"),
-          !Int21h::isTruthy(response) ? QByteArrayLiteral("{}") : Int21h::jsonEncode(response).toUtf8());
+          !Int21h::isTruthy(response) ? QByteArrayLiteral("{}") : JSON2::stringifyUtf8(response));
 }
 
 void WebServerConnection::sendNotFound()
