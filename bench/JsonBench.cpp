@@ -2,10 +2,12 @@
 // so that no document follows itself: each iteration goes once through all
 // of them. Reading starts from the UTF-8 bytes the bridge receives and
 // writing ends in the UTF-8 bytes it sends, so the conversions are timed.
-// Ours (Int21h::jsonEncode / jsonDecode, through JSON2) beside nlohmann's
-// parse and dump(4), QJsonDocument's fromJson and toJson, and simdjson's
-// DOM parse (the physical-limit reference).
-#include "Int21h.h"
+// Ours (JSON2's UTF-8 reader and writer, as the bridge uses them) beside
+// nlohmann's parse and dump(4), QJsonDocument's fromJson and toJson, and
+// simdjson's DOM parse (the physical-limit reference). Each writer writes the
+// tree its own reader made of the document's text, so that all trees lie in
+// memory alike; ours also writes the tree as built member by member (the
+// way a service builds an answer), which lies scattered.
 #include "JSON2.h"
 
 #include <QJsonArray>
@@ -64,10 +66,11 @@ QJsonObject mixedDocument(std::uint32_t seed, qsizetype bytes)
 }
 
 struct Document {
-    QJsonObject value;
+    QJsonObject built;        // built member by member
     QByteArray utf8;          // our indented text, as the bridge receives it
-    nlohmann::json nlohmann;  // the same document in nlohmann's tree
-    QJsonDocument qt;
+    QJsonValue read;          // the text read back by ours
+    nlohmann::json nlohmann;  // ... by nlohmann
+    QJsonDocument qt;         // ... by QJsonDocument
     simdjson::padded_string padded;
 };
 
@@ -81,10 +84,13 @@ const std::vector<Document> &documents()
         std::uint32_t seed = 1;
         for (qsizetype size : sizes) {
             Document d;
-            d.value = mixedDocument(seed++, size);
-            d.utf8 = Int21h::jsonEncode(d.value).toUtf8();
+            d.built = mixedDocument(seed++, size);
+            d.utf8 = JSON2::stringifyUtf8(d.built);
+            d.read = JSON2::parseUtf8(d.utf8);
+            if (d.read != QJsonValue(d.built) || JSON2::stringifyUtf8(d.read) != d.utf8)
+                qFatal("JsonBench: a document does not read back as written");
             d.nlohmann = nlohmann::json::parse(d.utf8.begin(), d.utf8.end());
-            d.qt = QJsonDocument(d.value);
+            d.qt = QJsonDocument::fromJson(d.utf8);
             d.padded = simdjson::padded_string(d.utf8.constData(), size_t(d.utf8.size()));
             all.push_back(std::move(d));
         }
@@ -142,7 +148,12 @@ void BM_simdjsonParse(benchmark::State &state)
 
 void BM_ourWrite(benchmark::State &state)
 {
-    eachDocument(state, [](const Document &d) { benchmark::DoNotOptimize(Int21h::jsonEncode(d.value).toUtf8()); });
+    eachDocument(state, [](const Document &d) { benchmark::DoNotOptimize(JSON2::stringifyUtf8(d.read)); });
+}
+
+void BM_ourWriteBuilt(benchmark::State &state)
+{
+    eachDocument(state, [](const Document &d) { benchmark::DoNotOptimize(JSON2::stringifyUtf8(d.built)); });
 }
 
 void BM_nlohmannDump4(benchmark::State &state)
@@ -162,6 +173,7 @@ BENCHMARK(BM_qtFromJson)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_nlohmannParse)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_simdjsonParse)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ourWrite)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ourWriteBuilt)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_nlohmannDump4)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_qtToJson)->Unit(benchmark::kMillisecond);
 
@@ -169,8 +181,11 @@ int main(int argc, char **argv)
 {
     benchmark::Initialize(&argc, argv);
     std::string sizes;
-    for (const Document &d : documents())
-        sizes += (sizes.empty() ? "" : " ") + std::to_string(d.utf8.size());
+    for (const Document &d : documents()) {
+        if (!sizes.empty())
+            sizes += ' ';
+        sizes += std::to_string(d.utf8.size());
+    }
     benchmark::AddCustomContext("document_bytes", sizes);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
