@@ -2,26 +2,29 @@
 # Round trips of the bridge's default/hello on the running shell (headless,
 # with the browser engine, against the stand-in service) beside nginx
 # answering the same JSON body, in the same run. The shell shows a bench page
-# of its own (a development content folder under $WORK): the page starts the
-# bridge as any content page does and hands the base address it gets back
-# (which holds the bridge id, a secret the shell never logs) to a one-shot
-# listener of this script on loopback; the address stays in the script's
-# memory. Every request opens its own connection, as the page's do, and is
-# timed from connect to its last byte by bench/loadclient. The shell keeps
-# its log on as it runs (a line a call): its standard error and output go to
-# $WORK/shell.log, whose line count is printed at the end. Runs alternate,
-# RUNS of each per concurrency. Failed requests (no answer, or not a 2xx)
-# are counted and printed for both servers. Goals: no failed request;
-# requests/s at least 0.9 of nginx's and p99 at most 1.2 times nginx's, at
-# every concurrency.
-#   bench/bridge_roundtrip.sh [BUILD_DIR]   (RUNS=3 SECONDS_RUN=3 CONCURRENCY="1 8 64 1000")
+# from a content folder under $WORK (--content-dir, a development run, which
+# also logs the page's console; the page writes nothing there): the page
+# starts the bridge as any content page does and hands the base address it
+# gets (which holds the bridge id, a secret the shell never logs) to a
+# one-shot listener of this script on loopback; the address stays in the
+# script's memory. Every request opens its own connection, as the page's do,
+# and is timed from connect to its last byte by bench/loadclient. The shell
+# keeps its log on as it runs, a line a call: the log goes to its standard
+# error, here into $WORK/shell.log (with its standard output), whose line
+# count is printed at the end. Runs alternate, RUNS of each per concurrency.
+# Failed requests (no answer, or not a 2xx) are counted and printed for both
+# servers. Goals: no failed request; requests/s at least 0.9 of nginx's and
+# p99 at most 1.2 times nginx's, at every concurrency. The script ends with
+# one line and status 1 when the page has not reported its address within
+# START_LIMIT_S seconds of the shell's launch, or the shell has ended.
+#   bench/bridge_roundtrip.sh [BUILD_DIR]   (RUNS=3 SECONDS_RUN=3 CONCURRENCY="1 8 64 1000" START_LIMIT_S=60)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD_DIR=${1:-build/dev}
 RUNS=${RUNS:-3}
 SECONDS_RUN=${SECONDS_RUN:-3}
 CONCURRENCY=${CONCURRENCY:-1 8 64 1000}
-# How long the page may take from the shell's launch to handing over its address.
+# Seconds the page may take from the shell's launch to handing over its address.
 START_LIMIT_S=${START_LIMIT_S:-60}
 BODY='{"hello": "world", "n": 1}'
 
@@ -42,7 +45,6 @@ class Handler(BaseHTTPRequestHandler):
     def do_POST(self):
         body = self.rfile.read(int(self.headers.get("Content-Length") or 0)).decode("utf-8", "replace")
         self.send_response(204)
-        self.send_header("Access-Control-Allow-Origin", "*")
         self.end_headers()
         if BASE.fullmatch(body):
             got.append(body)
@@ -75,14 +77,20 @@ HTML
 "$BUILD_DIR/brentola" "${SHELL_ARGS[@]}" --content-dir "$WWW" >"$WORK/shell.log" 2>&1 &
 SHELL_PID=$!
 track "$SHELL_PID"
+# A second at a time, so that a shell that ends early is seen at once.
 BASE=""
-read -r -t "$START_LIMIT_S" -u "$BASE_FD" BASE || true
+START_MS=$(ms_now)
+while [ -z "$BASE" ]; do
+  kill -0 "$SHELL_PID" 2>/dev/null ||
+    { echo "the shell ended before its page reported the bridge's address: $(tail -n1 "$WORK/shell.log")" >&2; exit 1; }
+  [ $(($(ms_now) - START_MS)) -lt $((START_LIMIT_S * 1000)) ] ||
+    { echo "the shell's page did not report the bridge's address within ${START_LIMIT_S}s" >&2; exit 1; }
+  status=0
+  read -r -t 1 -u "$BASE_FD" BASE || status=$?
+  [ "$status" -le 128 ] || continue # a second went by
+  [ -n "$BASE" ] || { echo "the listener for the page's address ended without one" >&2; exit 1; }
+done
 exec {BASE_FD}<&-
-if [ -z "$BASE" ]; then
-  kill -0 "$SHELL_PID" 2>/dev/null || { echo "the shell ended before its page reported the bridge's address (see its log)" >&2; exit 1; }
-  echo "the shell's page did not report the bridge's address within ${START_LIMIT_S}s" >&2
-  exit 1
-fi
 BRIDGE_PORT=$(sed -E 's|^http://127\.0\.0\.1:([0-9]+)/.*|\1|' <<<"$BASE")
 BRIDGE_PATH="$(sed -E 's|^http://127\.0\.0\.1:[0-9]+||' <<<"$BASE")default/hello"
 
@@ -122,6 +130,6 @@ for c in $CONCURRENCY; do
   goal "bridge p99 / nginx p99, c=$c" "$(ratio "$bridge_p99" "$nginx_p99")" '<=' 1.2 \
     "bridge $bridge_p99 us, nginx $nginx_p99 us"
 done
-kill -0 "$SHELL_PID" 2>/dev/null || { echo "the shell ended during the runs (see its log)" >&2; exit 1; }
+kill -0 "$SHELL_PID" 2>/dev/null || { echo "the shell ended during the runs: $(tail -n1 "$WORK/shell.log")" >&2; exit 1; }
 echo "  the shell logged $(wc -l <"$WORK/shell.log") lines"
 finish
