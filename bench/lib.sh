@@ -30,7 +30,9 @@ free_port() {
 # start_nginx PORT SERVER-DIRECTIVES: nginx in the background on
 # 127.0.0.1:PORT with a private configuration under $WORK/nginx, the
 # directives inside its server block. One process, as the calling user, so
-# that it reads files of $WORK also when started as root.
+# that it reads files of $WORK also when started as root. Its listen queue is
+# the shell's local server's (4096), so that a burst of connections queues
+# alike on both and neither parks the surplus in handshake retries.
 start_nginx() {
   local nginx
   nginx=$(command -v nginx || true)
@@ -53,7 +55,7 @@ http {
   uwsgi_temp_path $dir/tmp/uwsgi;
   scgi_temp_path $dir/tmp/scgi;
   server {
-    listen 127.0.0.1:$1;
+    listen 127.0.0.1:$1 backlog=4096;
 $2
   }
 }

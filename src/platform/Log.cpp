@@ -31,9 +31,12 @@ void Log::line(const QString &text)
 {
     auto &s = state();
     if (s.echo) {
-        const QByteArray bytes = text.toUtf8();
+        // Standard error is unbuffered: the line and its end go in one
+        // write, so that a line a call costs one system call and lines of
+        // processes sharing the stream stay whole.
+        QByteArray bytes = text.toUtf8();
+        bytes += '\n';
         std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
-        std::fputc('\n', stderr);
         std::fflush(stderr);
     }
     if (s.file) {

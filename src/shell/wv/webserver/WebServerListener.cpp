@@ -15,7 +15,8 @@ constexpr int kRetryMs = 100;
 WebServerListener::WebServerListener(QObject *parent) : QTcpServer(parent)
 {
     // A page opens many connections at once; a short queue would have the
-    // kernel drop the surplus and the clients retry a second later.
+    // kernel drop the surplus handshakes and those clients retry 1 s later,
+    // again 2 s after that: the queue holds a burst of a thousand.
     setListenBacklogSize(kListenBacklog);
 }
 

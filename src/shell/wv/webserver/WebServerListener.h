@@ -13,8 +13,9 @@ class QSocketNotifier;
 class WebServerListener : public QTcpServer {
     Q_OBJECT
 public:
-    // Connections waiting to be accepted that the kernel keeps.
-    static constexpr int kListenBacklog = 511;
+    // Connections waiting to be accepted that the kernel keeps (at most
+    // net.core.somaxconn, 4096 by default).
+    static constexpr int kListenBacklog = 4096;
     // Connections taken each time the listening socket is ready.
     static constexpr int kAcceptBatch = 16;
 
