@@ -1,10 +1,6 @@
 #include "JSON2.h"
 
-#include <QCborArray>
-#include <QCborMap>
 #include <QCborValue>
-#include <QJsonArray>
-#include <QJsonObject>
 #include <QStringDecoder>
 
 // The reader builds Qt's JSON containers in place and the writer reads them
@@ -20,7 +16,6 @@
 #include <bit>
 #include <charconv>
 #include <cmath>
-#include <cstring>
 #include <limits>
 #include <memory>
 #include <numeric>
@@ -236,11 +231,9 @@ public:
         case QJsonValue::Double:
             number(v.toDouble());
             return true;
-        case QJsonValue::String: {
-            const QString s = v.toString();
-            utf16(reinterpret_cast<const char16_t *>(s.utf16()), s.size());
+        case QJsonValue::String:
+            utf16(v.toString());
             return true;
-        }
         default:
             ascii("null", 4);
             return true;
