@@ -75,15 +75,16 @@ void WindowHost::paintEvent(QPaintEvent *)
 void WindowHost::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    m_nativeLayer->setGeometry(rect());
-    m_aboveLayer->setGeometry(rect());
-    // The whole stage fits the window, centred; native components follow
-    // (their parent's resize places them again).
+    // The whole stage fits the window, centred. Native components follow:
+    // their parent's resize places and zooms them again, which a shown
+    // window delivers at once, so the new scale comes first.
     const qreal ratio = devicePixelRatioF();
     const QSizeF stageSize = m_stage->fullScreenSize();
     m_scale = std::min(width() * ratio / stageSize.width(), height() * ratio / stageSize.height());
     const QSizeF shown = stageSize * m_scale / ratio;
     m_offset = QPointF((width() - shown.width()) / 2, (height() - shown.height()) / 2);
+    m_nativeLayer->setGeometry(rect());
+    m_aboveLayer->setGeometry(rect());
     update();
 }
 
