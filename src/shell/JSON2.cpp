@@ -317,7 +317,6 @@ private:
     // hold, and for the next value those containers' blocks.
     static constexpr qsizetype PrefetchAhead = 8;
     static constexpr qsizetype PrefetchChildrenMax = 32;
-    static constexpr qsizetype PrefetchBlockBytesMax = 2048;
 
     static void prefetchAhead(const Element *e, qsizetype count, qsizetype i, qsizetype step)
     {
@@ -341,17 +340,9 @@ private:
     static void prefetchBlocks(const Element &e)
     {
         if (e.flags & Element::IsContainer) {
-            const QCborContainerPrivate *c = e.container;
-            prefetchBlock(c->elements.constData(), c->elements.size() * qsizetype(sizeof(Element)));
-            prefetchBlock(c->data.constData(), c->data.size());
+            __builtin_prefetch(e.container->elements.constData());
+            __builtin_prefetch(e.container->data.constData());
         }
-    }
-
-    static void prefetchBlock(const void *block, qsizetype size)
-    {
-        const char *bytes = static_cast<const char *>(block);
-        for (qsizetype at = 0; at < qMin(size, PrefetchBlockBytesMax); at += 64)
-            __builtin_prefetch(bytes + at);
     }
 
     static void prefetchChildren(const Element &e, void (*prefetch)(const Element &))
