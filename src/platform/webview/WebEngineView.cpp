@@ -352,6 +352,10 @@ WebEngineView::WebEngineView(WebViewKind kind, const QRect &rect, const QVariant
         return true;
     };
     connect(d->page, &QWebEnginePage::urlChanged, this, [this](const QUrl &url) {
+        // The engine resets the zoom when a page of another origin commits,
+        // which it tells with the new address: zoomed again at once, the
+        // page's first frame already has its CSS size.
+        d->applyZoom();
         WebViewEvent e(LOCATION_CHANGE, addressText(url));
         dispatchEvent(e);
     });
@@ -360,8 +364,7 @@ WebEngineView::WebEngineView(WebViewKind kind, const QRect &rect, const QVariant
     connect(d->page, &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo &info) {
         switch (info.status()) {
         case QWebEngineLoadingInfo::LoadSucceededStatus: {
-            // The engine may reset the zoom when a page of another origin
-            // commits.
+            // Once loaded too, should the engine have reset it during the load.
             d->applyZoom();
             WebViewEvent e(COMPLETE, addressText(info.url()));
             dispatchEvent(e);
